@@ -1,0 +1,31 @@
+#ifndef KIDNEY_APPLICATION_H
+#define KIDNEY_APPLICATION_H
+
+#include <iosfwd>
+#include <memory>
+
+class AlgorithmContext;
+class AppConfig;
+class CommandLineOptions;
+class DisplayContext;
+class InputData;
+
+// Drives one whole run: input, settings, criteria, optimisation, report.
+class Application {
+public:
+    // True after a normal run; false after a reported error, whose message
+    // has gone to standard error.
+    bool Run(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig);
+
+    // Completes the display settings from the run settings and the input.
+    static void FillDisplayContext(std::shared_ptr<DisplayContext> display, std::shared_ptr<AppConfig> appConfig,
+                                   std::shared_ptr<AlgorithmContext> context, std::shared_ptr<InputData> input);
+
+    // The text a failed run shows on standard error.
+    static void ReportProblem(std::ostream& err, const char* message);
+
+private:
+    void Execute(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig);
+};
+
+#endif

@@ -1,0 +1,34 @@
+#include <iostream>
+#include <memory>
+
+#include "AppConfig.h"
+#include "Application.h"
+#include "CommandLineOptions.h"
+#include "KidneyException.h"
+#include "Log.h"
+
+// Exit status: 0 after a normal run; 1 for help, a rejected command line, a
+// configuration error or a reported run error.
+int main(int argc, char** argv) {
+    try {
+        std::shared_ptr<AppConfig> appConfig;
+        try {
+            appConfig = std::make_shared<AppConfig>("config/app_config.json");
+        } catch (const KidneyException& e) {
+            std::cout << "ERROR: " << e.what() << std::endl;
+            return 1;
+        }
+        Log::SetLogFile(appConfig->GetLogFile());
+        Log::CurrentLevel = static_cast<int>(appConfig->GetLogLevel());
+
+        CommandLineOptions options;
+        if (!options.Parse(argc, argv)) {
+            return 1;
+        }
+        Application application;
+        return application.Run(options, appConfig) ? 0 : 1;
+    } catch (const std::exception& e) {
+        Application::ReportProblem(std::cerr, e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,56 @@
+#ifndef KIDNEY_LOG_H
+#define KIDNEY_LOG_H
+
+#include <fstream>
+#include <string>
+
+// Levels of a log record.  The numbers are stored in the configuration and
+// compared with Log::CurrentLevel: never renumber.
+enum class LogLevel : int {
+    ERROR = 0,    // always written
+    WARNING = 1,
+    INFO = 2,     // main steps of a run and their outcomes
+    DEBUG = 3     // model building, pricing, seeding, branching
+};
+
+// One log record.  A Log lives for one record: its constructor opens the log
+// file for appending, Get writes the header, the caller streams the message
+// and the destructor closes the file.  Use it through KLOG, which skips
+// building the record when the level is switched off.
+//
+// Record layout: line end, "- ", asctime timestamp, " : ", level name, " : ",
+// "[file:line]", tab, message.  The file therefore starts with an empty line
+// and its last record has no line end.
+class Log {
+public:
+    Log();
+    ~Log();
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+
+    std::ostream& Get(LogLevel level, const char* file, int line);
+
+    static void SetLogFile(const std::string& fileName);
+    static std::string LevelName(int level);
+    static std::string LevelName(LogLevel level) { return LevelName(static_cast<int>(level)); }
+    // Local time in the C library's asctime form, without its line end.
+    static std::string Timestamp();
+    // The file name without its directories ("/" or "\" separated).
+    static std::string BaseName(const std::string& path);
+
+    static std::string FileName;   // empty: logging is off
+    static int CurrentLevel;       // records above this level are dropped
+
+private:
+    std::ofstream stream_;
+};
+
+inline bool LogEnabled(LogLevel level) { return static_cast<int>(level) <= Log::CurrentLevel; }
+
+// KLOG(INFO) << "message" << value;
+#define KLOG(level)                                   \
+    if (!LogEnabled(LogLevel::level)) {               \
+    } else                                            \
+        Log().Get(LogLevel::level, __FILE__, __LINE__)
+
+#endif
