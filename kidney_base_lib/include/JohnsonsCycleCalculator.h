@@ -8,12 +8,12 @@
 
 #include "CycleEntryGenerator.h"
 #include "CycleList.h"
+#include "CycleSearchGraph.h"
 #include "PDPairEntry.h"
 
 class AlgorithmContext;
 class AllCyclesList;
 class CycleHolder;
-class CycleSearchGraph;
 class ExchangeList;
 class WeightConfig;
 
@@ -52,18 +52,21 @@ public:
 
     // Ids, back arcs and embedded cycles of the listed entries up to the
     // given size.
-    void AssignIds(std::size_t maxLength, AllCyclesList& allCycles) const;
+    void AssignIds(std::size_t maxLength, const ExchangeList& exchangeList, AllCyclesList& allCycles) const;
 
 private:
     struct Search;
     void Circuit(Search& search, int32_t v) const;
     void Unwind(Search& search, int32_t v) const;
     bool WorthEntering(const Search& search, int32_t w, std::size_t length) const;
-    void Close(Search& search, const PDPairEntryList* closingArc) const;
+    void MeasureDistances(Search& search) const;
+    void Close(Search& search, const CycleSearchGraph::Arc* closingArc) const;
     bool LimitPassed(const AllCyclesList& allCycles) const;
     // The back arcs and embedded cycles found for one participant sequence.
     struct Embedded;
-    void FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder, Embedded& found) const;
+    void AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;
+    void FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder, const CycleSearchGraph& graph,
+                            Embedded& found) const;
 
     CycleEntryGenerator generator_;
     std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
