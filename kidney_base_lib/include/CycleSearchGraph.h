@@ -29,7 +29,10 @@ public:
         const PDPairEntry* single;
     };
 
-    explicit CycleSearchGraph(const ExchangeList& exchangeList);
+    // With forEnumeration the single-donor arcs are copied (Arc::single) and
+    // the arc bit matrix is built; otherwise single is always nullptr and
+    // HasArc searches the out-arcs.
+    explicit CycleSearchGraph(const ExchangeList& exchangeList, bool forEnumeration = false);
     virtual ~CycleSearchGraph() = default;
     CycleSearchGraph(const CycleSearchGraph&) = delete;
     CycleSearchGraph& operator=(const CycleSearchGraph&) = delete;

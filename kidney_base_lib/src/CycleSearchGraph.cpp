@@ -26,7 +26,8 @@ bool CycleSearchGraph::HasArc(int32_t from, int32_t to) const {
     return false;
 }
 
-CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList) : exchangeList_(exchangeList) {
+CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList, bool forEnumeration)
+    : exchangeList_(exchangeList) {
     const std::set<int>& participants = exchangeList.GetParticipants();
     int32_t idCount = participants.empty() ? 0 : *participants.rbegin() + 1;
     for (int id : participants) {
@@ -73,7 +74,7 @@ CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList) : exchangeL
                 continue;
             }
             const PDPairEntry* single = nullptr;
-            if (arc.second.size() == 1) {
+            if (forEnumeration && arc.second.size() == 1) {
                 singles_.push_back(*arc.second.front());
                 single = &singles_.back();
             }
@@ -83,7 +84,7 @@ CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList) : exchangeL
         }
     }
     outStart_[count] = out_.size();
-    if (count <= kDenseArcIds) {
+    if (forEnumeration && count <= kDenseArcIds) {
         arcBits_.assign((count * count + 63) / 64, 0);
         for (std::size_t id = 0; id < count; ++id) {
             for (std::size_t a = outStart_[id]; a < outStart_[id + 1]; ++a) {

@@ -72,16 +72,12 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     // from the root lies in the root's component anyway, and a root that is
     // the least vertex of no component closes nothing, so the same entries
     // come in the same order without computing any component.
-    CycleGraph components(0);
-    std::unique_ptr<CycleSearchGraph> wholeGraph;
+    auto searchGraph = std::make_shared<CycleSearchGraph>(exchangeList, true);
+    const CycleSearchGraph& graph = *searchGraph;
+    const bool byComponent = cycleLimit_ != 0;
+    CycleGraph components(0, searchGraph);
     std::vector<int32_t> members;
-    bool more = false;
-    if (cycleLimit_ != 0) {
-        more = components.NextMembers(exchangeList, members);
-    } else {
-        wholeGraph = std::make_unique<CycleSearchGraph>(exchangeList);
-    }
-    const CycleSearchGraph& graph = wholeGraph ? *wholeGraph : components.Graph();
+    bool more = byComponent && components.NextMembers(exchangeList, members);
     for (int32_t id : graph.SelfArcs()) {
         KLOG(WARNING) << "A donor of patient " << id
                       << " is compatible with that patient; a pair does not exchange with itself, so the arc is left out";
@@ -114,7 +110,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     int32_t nextRoot = 0;
     auto nextStart = [&]() -> bool {
         ++search.stamp;
-        if (wholeGraph) {
+        if (!byComponent) {
             while (nextRoot < graph.IdCount() && !graph.IsParticipant(nextRoot)) {
                 ++nextRoot;
             }
@@ -155,7 +151,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
             KLOG(INFO) << "Cycle limit of " << cycleLimit_ << " reached.";
             return false;
         }
-        if (!wholeGraph) {
+        if (byComponent) {
             more = components.NextMembers(exchangeList, members);
         }
     }
@@ -318,7 +314,7 @@ void JohnsonsCycleCalculator::Close(Search& search, const CycleSearchGraph::Arc*
 
 void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const ExchangeList& exchangeList,
                                         AllCyclesList& allCycles) const {
-    const CycleSearchGraph graph(exchangeList);
+    const CycleSearchGraph graph(exchangeList, true);
     AssignIds(maxLength, graph, allCycles);
 }
 
