@@ -19,7 +19,7 @@ public:
     // The internal index, or -1 when the id is not mapped.
     int GetInternal(int external) const;
     // False when the id is not mapped; otherwise its index goes to internal.
-    bool FindInternal(int external, int& internal) const;
+    [[nodiscard]] bool FindInternal(int external, int& internal) const;
     // -1 when the index is negative or not below Size(); otherwise the mapped
     // external id, or the index itself when that index was never added
     // (which dense indices never leave).

@@ -10,11 +10,11 @@
 class TextNumbers {
 public:
     // From *cursor, which is moved past the number on success.
-    static bool ReadInt(const char*& cursor, int& value);
-    static bool ReadDouble(const char*& cursor, double& value);
+    [[nodiscard]] static bool ReadInt(const char*& cursor, int& value);
+    [[nodiscard]] static bool ReadDouble(const char*& cursor, double& value);
 
-    static bool ParseInt(const std::string& text, int& value);
-    static bool ParseDouble(const std::string& text, double& value);
+    [[nodiscard]] static bool ParseInt(const std::string& text, int& value);
+    [[nodiscard]] static bool ParseDouble(const std::string& text, double& value);
 
     // Both zero, or the difference below 1e-8 of the larger magnitude.
     static bool NearlyEqual(double a, double b);
