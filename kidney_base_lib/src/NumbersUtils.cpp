@@ -1,0 +1,34 @@
+#include "NumbersUtils.h"
+
+#include "Log.h"
+
+namespace {
+
+const char* const kUnits[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine",
+                              "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen",
+                              "seventeen", "eighteen", "nineteen"};
+const char* const kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+}  // namespace
+
+std::string NumbersUtils::NumberToWord(int n) {
+    if (n < 0) {
+        return std::to_string(n);
+    }
+    if (n < 20) {
+        return kUnits[n];
+    }
+    if (n < 100) {
+        std::string word = kTens[n / 10];
+        if (n % 10 != 0) {
+            word += "_";
+            word += kUnits[n % 10];
+        }
+        return word;
+    }
+    if (n == 100) {
+        return "one_hundred";
+    }
+    KLOG(WARNING) << "Numbers utils class cannot handle values over 100 just displaying numerically";
+    return std::to_string(n);
+}
