@@ -1,5 +1,7 @@
 #include "NumbersUtils.h"
 
+#include <cstdio>
+
 #include "Log.h"
 
 namespace {
@@ -31,4 +33,12 @@ std::string NumbersUtils::NumberToWord(int n) {
     }
     KLOG(WARNING) << "Numbers utils class cannot handle values over 100 just displaying numerically";
     return std::to_string(n);
+}
+
+std::string NumbersUtils::DoubleToText(double value, int significantDigits) {
+    // "%.*g" is the conversion a text stream of that precision performs in
+    // its default notation.
+    char buffer[64];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.*g", significantDigits, value);
+    return std::string(buffer, static_cast<size_t>(length));
 }

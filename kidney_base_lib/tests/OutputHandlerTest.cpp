@@ -10,7 +10,6 @@
 #include "DisplayContext.h"
 #include "FileOutputHandler.h"
 #include "KidneyException.h"
-#include "Log.h"
 #include "OutputAlgorithm.h"
 #include "OutputHandlerFactory.h"
 #include "StdOutputHandler.h"
@@ -56,22 +55,14 @@ bool FileExists(const std::string& path) {
 class OutputHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedLogFile_ = Log::FileName;
-        Log::FileName.clear();
         display_ = std::make_shared<DisplayContext>();
         path_ = ::testing::TempDir() + "output_handler_report.txt";
         std::remove(path_.c_str());
     }
-    void TearDown() override {
-        std::remove(path_.c_str());
-        Log::FileName = savedLogFile_;
-    }
+    void TearDown() override { std::remove(path_.c_str()); }
 
     std::shared_ptr<DisplayContext> display_;
     std::string path_;
-
-private:
-    std::string savedLogFile_;
 };
 
 TEST_F(OutputHandlerTest, FactoryPicksStandardOutputForAnEmptyNameAndAFileOtherwise) {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "KidneyException.h"
-#include "Log.h"
 #include "TemplateExpander.h"
 
 namespace {
@@ -19,19 +18,7 @@ std::string WriteTemplate(const std::string& name, const std::string& text) {
     return path;
 }
 
-class TemplateExpanderTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        savedLogFile_ = Log::FileName;
-        Log::FileName.clear();
-    }
-    void TearDown() override { Log::FileName = savedLogFile_; }
-
-private:
-    std::string savedLogFile_;
-};
-
-TEST_F(TemplateExpanderTest, ExpandAppendsTheStrippedExpansion) {
+TEST(TemplateExpanderTest, ExpandAppendsTheStrippedExpansion) {
     const std::string path = WriteTemplate("good.tpl", "  <a>{{V:xml_escape}}</a>  \n  <b/>{{BI_NEWLINE}}\n");
     ctemplate::TemplateDictionary dictionary("test");
     dictionary.SetValue("V", "x<y");
@@ -40,7 +27,7 @@ TEST_F(TemplateExpanderTest, ExpandAppendsTheStrippedExpansion) {
     EXPECT_EQ("before:<a>x&lt;y</a><b/>\n", output);
 }
 
-TEST_F(TemplateExpanderTest, TemplateThatDoesNotParseIsAnErrorNamingIt) {
+TEST(TemplateExpanderTest, TemplateThatDoesNotParseIsAnErrorNamingIt) {
     const std::string path = WriteTemplate("broken.tpl", "<a>{{#S}}never closed</a>");
     ctemplate::TemplateDictionary dictionary("test");
     std::string output = "kept";
@@ -54,7 +41,7 @@ TEST_F(TemplateExpanderTest, TemplateThatDoesNotParseIsAnErrorNamingIt) {
     EXPECT_THROW(TemplateExpander::Check(path), KidneyException);
 }
 
-TEST_F(TemplateExpanderTest, BrokenIncludeMakesTheExpansionFail) {
+TEST(TemplateExpanderTest, BrokenIncludeMakesTheExpansionFail) {
     const std::string include = WriteTemplate("broken_include.tpl", "{{/S}}");
     const std::string main = WriteTemplate("main_with_include.tpl", "<a>{{>INC}}</a>");
     ctemplate::TemplateDictionary dictionary("test");

@@ -1,4 +1,4 @@
-<?xml version="1.0" encoding="UTF-8"?>
+<?xml version="1.0" encoding="UTF-8"?>{{BI_NEWLINE}}
 {{! The report, version peltov1: the full nested layout.  Whitespace is
     stripped when the report is rendered: every line is trimmed and lines are
     joined with nothing between them, so each start tag stays on one line and
