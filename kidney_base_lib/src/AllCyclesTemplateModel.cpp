@@ -10,6 +10,14 @@
 #include "DisplayContext.h"
 #include "TemplateExpander.h"
 
+namespace {
+
+const ctemplate::StaticTemplateString kAllCycles = STS_INIT(kAllCycles, "ALL_CYCLES");
+const ctemplate::StaticTemplateString kId = STS_INIT(kId, "ID");
+const ctemplate::StaticTemplateString kFullCycleInfo = STS_INIT(kFullCycleInfo, "FULL_CYCLE_INFO");
+
+}  // namespace
+
 AllCyclesTemplateModel::AllCyclesTemplateModel(std::shared_ptr<DisplayContext> displayContext)
     : displayContext_(std::move(displayContext)) {}
 
@@ -31,9 +39,9 @@ void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::Templa
             fullCycleInfo = displayContext_->FullCycleInfoTemplate();
             TemplateExpander::Check(fullCycleInfo);
         }
-        ctemplate::TemplateDictionary* section = dictionary->AddSectionDictionary("ALL_CYCLES");
-        section->SetIntValue("ID", entry->Id());
-        ctemplate::TemplateDictionary* include = section->AddIncludeDictionary("FULL_CYCLE_INFO");
+        ctemplate::TemplateDictionary* section = dictionary->AddSectionDictionary(kAllCycles);
+        section->SetIntValue(kId, entry->Id());
+        ctemplate::TemplateDictionary* include = section->AddIncludeDictionary(kFullCycleInfo);
         include->SetFilename(fullCycleInfo);
         model.Fill(*entry, include);
     }

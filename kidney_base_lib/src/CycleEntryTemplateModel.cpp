@@ -16,6 +16,28 @@
 
 namespace {
 
+// The names are hashed once: a run can list millions of cycles.
+const ctemplate::StaticTemplateString kId = STS_INIT(kId, "ID");
+const ctemplate::StaticTemplateString kBackArcs = STS_INIT(kBackArcs, "BACKARCS");
+const ctemplate::StaticTemplateString kWeight = STS_INIT(kWeight, "WEIGHT");
+const ctemplate::StaticTemplateString kA = STS_INIT(kA, "A");
+const ctemplate::StaticTemplateString kAltruistic = STS_INIT(kAltruistic, "ALTRUISTIC");
+const ctemplate::StaticTemplateString kAlts = STS_INIT(kAlts, "ALTS");
+const ctemplate::StaticTemplateString kAlt = STS_INIT(kAlt, "ALT");
+const ctemplate::StaticTemplateString kEmbedded = STS_INIT(kEmbedded, "EMBEDDED");
+const ctemplate::StaticTemplateString kSize = STS_INIT(kSize, "SIZE");
+const ctemplate::StaticTemplateString kIds = STS_INIT(kIds, "IDS");
+const ctemplate::StaticTemplateString kPairs = STS_INIT(kPairs, "PAIRS");
+const ctemplate::StaticTemplateString kP = STS_INIT(kP, "P");
+const ctemplate::StaticTemplateString kPatient = STS_INIT(kPatient, "PATIENT");
+const ctemplate::StaticTemplateString kD = STS_INIT(kD, "D");
+const ctemplate::StaticTemplateString kAltru = STS_INIT(kAltru, "ALTRU");
+const ctemplate::StaticTemplateString kB = STS_INIT(kB, "B");
+const ctemplate::StaticTemplateString kBack = STS_INIT(kBack, "BACK");
+const ctemplate::StaticTemplateString kTb = STS_INIT(kTb, "TB");
+const ctemplate::StaticTemplateString kDif = STS_INIT(kDif, "DIF");
+const ctemplate::StaticTemplateString kS = STS_INIT(kS, "S");
+
 int External(const std::shared_ptr<IdMapper>& mapper, int internal) {
     return mapper ? mapper->GetExternal(internal) : internal;
 }
@@ -29,21 +51,21 @@ void CycleEntryTemplateModel::Fill(const CycleEntry& entry, ctemplate::TemplateD
     if (dictionary == nullptr) {
         return;
     }
-    dictionary->SetIntValue("ID", entry.Id());
-    dictionary->SetIntValue("BACKARCS", entry.BackArcCount());
-    dictionary->SetValue("WEIGHT", NumbersUtils::DoubleToText(entry.CycleWeight(), 15));
-    dictionary->SetValueAndShowSection("A", entry.AltruisticCycle() ? "true" : "", "ALTRUISTIC");
+    dictionary->SetIntValue(kId, entry.Id());
+    dictionary->SetIntValue(kBackArcs, entry.BackArcCount());
+    dictionary->SetValue(kWeight, NumbersUtils::DoubleToText(entry.CycleWeight(), 15));
+    dictionary->SetValueAndShowSection(kA, entry.AltruisticCycle() ? "true" : "", kAltruistic);
     for (const auto& alternative : entry.GetAlternatives()) {
-        dictionary->AddSectionDictionary("ALTS")->SetIntValue("ALT", alternative->Id());
+        dictionary->AddSectionDictionary(kAlts)->SetIntValue(kAlt, alternative->Id());
     }
     for (int n = 2; n < entry.Size(); ++n) {
         if (!entry.ContainsEmbeddedNWays(n)) {
             continue;
         }
-        ctemplate::TemplateDictionary* embedded = dictionary->AddSectionDictionary("EMBEDDED");
-        embedded->SetIntValue("SIZE", n);
+        ctemplate::TemplateDictionary* embedded = dictionary->AddSectionDictionary(kEmbedded);
+        embedded->SetIntValue(kSize, n);
         for (const auto& cycle : entry.GetEmbeddedNWays(n)) {
-            embedded->AddSectionDictionary("IDS")->SetIntValue("ID", cycle->Id());
+            embedded->AddSectionDictionary(kIds)->SetIntValue(kId, cycle->Id());
         }
     }
 
@@ -75,19 +97,19 @@ void CycleEntryTemplateModel::Fill(const CycleEntry& entry, ctemplate::TemplateD
         const int b = order[(i + 1) % order.size()];
         const int donor = entry.GetDonorFor(a);
         const bool altruisticRow = chain && donor == altruisticDonor;
-        ctemplate::TemplateDictionary* pair = dictionary->AddSectionDictionary("PAIRS");
+        ctemplate::TemplateDictionary* pair = dictionary->AddSectionDictionary(kPairs);
         if (!altruisticRow) {
-            pair->SetValueAndShowSection("P", std::to_string(External(patients, a)), "PATIENT");
+            pair->SetValueAndShowSection(kP, std::to_string(External(patients, a)), kPatient);
         }
-        pair->SetIntValue("D", External(donors, donor));
+        pair->SetIntValue(kD, External(donors, donor));
         if (altruisticRow) {
-            pair->SetValueAndShowSection("A", "true", "ALTRU");
+            pair->SetValueAndShowSection(kA, "true", kAltru);
         }
         if (backArcsShown && entry.BackArcExists(a, b)) {
-            pair->SetValueAndShowSection("B", std::to_string(entry.BackArcId(a, b)), "BACK");
+            pair->SetValueAndShowSection(kB, std::to_string(entry.BackArcId(a, b)), kBack);
         }
-        pair->SetValue("TB", NumbersUtils::DoubleToText(entry.GetTieBreaker(a, b), 6));
-        pair->SetValue("DIF", NumbersUtils::DoubleToText(entry.GetAgeDifferencePoints(a, b), 17));
-        pair->SetValue("S", NumbersUtils::DoubleToText(entry.GetWeightBetween(a, b), 17));
+        pair->SetValue(kTb, NumbersUtils::DoubleToText(entry.GetTieBreaker(a, b), 6));
+        pair->SetValue(kDif, NumbersUtils::DoubleToText(entry.GetAgeDifferencePoints(a, b), 17));
+        pair->SetValue(kS, NumbersUtils::DoubleToText(entry.GetWeightBetween(a, b), 17));
     }
 }

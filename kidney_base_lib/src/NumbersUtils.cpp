@@ -1,6 +1,6 @@
 #include "NumbersUtils.h"
 
-#include <cstdio>
+#include <charconv>
 
 #include "Log.h"
 
@@ -36,9 +36,10 @@ std::string NumbersUtils::NumberToWord(int n) {
 }
 
 std::string NumbersUtils::DoubleToText(double value, int significantDigits) {
-    // "%.*g" is the conversion a text stream of that precision performs in
-    // its default notation.
+    // The general format with a precision is the "%.*g" conversion, which is
+    // what a text stream of that precision performs in its default notation.
     char buffer[64];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.*g", significantDigits, value);
-    return std::string(buffer, static_cast<size_t>(length));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                      significantDigits);
+    return std::string(buffer, result.ptr);
 }
