@@ -262,4 +262,29 @@ TEST(ReportTest, ObjectsRenderTheirOwnTexts) {
     EXPECT_EQ("", StrictParse(files, skipped));
 }
 
+// The examples of docs/report-format.md are reports too.
+TEST(ReportTest, DocumentedExamplesParse) {
+    std::ifstream in(std::string(KIDNEY_SOURCE_DIR) + "/docs/report-format.md");
+    ASSERT_TRUE(in) << "docs/report-format.md";
+    std::vector<std::string> files;
+    std::string line, format, block;
+    while (std::getline(in, line)) {
+        if (format.empty() && (line == "```xml" || line == "```json")) {
+            format = line.substr(3);
+            block.clear();
+        } else if (!format.empty() && line == "```") {
+            const std::string file =
+                ::testing::TempDir() + "documented_example_" + std::to_string(files.size()) + "." + format;
+            std::ofstream(file, std::ios::binary) << block;
+            files.push_back(file);
+            format.clear();
+        } else if (!format.empty()) {
+            block += line + "\n";
+        }
+    }
+    EXPECT_EQ(4u, files.size());
+    bool skipped = false;
+    EXPECT_EQ("", StrictParse(files, skipped));
+}
+
 }  // namespace
