@@ -30,7 +30,9 @@ class WeightConfig;
 // found once, from its smallest id, in an order fixed by the exchange
 // list's order of recipients.  A path holds at most one altruistic donor's
 // node.  Extensions that cannot close within the length limits are not
-// walked.
+// walked.  Without a limit the components are not computed at all: every
+// participant is a start in turn, over the participants from it on, which
+// finds the same entries in the same order.
 //
 // Without a cycle limit the entries are then numbered 1, 2, ... (smaller
 // sizes first, each size in order of discovery) and every entry gets its
@@ -69,7 +71,6 @@ private:
                             Embedded& found) const;
 
     CycleEntryGenerator generator_;
-    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
     std::shared_ptr<AlgorithmContext> algorithmContext_;
     int32_t chainLength_;
     int32_t cycleLimit_;

@@ -48,8 +48,7 @@ JohnsonsCycleCalculator::JohnsonsCycleCalculator(std::shared_ptr<WeightConfig> w
                                                  std::shared_ptr<AlgorithmContext> context,
                                                  std::shared_ptr<AltruisticEntryMap> altruisticEntries,
                                                  int32_t cycleLimit)
-    : generator_(std::move(weightConfig), altruisticEntries),
-      altruisticEntries_(std::move(altruisticEntries)),
+    : generator_(std::move(weightConfig), std::move(altruisticEntries)),
       algorithmContext_(std::move(context)),
       chainLength_(algorithmContext_->GetAltruisticChainLength()),
       cycleLimit_(cycleLimit) {}
