@@ -10,6 +10,8 @@
 
 #include "CycleList.h"
 
+class DisplayContext;
+
 // All cycles and chains of a run grouped by size (ascending), each size in
 // the order its entries were added.  Filled by one enumeration, which then
 // numbers the entries 1, 2, ... in GetCycle order; read-only afterwards.
@@ -41,6 +43,9 @@ public:
     // Linear in the number of entries.
     virtual bool ContainsCycle(const CycleEntry& entry) const;
     virtual std::shared_ptr<CycleEntry> FindCycle(const CycleEntry& entry) const;
+    // The list rendered by itself, in a dictionary named "cycles", with the
+    // template "all_cycles".
+    virtual std::string FillTemplate(std::shared_ptr<DisplayContext> displayContext) const;
     virtual const std::set<int32_t>& Participants() const { return allParticipants_; }
     virtual int32_t NumberOfParticipants() const { return static_cast<int32_t>(allParticipants_.size()); }
 

@@ -13,6 +13,7 @@
 #include "CycleList.h"
 #include "EntrySet.h"
 
+class DisplayContext;
 class IdMapperManager;
 
 // One candidate exchange: a cycle of pairs, or a chain stored as a cycle
@@ -109,6 +110,10 @@ public:
     virtual void SetAltruisticDonor(int32_t donor) { altruisticDonor_ = donor; }
     virtual int32_t AltruisticDonor() const { return altruisticDonor_; }
     virtual const EntrySet& Participants() const { return participants_; }
+    // This entry rendered by itself, in a dictionary named "cycle entry",
+    // with the template "basic_cycle_info" when the context's displayFormat
+    // is 1 (always, in a run) and "full_cycle_info" otherwise.
+    virtual std::string FillTemplate(std::shared_ptr<DisplayContext> displayContext) const;
     virtual void AddAlternative(std::shared_ptr<CycleEntry> entry) { alternatives_.push_back(std::move(entry)); }
     virtual const CycleList& GetAlternatives() const { return alternatives_; }
 

@@ -1,7 +1,7 @@
 #ifndef KIDNEY_ID_MAPPER_H
 #define KIDNEY_ID_MAPPER_H
 
-#include <map>
+#include <unordered_map>
 
 // The two directions of one id space: external ids (those of the input file)
 // and internal indices (dense, from 0).  Lookups of an id that is not mapped
@@ -18,6 +18,8 @@ public:
     bool ContainsExternal(int external) const;
     // The internal index, or -1 when the id is not mapped.
     int GetInternal(int external) const;
+    // False when the id is not mapped; otherwise its index goes to internal.
+    [[nodiscard]] bool FindInternal(int external, int& internal) const;
     // -1 when the index is negative or not below Size(); otherwise the mapped
     // external id, or the index itself when that index was never added
     // (which dense indices never leave).
@@ -25,12 +27,9 @@ public:
     // The number of internal indices mapped.
     int Size() const { return static_cast<int>(internalToExternal.size()); }
 
-    const std::map<int, int>& ExternalToInternal() const { return externalToInternal; }
-    const std::map<int, int>& InternalToExternal() const { return internalToExternal; }
-
 private:
-    std::map<int, int> externalToInternal;
-    std::map<int, int> internalToExternal;
+    std::unordered_map<int, int> externalToInternal;
+    std::unordered_map<int, int> internalToExternal;
 };
 
 #endif

@@ -1,7 +1,12 @@
 #include "AllCyclesList.h"
 
+#include <ctemplate/template.h>
+
+#include "AllCyclesTemplateModel.h"
 #include "CycleEntry.h"
+#include "DisplayContext.h"
 #include "KidneyException.h"
+#include "TemplateExpander.h"
 
 namespace {
 // Dense ids below this bound are remembered in a flag array.
@@ -90,4 +95,12 @@ std::shared_ptr<CycleEntry> AllCyclesList::FindCycle(const CycleEntry& entry) co
         }
     }
     return nullptr;
+}
+
+std::string AllCyclesList::FillTemplate(std::shared_ptr<DisplayContext> displayContext) const {
+    ctemplate::TemplateDictionary dictionary("cycles");
+    AllCyclesTemplateModel(displayContext).Fill(*this, &dictionary);
+    std::string text;
+    TemplateExpander::Expand(displayContext->AllCyclesTemplate(), dictionary, text);
+    return text;
 }

@@ -1,13 +1,18 @@
 #include "CycleEntry.h"
 
+#include <ctemplate/template.h>
+
 #include <algorithm>
 #include <sstream>
 
+#include "CycleEntryTemplateModel.h"
+#include "DisplayContext.h"
 #include "IdMapper.h"
 #include "IdMapperManager.h"
 #include "KidneyException.h"
 #include "Log.h"
 #include "NumbersEqual.h"
+#include "TemplateExpander.h"
 
 namespace {
 
@@ -382,4 +387,14 @@ std::shared_ptr<CycleEntry> CycleEntry::MapIds(const std::shared_ptr<IdMapperMan
         }
     }
     return mapped;
+}
+
+std::string CycleEntry::FillTemplate(std::shared_ptr<DisplayContext> displayContext) const {
+    ctemplate::TemplateDictionary dictionary("cycle entry");
+    CycleEntryTemplateModel(displayContext).Fill(*this, &dictionary);
+    const std::string path = displayContext->displayFormat == 1 ? displayContext->BasicCycleInfoTemplate()
+                                                                : displayContext->FullCycleInfoTemplate();
+    std::string text;
+    TemplateExpander::Expand(path, dictionary, text);
+    return text;
 }

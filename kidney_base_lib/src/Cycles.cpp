@@ -21,9 +21,6 @@ void Cycles::Run() {
     (void)calculator.FindCycles(*exchangeList_, *allCycles_);
 }
 
-// The all-cycles template model belongs to the report code, which is not
-// part of this library yet; until it is, the list cannot render itself.
-// Nothing in a run asks for it: the report renders the list directly.
-std::string Cycles::Display(std::shared_ptr<DisplayContext> /*displayContext*/) {
-    throw KidneyException("Cycles::Display needs the all-cycles template model");
+std::string Cycles::Display(std::shared_ptr<DisplayContext> displayContext) {
+    return allCycles_->FillTemplate(std::move(displayContext));
 }

@@ -1,14 +1,18 @@
 #include "ExchangeAlgorithm.h"
 
-#include "ExchangeData.h"
-#include "KidneyException.h"
+#include <ctemplate/template.h>
 
-// The result template model belongs to the report code, which is not part of
-// this library yet; until it is, an algorithm cannot render its own text.
-// Nothing in a run asks for it: the report renders results through the
-// template models directly.
-std::string ExchangeAlgorithm::Display(std::shared_ptr<DisplayContext> /*displayContext*/) {
-    throw KidneyException("ExchangeAlgorithm::Display needs the result template model");
+#include "AlgorithmTemplateModel.h"
+#include "DisplayContext.h"
+#include "ExchangeData.h"
+#include "TemplateExpander.h"
+
+std::string ExchangeAlgorithm::Display(std::shared_ptr<DisplayContext> displayContext) {
+    ctemplate::TemplateDictionary dictionary("exchange");
+    AlgorithmTemplateModel(displayContext).Fill(InternalResult(), Name(), &dictionary);
+    std::string text;
+    TemplateExpander::Expand(displayContext->ResultTemplate(), dictionary, text);
+    return text;
 }
 
 void ExchangeAlgorithm::SetExchangeData(const ExchangeData& data) {

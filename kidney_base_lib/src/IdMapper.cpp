@@ -14,6 +14,15 @@ int IdMapper::GetInternal(int external) const {
     return it == externalToInternal.end() ? -1 : it->second;
 }
 
+bool IdMapper::FindInternal(int external, int& internal) const {
+    auto it = externalToInternal.find(external);
+    if (it == externalToInternal.end()) {
+        return false;
+    }
+    internal = it->second;
+    return true;
+}
+
 int IdMapper::GetExternal(int internal) const {
     if (internal < 0 || internal >= Size()) {
         return -1;

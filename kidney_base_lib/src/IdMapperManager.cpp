@@ -50,21 +50,28 @@ void IdMapperManager::AddEntry(PDPairEntryPtr entry) {
 
 void IdMapperManager::MapEntry(const PDPairEntryPtr& entry, IdMapper& patients, IdMapper& donors, int source,
                                int recipient, int donor) {
-    if (!patients.ContainsExternal(source)) {
-        patients.Add(nextPatientIndex++, source);
-    }
-    if (!patients.ContainsExternal(recipient)) {
-        patients.Add(nextPatientIndex++, recipient);
-    }
-    if (!donors.ContainsExternal(donor)) {
-        donors.Add(nextDonorIndex++, donor);
-    }
-    entry->source = patients.GetInternal(source);
-    entry->recipient = patients.GetInternal(recipient);
-    entry->donor = donor == -1 ? -1 : donors.GetInternal(donor);
+    // One lookup per id: an id not yet mapped gets the next index (-1 is
+    // always taken as mapped).
+    auto indexOf = [](IdMapper& mapper, int external, int& counter) {
+        int internal = -1;
+        if (external == -1) {
+            return mapper.GetInternal(-1);
+        }
+        if (!mapper.FindInternal(external, internal)) {
+            internal = counter++;
+            mapper.Add(internal, external);
+        }
+        return internal;
+    };
+    const int newSource = indexOf(patients, source, nextPatientIndex);
+    const int newRecipient = indexOf(patients, recipient, nextPatientIndex);
+    const int newDonor = donor == -1 ? -1 : indexOf(donors, donor, nextDonorIndex);
     if (entry->altruistic) {
-        (*altruisticEntries)[entry->source] = entry;
+        (*altruisticEntries)[newSource] = entry;
     }
+    entry->source = newSource;
+    entry->recipient = newRecipient;
+    entry->donor = newDonor;
 }
 
 void IdMapperManager::AddDonorForPatient(int patient, int donor) { (*patientDonors)[patient].insert(donor); }

@@ -5,6 +5,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 #include "AlgorithmContext.h"
 #include "AppConfig.h"
@@ -14,7 +17,8 @@
 namespace {
 
 std::shared_ptr<AppConfig> Load(const std::string& json) {
-    const std::string path = ::testing::TempDir() + "app_config_test.json";
+    // One file per process: ctest runs each test as a process of its own, in parallel.
+    const std::string path = ::testing::TempDir() + "app_config_test_" + std::to_string(::getpid()) + ".json";
     {
         std::ofstream out(path, std::ios::trunc);
         out << json;

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "AlgorithmContext.h"
 #include "AllCyclesList.h"
+#include "ExchangeList.h"
+#include "JohnsonsCycleCalculator.h"
 #include "KidneyException.h"
 #include "LuaExecutor.h"
 #include "ProblemInfo.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
+#include "WeightConfig.h"
 
 using ::testing::HasSubstr;
 
@@ -198,6 +202,62 @@ TEST_F(DefaultCriteriaTest, WeightLimitReadsTheWeightFile) {
         EXPECT_STREQ("Error when getting limit from constraint file. Check the log.", e.what());
     }
     EXPECT_THAT(LogText(), HasSubstr(": cannot read config/weight.json"));
+}
+
+// On an enumerated pool, with weights from the weight formula and chains
+// longer than the cycle length, every objective is the script's per-entry
+// coefficients and every limit bounds them all.
+TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
+    // Pairs 0 to 3 (pair 1 with two donors, 1 and 5), altruistic donor 40 at
+    // node 4; donor ages 20, 95, 41, 60, 33 and 70.
+    auto arc = [](int source, int donor, int recipient, double score, int age, bool altruistic = false) {
+        return std::make_shared<PDPairEntry>(source, donor, recipient, score, age, altruistic);
+    };
+    PDPairEntryList arcs = {
+        arc(0, 0, 1, 50, 20), arc(1, 1, 0, 10, 95), arc(1, 1, 2, 30, 95), arc(1, 5, 2, 45, 41),
+        arc(2, 2, 3, 5, 60),  arc(2, 2, 0, 15, 60), arc(3, 3, 0, 25, 33), arc(3, 3, 1, 0, 33),
+        arc(4, 40, 0, 20, 70, true), arc(4, 40, 2, 35, 70, true),
+    };
+    auto altruists = std::make_shared<AltruisticEntryMap>();
+    (*altruists)[4] = arcs.back();
+    const std::vector<std::pair<int, int>> givers = {{0, 20}, {1, 95}, {5, 41}, {2, 60}, {3, 33}};
+    for (const auto& [donor, age] : givers) {
+        const int source = donor == 5 ? 1 : donor;
+        arcs.push_back(arc(source, donor, 4, 0, age));   // every chain closes back into node 4
+    }
+    ExchangeList exchangeList(arcs);
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(3);
+    context->SetAltruisticChainLength(4);
+    AllCyclesList all;
+    JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), context, altruists, 0);
+    ASSERT_TRUE(calculator.FindCycles(exchangeList, all));
+    ASSERT_TRUE(all.ContainsCycleSize(5));   // a chain of four pairs
+
+    // As the pricing search fills it.
+    ProblemInfo info;
+    info.SetMaxCycleSize(3);
+    info.SetAltruisticChainLength(4);
+    info.SetMaxCycleWeight(3 * (exchangeList.GetMaxScore() + 3 + 70 * 70 * 1));
+
+    for (const auto& c : Criteria()) {
+        SCOPED_TRACE(c.name);
+        LuaExecutor lua;
+        lua.Load(ScriptPath(c.name));
+        const double limit = lua.Limit(info);
+        auto values = lua.Objective(&all, 1, nullptr);
+        double largest = 0.0;
+        for (int i = 0; i < all.TotalNumberOfCycles(); ++i) {
+            const double coefficient = lua.CycleCoeff(all.GetCycle(i));
+            EXPECT_EQ(coefficient, values[i]) << i;
+            EXPECT_LE(coefficient, limit) << i;
+            largest = std::max(largest, coefficient);
+        }
+        EXPECT_EQ(0.0, values[all.TotalNumberOfCycles()]);
+        if (c.name == "weight") {
+            EXPECT_GT(largest, info.MaxCycleWeight());   // so MaxCycleWeight alone would not do
+        }
+    }
 }
 
 // "dual" is never below the value of a solution.
