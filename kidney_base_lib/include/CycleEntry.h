@@ -48,9 +48,9 @@ public:
         int32_t id;    // the two-cycle's entry id, or -1
     };
     // Size -> the embedded cycles of that size that were stored, ascending size.
-    using EmbeddedLists = std::vector<std::pair<int32_t, CycleList>>;
+    using EmbeddedLists = boost::container::small_vector<std::pair<int32_t, CycleList>, 1>;
     // Size -> the number of embedded cycles of that size that were counted, ascending size.
-    using EmbeddedCounts = std::vector<std::pair<int32_t, int32_t>>;
+    using EmbeddedCounts = boost::container::small_vector<std::pair<int32_t, int32_t>, 1>;
 
     CycleEntry() = default;
     // Member-wise: id, stored embedded cycles and the counting mode included;
@@ -136,6 +136,10 @@ public:
     // All weight parts in the order they were first set (for the report).
     const boost::container::small_vector<WeightParts, 3>& AllWeightParts() const { return weightParts_; }
     const std::vector<BackArc>& BackArcs() const { return backArcs_; }
+    // AddBackArc of each, in order.
+    void AddBackArcs(const std::vector<BackArc>& arcs);
+    // AddEmbeddedCycle of each, in order.
+    void AddEmbeddedCycles(const CycleList& cycles);
     const EmbeddedCounts& EmbeddedCountsBySize() const { return embeddedCounts_; }
     // The donor of the patient, or -1 when there is none.
     int32_t FindDonor(int32_t patient) const;

@@ -63,6 +63,9 @@ public:
     // of path[i] -> path[i + 1] (the last step closes to path[0]).  Appends
     // the entries to out.
     void ExpandArcs(const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs, CycleList& out) const;
+    // The entry of one given choice of arcs (arcs[i]: path[i] -> the next
+    // participant), appended to out unless it uses a donor twice.
+    void ExpandChoice(const int32_t* path, std::size_t length, const PDPairEntry* const* arcs, CycleList& out) const;
 
     bool IsAltruisticNode(int32_t id) const {
         return id >= 0 && static_cast<std::size_t>(id) < altruisticNode_.size() && altruisticNode_[id];

@@ -23,6 +23,9 @@ class ExchangeList;
 class CycleGraph {
 public:
     explicit CycleGraph(int32_t root) : root_(root), startRoot_(root) {}
+    // Works on the given copy of the exchange list's arcs.
+    CycleGraph(int32_t root, std::shared_ptr<CycleSearchGraph> graph)
+        : graph_(std::move(graph)), root_(root), startRoot_(root) {}
     virtual ~CycleGraph() = default;
     CycleGraph(const CycleGraph&) = delete;
     CycleGraph& operator=(const CycleGraph&) = delete;
@@ -38,7 +41,7 @@ public:
     const CycleSearchGraph& Graph() const { return *graph_; }
 
 private:
-    std::unique_ptr<CycleSearchGraph> graph_;
+    std::shared_ptr<CycleSearchGraph> graph_;
     int32_t root_;
     int32_t startRoot_;
     bool wrapped_ = false;

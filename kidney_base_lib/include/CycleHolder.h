@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/container/small_vector.hpp>
 
@@ -32,9 +33,27 @@ public:
 
     // The same lookup for a sequence already in stored order.
     std::shared_ptr<CycleEntry> Find(const int32_t* ids, std::size_t count) const;
-    std::size_t Count() const { return entries_.size(); }
+    // The same again without copying the pointer: the held pointer, or
+    // nullptr.  Valid until the next Add.
+    const std::shared_ptr<CycleEntry>* FindHeld(const int32_t* ids, std::size_t count) const;
 
 private:
+    // Two-participant sequences, by far the most looked up, live in an open
+    // addressing table keyed by the packed pair; longer ones in a hash map.
+    struct PairSlot {
+        uint64_t key;
+        int32_t entry;   // index into pairEntries_, -1 for a free slot
+    };
+    static uint64_t PairKey(int32_t first, int32_t second) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);
+    }
+    std::size_t PairSlotOf(uint64_t key) const;
+    void GrowPairs();
+    void Keep(std::shared_ptr<CycleEntry>& held, std::shared_ptr<CycleEntry> entry);
+
+    std::vector<PairSlot> pairSlots_;
+    std::vector<std::shared_ptr<CycleEntry>> pairEntries_;
+
     using Key = boost::container::small_vector<int32_t, 6>;
     struct KeyHash {
         std::size_t operator()(const Key& key) const;

@@ -21,11 +21,18 @@ class ExchangeList;
 class CycleSearchGraph {
 public:
     struct Arc {
-        int32_t to;                       // recipient (for InArcs: the giver)
+        int32_t to;                       // recipient (for the in-arcs: the giver)
+        int32_t outIndex;                 // the arc's position among all out-arcs
         const PDPairEntryList* entries;   // the arc's entries, giver -> recipient
+        // An arc with one donor: a copy of its entry kept beside the arcs, so
+        // that a path's arcs are read without visiting the list's entries.
+        const PDPairEntry* single;
     };
 
-    explicit CycleSearchGraph(const ExchangeList& exchangeList);
+    // With forEnumeration the single-donor arcs are copied (Arc::single) and
+    // the arc bit matrix is built; otherwise single is always nullptr and
+    // HasArc searches the out-arcs.
+    explicit CycleSearchGraph(const ExchangeList& exchangeList, bool forEnumeration = false);
     virtual ~CycleSearchGraph() = default;
     CycleSearchGraph(const CycleSearchGraph&) = delete;
     CycleSearchGraph& operator=(const CycleSearchGraph&) = delete;
@@ -38,6 +45,10 @@ public:
     const Arc* OutEnd(int32_t id) const { return out_.data() + outStart_[static_cast<std::size_t>(id) + 1]; }
     const Arc* InBegin(int32_t id) const { return in_.data() + inStart_[static_cast<std::size_t>(id)]; }
     const Arc* InEnd(int32_t id) const { return in_.data() + inStart_[static_cast<std::size_t>(id) + 1]; }
+    // The out-arc of an in-arc.
+    const Arc& OutArc(const Arc& inArc) const { return out_[static_cast<std::size_t>(inArc.outIndex)]; }
+    // Whether the arc exists (self-arcs never do).
+    bool HasArc(int32_t from, int32_t to) const;
     // Participants with an arc to themselves, ascending.
     const std::vector<int32_t>& SelfArcs() const { return selfArcs_; }
 
@@ -57,7 +68,11 @@ private:
     std::vector<Arc> out_;
     std::vector<std::size_t> inStart_;
     std::vector<Arc> in_;
+    std::vector<PDPairEntry> singles_;
     std::vector<int32_t> selfArcs_;
+    // One bit per ordered pair of ids while that stays small; beyond it the
+    // out-arcs are searched.
+    std::vector<uint64_t> arcBits_;
 
     // Tarjan's algorithm, scratch of FirstComponent.
     std::vector<int32_t> order_;       // discovery index, -1 when unvisited

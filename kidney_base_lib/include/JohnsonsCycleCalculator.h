@@ -8,12 +8,12 @@
 
 #include "CycleEntryGenerator.h"
 #include "CycleList.h"
+#include "CycleSearchGraph.h"
 #include "PDPairEntry.h"
 
 class AlgorithmContext;
 class AllCyclesList;
 class CycleHolder;
-class CycleSearchGraph;
 class ExchangeList;
 class WeightConfig;
 
@@ -30,7 +30,9 @@ class WeightConfig;
 // found once, from its smallest id, in an order fixed by the exchange
 // list's order of recipients.  A path holds at most one altruistic donor's
 // node.  Extensions that cannot close within the length limits are not
-// walked.
+// walked.  Without a limit the components are not computed at all: every
+// participant is a start in turn, over the participants from it on, which
+// finds the same entries in the same order.
 //
 // Without a cycle limit the entries are then numbered 1, 2, ... (smaller
 // sizes first, each size in order of discovery) and every entry gets its
@@ -52,21 +54,23 @@ public:
 
     // Ids, back arcs and embedded cycles of the listed entries up to the
     // given size.
-    void AssignIds(std::size_t maxLength, AllCyclesList& allCycles) const;
+    void AssignIds(std::size_t maxLength, const ExchangeList& exchangeList, AllCyclesList& allCycles) const;
 
 private:
     struct Search;
     void Circuit(Search& search, int32_t v) const;
     void Unwind(Search& search, int32_t v) const;
     bool WorthEntering(const Search& search, int32_t w, std::size_t length) const;
-    void Close(Search& search, const PDPairEntryList* closingArc) const;
+    void MeasureDistances(Search& search) const;
+    void Close(Search& search, const CycleSearchGraph::Arc* closingArc) const;
     bool LimitPassed(const AllCyclesList& allCycles) const;
     // The back arcs and embedded cycles found for one participant sequence.
     struct Embedded;
-    void FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder, Embedded& found) const;
+    void AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;
+    void FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder, const CycleSearchGraph& graph,
+                            Embedded& found) const;
 
     CycleEntryGenerator generator_;
-    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
     std::shared_ptr<AlgorithmContext> algorithmContext_;
     int32_t chainLength_;
     int32_t cycleLimit_;

@@ -125,6 +125,40 @@ void CycleEntry::AddBackArc(int32_t a, int32_t b, int32_t id) {
     backArcs_.push_back(BackArc{a, b, id});
 }
 
+void CycleEntry::AddBackArcs(const std::vector<BackArc>& arcs) {
+    backArcs_.reserve(backArcs_.size() + arcs.size());
+    for (const auto& arc : arcs) {
+        AddBackArc(arc.first, arc.second, arc.id);
+    }
+}
+
+void CycleEntry::AddEmbeddedCycles(const CycleList& cycles) {
+    // Room for every new cycle of each size at once.
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const int32_t n = cycles[i]->Size();
+        bool counted = false;
+        for (std::size_t j = 0; j < i && !counted; ++j) {
+            counted = cycles[j]->Size() == n;
+        }
+        if (counted) {
+            continue;
+        }
+        std::size_t count = 0;
+        for (const auto& cycle : cycles) {
+            count += cycle->Size() == n ? 1 : 0;
+        }
+        auto at = std::lower_bound(embeddedCycles_.begin(), embeddedCycles_.end(), n,
+                                   [](const auto& item, int32_t size) { return item.first < size; });
+        if (at == embeddedCycles_.end() || at->first != n) {
+            at = embeddedCycles_.emplace(at, n, CycleList());
+        }
+        at->second.reserve(at->second.size() + count);
+    }
+    for (const auto& cycle : cycles) {
+        AddEmbeddedCycle(cycle);
+    }
+}
+
 void CycleEntry::AddEmbeddedCycle(std::shared_ptr<CycleEntry> entry) {
     const int32_t n = entry->Size();
     auto at = std::lower_bound(embeddedCycles_.begin(), embeddedCycles_.end(), n,

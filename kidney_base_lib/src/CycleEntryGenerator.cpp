@@ -171,25 +171,17 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
     }
     if (single) {
         // One donor per step: one entry, no alternatives to order or link.
-        const PDPairEntry* chosen[16];
+        const PDPairEntry* inPlace[16];
         std::vector<const PDPairEntry*> spill;
-        const PDPairEntry** arcsOf = chosen;
+        const PDPairEntry** chosen = inPlace;
         if (length > 16) {
             spill.resize(length);
-            arcsOf = spill.data();
+            chosen = spill.data();
         }
         for (std::size_t i = 0; i < length; ++i) {
-            arcsOf[i] = arcs[i]->front().get();
-            if (DonorRepeats(arcsOf[i], arcsOf, i)) {
-                return;
-            }
+            chosen[i] = arcs[i]->front().get();
         }
-        double weight = 0.0;
-        for (std::size_t i = 0; i + 1 < length; ++i) {
-            weight = weight + TransplantWeight(*arcsOf[i], *arcsOf[i + 1]);
-        }
-        weight = weight + TransplantWeight(*arcsOf[length - 1], *arcsOf[0]);
-        out.push_back(Build(path, length, arcsOf, length, weight));
+        ExpandChoice(path, length, chosen, out);
         return;
     }
     EntriesByWeight entries;
@@ -205,6 +197,21 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
     }
     auto linked = LinkAlternatives(entries);
     out.insert(out.end(), linked->begin(), linked->end());
+}
+
+void CycleEntryGenerator::ExpandChoice(const int32_t* path, std::size_t length, const PDPairEntry* const* arcs,
+                                       CycleList& out) const {
+    for (std::size_t i = 1; i < length; ++i) {
+        if (DonorRepeats(arcs[i], arcs, i)) {
+            return;
+        }
+    }
+    double weight = 0.0;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+        weight = weight + TransplantWeight(*arcs[i], *arcs[i + 1]);
+    }
+    weight = weight + TransplantWeight(*arcs[length - 1], *arcs[0]);
+    out.push_back(Build(path, length, arcs, length, weight));
 }
 
 // Chooses the arc of step `position` (path[position] -> the next

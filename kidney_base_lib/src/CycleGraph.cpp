@@ -4,7 +4,7 @@
 
 bool CycleGraph::NextMembers(const ExchangeList& exchangeList, std::vector<int32_t>& members) {
     if (!graph_ || &graph_->Source() != &exchangeList) {
-        graph_ = std::make_unique<CycleSearchGraph>(exchangeList);
+        graph_ = std::make_shared<CycleSearchGraph>(exchangeList);
     }
     members.clear();
     for (;;) {

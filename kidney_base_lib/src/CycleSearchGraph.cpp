@@ -4,7 +4,30 @@
 
 #include "ExchangeList.h"
 
-CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList) : exchangeList_(exchangeList) {
+namespace {
+// Up to this many ids the arcs are also kept as a bit matrix (32 MB at most).
+constexpr std::size_t kDenseArcIds = 16384;
+}  // namespace
+
+bool CycleSearchGraph::HasArc(int32_t from, int32_t to) const {
+    const auto count = static_cast<std::size_t>(IdCount());
+    if (from < 0 || to < 0 || static_cast<std::size_t>(from) >= count || static_cast<std::size_t>(to) >= count) {
+        return false;
+    }
+    if (!arcBits_.empty()) {
+        const std::size_t bit = static_cast<std::size_t>(from) * count + static_cast<std::size_t>(to);
+        return (arcBits_[bit / 64] >> (bit % 64) & 1) != 0;
+    }
+    for (const Arc* arc = OutBegin(from); arc != OutEnd(from); ++arc) {
+        if (arc->to == to) {
+            return true;
+        }
+    }
+    return false;
+}
+
+CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList, bool forEnumeration)
+    : exchangeList_(exchangeList) {
     const std::set<int>& participants = exchangeList.GetParticipants();
     int32_t idCount = participants.empty() ? 0 : *participants.rbegin() + 1;
     for (int id : participants) {
@@ -39,6 +62,7 @@ CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList) : exchangeL
         inStart_[id + 1] = inStart_[id] + inDegree[id];
     }
     in_.resize(inStart_[count]);
+    singles_.reserve(in_.size());   // never reallocated: the arcs point into it
     std::vector<std::size_t> inFill(inStart_.begin(), inStart_.end() - 1);
     for (std::size_t id = 0; id < count; ++id) {
         outStart_[id] = out_.size();
@@ -49,11 +73,26 @@ CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList) : exchangeL
             if (arc.first == static_cast<int>(id) || arc.first < 0 || arc.second.empty()) {
                 continue;
             }
-            out_.push_back(Arc{arc.first, &arc.second});
-            in_[inFill[static_cast<std::size_t>(arc.first)]++] = Arc{static_cast<int32_t>(id), &arc.second};
+            const PDPairEntry* single = nullptr;
+            if (forEnumeration && arc.second.size() == 1) {
+                singles_.push_back(*arc.second.front());
+                single = &singles_.back();
+            }
+            const auto index = static_cast<int32_t>(out_.size());
+            out_.push_back(Arc{arc.first, index, &arc.second, single});
+            in_[inFill[static_cast<std::size_t>(arc.first)]++] = Arc{static_cast<int32_t>(id), index, &arc.second, single};
         }
     }
     outStart_[count] = out_.size();
+    if (forEnumeration && count <= kDenseArcIds) {
+        arcBits_.assign((count * count + 63) / 64, 0);
+        for (std::size_t id = 0; id < count; ++id) {
+            for (std::size_t a = outStart_[id]; a < outStart_[id + 1]; ++a) {
+                const std::size_t bit = id * count + static_cast<std::size_t>(out_[a].to);
+                arcBits_[bit / 64] |= uint64_t{1} << (bit % 64);
+            }
+        }
+    }
 
     order_.assign(count, -1);
     lowLink_.assign(count, 0);

@@ -16,12 +16,18 @@ struct JohnsonsCycleCalculator::Search {
     const CycleSearchGraph* graph = nullptr;
     AllCyclesList* allCycles = nullptr;
     std::vector<int32_t> path;
-    std::vector<const PDPairEntryList*> arcs;   // arcs[i]: path[i] -> path[i + 1]
+    std::vector<const CycleSearchGraph::Arc*> arcs;   // arcs[i]: path[i] -> path[i + 1]
     std::vector<char> blocked;                  // set while on the path
     std::vector<char> altruist;                 // an altruistic donor's node
     std::vector<int32_t> memberStamp;           // == stamp: in the current component
-    std::vector<const PDPairEntryList*> closing;   // the arc back to the start
+    std::vector<const CycleSearchGraph::Arc*> closing;   // the arc back to the start
     std::vector<int32_t> closingStamp;          // == stamp: closing is valid
+    // For paths longer than three: how many arcs at least lead from a
+    // participant back to the start (== stamp: known, at most maxLength - 1).
+    bool useDistance = false;
+    std::vector<int32_t> distance;
+    std::vector<int32_t> distanceStamp;
+    std::vector<int32_t> queue;
     int32_t stamp = 0;
     int32_t start = -1;
     int32_t altruistOnPath = -1;
@@ -29,6 +35,8 @@ struct JohnsonsCycleCalculator::Search {
     std::size_t maxCycle = 0;
     std::size_t chainCap = 0;   // the most participants of a chain: chain length + 1
     CycleList found;            // the entries of the path just closed
+    std::vector<const PDPairEntry*> singles;          // scratch of Close
+    std::vector<const PDPairEntryList*> arcLists;     // scratch of Close
 };
 
 struct JohnsonsCycleCalculator::Embedded {
@@ -40,8 +48,7 @@ JohnsonsCycleCalculator::JohnsonsCycleCalculator(std::shared_ptr<WeightConfig> w
                                                  std::shared_ptr<AlgorithmContext> context,
                                                  std::shared_ptr<AltruisticEntryMap> altruisticEntries,
                                                  int32_t cycleLimit)
-    : generator_(std::move(weightConfig), altruisticEntries),
-      altruisticEntries_(std::move(altruisticEntries)),
+    : generator_(std::move(weightConfig), std::move(altruisticEntries)),
       algorithmContext_(std::move(context)),
       chainLength_(algorithmContext_->GetAltruisticChainLength()),
       cycleLimit_(cycleLimit) {}
@@ -58,10 +65,18 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     const auto maxLength = static_cast<std::size_t>(std::max(chainCap, maxCycle));
 
     KLOG(DEBUG) << "Building cycle graph.....";
-    CycleGraph components(0);
+    // With a limit the components are taken one at a time, as the limit is
+    // tested after each.  Without one, every participant is a root in turn
+    // and its search may use every participant from it on: a closed path
+    // from the root lies in the root's component anyway, and a root that is
+    // the least vertex of no component closes nothing, so the same entries
+    // come in the same order without computing any component.
+    auto searchGraph = std::make_shared<CycleSearchGraph>(exchangeList, true);
+    const CycleSearchGraph& graph = *searchGraph;
+    const bool byComponent = cycleLimit_ != 0;
+    CycleGraph components(0, searchGraph);
     std::vector<int32_t> members;
-    bool more = components.NextMembers(exchangeList, members);
-    const CycleSearchGraph& graph = components.Graph();
+    bool more = byComponent && components.NextMembers(exchangeList, members);
     for (int32_t id : graph.SelfArcs()) {
         KLOG(WARNING) << "A donor of patient " << id
                       << " is compatible with that patient; a pair does not exchange with itself, so the arc is left out";
@@ -85,19 +100,47 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     search.closingStamp.assign(idCount, 0);
     search.path.reserve(maxLength + 1);
     search.arcs.reserve(maxLength + 1);
+    search.useDistance = maxLength > 3;
+    if (search.useDistance) {
+        search.distance.assign(idCount, 0);
+        search.distanceStamp.assign(idCount, 0);
+    }
 
-    for (; more; more = components.NextMembers(exchangeList, members)) {
+    int32_t nextRoot = 0;
+    auto nextStart = [&]() -> bool {
         ++search.stamp;
+        if (!byComponent) {
+            while (nextRoot < graph.IdCount() && !graph.IsParticipant(nextRoot)) {
+                ++nextRoot;
+            }
+            if (nextRoot >= graph.IdCount()) {
+                return false;
+            }
+            search.start = nextRoot++;
+            for (auto id = static_cast<std::size_t>(search.start); id < idCount; ++id) {
+                search.memberStamp[id] = search.stamp;
+            }
+            return true;
+        }
+        if (!more) {
+            return false;
+        }
         for (int32_t id : members) {
             search.memberStamp[static_cast<std::size_t>(id)] = search.stamp;
         }
         search.start = members.front();
+        return true;
+    };
+    while (nextStart()) {
         for (const auto* arc = graph.InBegin(search.start); arc != graph.InEnd(search.start); ++arc) {
             const auto giver = static_cast<std::size_t>(arc->to);
             if (search.memberStamp[giver] == search.stamp) {
-                search.closing[giver] = arc->entries;
+                search.closing[giver] = &graph.OutArc(*arc);
                 search.closingStamp[giver] = search.stamp;
             }
+        }
+        if (search.useDistance) {
+            MeasureDistances(search);
         }
         search.path.clear();
         search.arcs.clear();
@@ -106,6 +149,9 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
         if (LimitPassed(allCycles)) {
             KLOG(INFO) << "Cycle limit of " << cycleLimit_ << " reached.";
             return false;
+        }
+        if (byComponent) {
+            more = components.NextMembers(exchangeList, members);
         }
     }
 
@@ -119,7 +165,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     }
     if (cycleLimit_ == 0) {
         KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";
-        AssignIds(maxLength, allCycles);
+        AssignIds(maxLength, graph, allCycles);
     }
     return true;
 }
@@ -162,7 +208,7 @@ void JohnsonsCycleCalculator::Circuit(Search& search, int32_t v) const {
             }
             if (w == search.start) {
                 if (closes) {
-                    Close(search, arc->entries);
+                    Close(search, arc);
                 }
                 continue;
             }
@@ -170,7 +216,7 @@ void JohnsonsCycleCalculator::Circuit(Search& search, int32_t v) const {
                 continue;
             }
             if (WorthEntering(search, w, length + 1)) {
-                search.arcs.push_back(arc->entries);
+                search.arcs.push_back(arc);
                 Circuit(search, w);
                 search.arcs.pop_back();
             }
@@ -197,12 +243,41 @@ bool JohnsonsCycleCalculator::WorthEntering(const Search& search, int32_t w, std
     if (chain && length > search.chainCap) {
         return false;
     }
+    if (search.useDistance && (search.distanceStamp[wi] != search.stamp ||
+                               length + static_cast<std::size_t>(search.distance[wi]) - 1 > search.maxLength)) {
+        return false;   // no way back to the start within the longest length
+    }
     const std::size_t cap = chain ? std::min(search.maxLength, search.chainCap) : search.maxLength;
     if (length < cap) {
         return true;
     }
     return search.closingStamp[wi] == search.stamp &&
            (length <= search.maxCycle || (chain && length <= search.chainCap));
+}
+
+// Breadth first along the arcs into the start, over the participants from
+// the start on, as far as a path of the longest length could still close.
+void JohnsonsCycleCalculator::MeasureDistances(Search& search) const {
+    const CycleSearchGraph& graph = *search.graph;
+    const auto farthest = static_cast<int32_t>(search.maxLength) - 1;
+    search.queue.assign(1, search.start);
+    search.distance[static_cast<std::size_t>(search.start)] = 0;
+    search.distanceStamp[static_cast<std::size_t>(search.start)] = search.stamp;
+    for (std::size_t head = 0; head < search.queue.size(); ++head) {
+        const int32_t u = search.queue[head];
+        const int32_t next = search.distance[static_cast<std::size_t>(u)] + 1;
+        if (next > farthest) {
+            continue;
+        }
+        for (const auto* arc = graph.InBegin(u); arc != graph.InEnd(u); ++arc) {
+            const auto giver = static_cast<std::size_t>(arc->to);
+            if (arc->to > search.start && search.distanceStamp[giver] != search.stamp) {
+                search.distanceStamp[giver] = search.stamp;
+                search.distance[giver] = next;
+                search.queue.push_back(arc->to);
+            }
+        }
+    }
 }
 
 void JohnsonsCycleCalculator::Unwind(Search& search, int32_t v) const {
@@ -213,15 +288,37 @@ void JohnsonsCycleCalculator::Unwind(Search& search, int32_t v) const {
     }
 }
 
-void JohnsonsCycleCalculator::Close(Search& search, const PDPairEntryList* closingArc) const {
+void JohnsonsCycleCalculator::Close(Search& search, const CycleSearchGraph::Arc* closingArc) const {
     search.arcs.push_back(closingArc);
-    generator_.ExpandArcs(search.path.data(), search.path.size(), search.arcs.data(), search.found);
+    search.singles.clear();
+    for (const auto* arc : search.arcs) {
+        if (arc->single == nullptr) {
+            break;
+        }
+        search.singles.push_back(arc->single);
+    }
+    if (search.singles.size() == search.arcs.size()) {
+        generator_.ExpandChoice(search.path.data(), search.path.size(), search.singles.data(), search.found);
+    } else {
+        search.arcLists.clear();
+        for (const auto* arc : search.arcs) {
+            search.arcLists.push_back(arc->entries);
+        }
+        generator_.ExpandArcs(search.path.data(), search.path.size(), search.arcLists.data(), search.found);
+    }
     search.arcs.pop_back();
     search.allCycles->AddCycles(search.found);
     search.found.clear();
 }
 
-void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, AllCyclesList& allCycles) const {
+void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const ExchangeList& exchangeList,
+                                        AllCyclesList& allCycles) const {
+    const CycleSearchGraph graph(exchangeList, true);
+    AssignIds(maxLength, graph, allCycles);
+}
+
+void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const CycleSearchGraph& graph,
+                                        AllCyclesList& allCycles) const {
     CycleHolder holder;
     int32_t nextId = 1;
     Embedded embedded;
@@ -243,14 +340,14 @@ void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, AllCyclesList& al
             // The donor alternatives of one path follow each other and share
             // its participants: look them up once.
             if (previous == nullptr || !previous->Participants().SameSequence(entry->Participants())) {
-                FindEmbeddedCycles(*entry, holder, embedded);
+                FindEmbeddedCycles(*entry, holder, graph, embedded);
             }
             previous = entry.get();
-            for (const auto& arc : embedded.backArcs) {
-                entry->AddBackArc(arc.first, arc.second, arc.id);
+            if (!embedded.backArcs.empty()) {
+                entry->AddBackArcs(embedded.backArcs);
             }
-            for (const auto& cycle : embedded.cycles) {
-                entry->AddEmbeddedCycle(cycle);
+            if (!embedded.cycles.empty()) {
+                entry->AddEmbeddedCycles(embedded.cycles);
             }
         }
     }
@@ -258,48 +355,67 @@ void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, AllCyclesList& al
 
 // Every ordering of every subset of 2 to size - 1 participants that starts
 // with its smallest member is looked up; that is the stored form of every
-// smaller cycle among them.
+// smaller cycle among them.  Only a closed path of the graph can be an
+// entry, so sequences whose arcs are missing are not looked up.
 void JohnsonsCycleCalculator::FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder,
-                                                 Embedded& found) const {
+                                                 const CycleSearchGraph& graph, Embedded& found) const {
     found.backArcs.clear();
     found.cycles.clear();
     std::vector<int32_t> order;
     entry.Participants().ToList(order);
     const std::size_t size = order.size();
     if (size == 3) {
+        // The back arcs and the embedded cycles are the same three pairs:
+        // look each up once.  Back arcs go in path order (a, b), (b, c),
+        // (c, a); embedded cycles in ascending pairs.
         const int32_t a = order[0];
         const int32_t b = order[1];
         const int32_t c = order[2];
-        auto lookUp = [&holder](int32_t x, int32_t y) {
-            const int32_t pair[2] = {std::min(x, y), std::max(x, y)};
-            return holder.Find(pair, 2);
-        };
-        if (auto f = lookUp(a, b)) {
-            found.backArcs.push_back(CycleEntry::BackArc{a, b, f->Id()});
+        const int32_t ab[2] = {a, b};
+        const int32_t ac[2] = {a, c};
+        const int32_t bc[2] = {std::min(b, c), std::max(b, c)};
+        // a -> b, b -> c and c -> a exist: a pair needs its reverse arc.
+        const auto* fab = graph.HasArc(b, a) ? holder.FindHeld(ab, 2) : nullptr;
+        const auto* fac = graph.HasArc(a, c) ? holder.FindHeld(ac, 2) : nullptr;
+        const auto* fbc = graph.HasArc(c, b) ? holder.FindHeld(bc, 2) : nullptr;
+        if (fab) {
+            found.backArcs.push_back(CycleEntry::BackArc{a, b, (*fab)->Id()});
         }
-        if (auto f = lookUp(b, c)) {
-            found.backArcs.push_back(CycleEntry::BackArc{b, c, f->Id()});
+        if (fbc) {
+            found.backArcs.push_back(CycleEntry::BackArc{b, c, (*fbc)->Id()});
         }
-        if (auto f = lookUp(a, c)) {
-            found.backArcs.push_back(CycleEntry::BackArc{c, a, f->Id()});
+        if (fac) {
+            found.backArcs.push_back(CycleEntry::BackArc{c, a, (*fac)->Id()});
         }
+        // Ascending pairs: (a, min(b, c)), (a, max(b, c)), (min, max).
+        for (const auto* f : {b < c ? fab : fac, b < c ? fac : fab, fbc}) {
+            if (f) {
+                found.cycles.push_back(*f);
+            }
+        }
+        return;
     }
     std::vector<int32_t> members(order);
     std::sort(members.begin(), members.end());
     std::vector<int32_t> sequence;
     sequence.reserve(size);
     auto check = [&]() {
-        if (auto f = holder.Find(sequence.data(), sequence.size())) {
-            found.cycles.push_back(std::move(f));
+        if (!graph.HasArc(sequence.back(), sequence.front())) {
+            return;
+        }
+        if (const auto* f = holder.FindHeld(sequence.data(), sequence.size())) {
+            found.cycles.push_back(*f);
         }
     };
-    // Depth first: extend by every larger member not yet in the sequence.
+    // Depth first: extend by every larger member not yet in the sequence; a
+    // sequence with a missing arc cannot be part of a longer closed one.
     auto extend = [&](auto& self) -> void {
         if (sequence.size() + 1 >= size) {
             return;
         }
         for (int32_t next : members) {
-            if (next > sequence.front() && std::find(sequence.begin(), sequence.end(), next) == sequence.end()) {
+            if (next > sequence.front() && std::find(sequence.begin(), sequence.end(), next) == sequence.end() &&
+                graph.HasArc(sequence.back(), next)) {
                 sequence.push_back(next);
                 check();
                 self(self);
@@ -310,6 +426,9 @@ void JohnsonsCycleCalculator::FindEmbeddedCycles(const CycleEntry& entry, const 
     for (std::size_t i = 0; i < size; ++i) {
         sequence.assign(1, members[i]);
         for (std::size_t j = i + 1; j < size; ++j) {
+            if (!graph.HasArc(members[i], members[j])) {
+                continue;
+            }
             sequence.push_back(members[j]);
             check();
             extend(extend);

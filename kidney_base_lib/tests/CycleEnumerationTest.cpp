@@ -430,7 +430,7 @@ TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
         }
 
         // A limit stops both searches at the same point.
-        for (int limit : {1, 7, actual.TotalNumberOfCycles() / 2}) {
+        for (int limit : {1, 7, actual.TotalNumberOfCycles() / 2, actual.TotalNumberOfCycles() + 1}) {
             AllCyclesList limitedExpected;
             AllCyclesList limitedActual;
             const bool expectedEnded =
