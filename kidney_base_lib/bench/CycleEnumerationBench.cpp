@@ -2,8 +2,11 @@
 // the entries found, the seconds taken and the peak memory.  Not a test:
 // run it from a Release build.
 //
-//   kidney_cycle_bench                      the standard set of pools
-//   kidney_cycle_bench PAIRS CYCLE CHAIN [SEED]   one pool
+//   CycleEnumerationBench                     the standard set of pools
+//   CycleEnumerationBench PAIRS CYCLE CHAIN [SEED [SECOND]]   one pool
+//
+// SECOND is the share of pairs with a second donor (0 by default), which
+// gives cycles with donor alternatives.
 //
 // The pools follow the usual simulation of incompatible pairs: blood groups
 // and panel-reactive antibody classes drawn from population frequencies,
@@ -64,6 +67,9 @@ struct Pair {
     Blood donor;
     double crossmatch;
     int donorAge;
+    bool secondDonor;
+    Blood second;
+    int secondAge;
 };
 
 struct Generated {
@@ -73,16 +79,21 @@ struct Generated {
     long pairArcs = 0;
 };
 
-Generated Generate(int pairCount, unsigned seed) {
+Generated Generate(int pairCount, unsigned seed, double secondShare) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     std::uniform_int_distribution<int> age(18, 75);
     std::uniform_int_distribution<int> score(1, 100);
     std::vector<Pair> pairs;
     while (static_cast<int>(pairs.size()) < pairCount) {
-        Pair pair{DrawBlood(random), DrawBlood(random), DrawCrossmatch(random), age(random)};
+        Pair pair{DrawBlood(random), DrawBlood(random), DrawCrossmatch(random), age(random), false, O, 0};
         const bool incompatible =
             !BloodCompatible(pair.donor, pair.patient) || unit(random) < pair.crossmatch;
+        if (secondShare > 0.0 && unit(random) < secondShare) {
+            pair.secondDonor = true;
+            pair.second = DrawBlood(random);
+            pair.secondAge = age(random);
+        }
         if (incompatible) {
             pairs.push_back(pair);
         }
@@ -93,8 +104,9 @@ Generated Generate(int pairCount, unsigned seed) {
         altruists.emplace_back(DrawBlood(random), age(random));
     }
 
-    // External ids: pair patient p, its donor 100000 + p; altruistic donor
-    // a stands as patient 900000 + a with donor 800000 + a.
+    // External ids: pair patient p, its donor 100000 + p (a second one
+    // 200000 + p); altruistic donor a stands as patient 900000 + a with
+    // donor 800000 + a.
     Generated generated;
     generated.pairs = pairCount;
     generated.altruists = altruistCount;
@@ -102,6 +114,9 @@ Generated Generate(int pairCount, unsigned seed) {
     auto entries = std::make_shared<PDPairEntryList>();
     for (int p = 0; p < pairCount; ++p) {
         manager->AddPatientDonor(p, 100000 + p, pairs[p].donorAge);
+        if (pairs[p].secondDonor) {
+            manager->AddPatientDonor(p, 200000 + p, pairs[p].secondAge);
+        }
     }
     for (int a = 0; a < altruistCount; ++a) {
         manager->AddPatientDonor(900000 + a, 800000 + a, altruists[a].second);
@@ -110,6 +125,12 @@ Generated Generate(int pairCount, unsigned seed) {
         for (int r = 0; r < pairCount; ++r) {
             if (r != p && BloodCompatible(pairs[p].donor, pairs[r].patient) && unit(random) >= pairs[r].crossmatch) {
                 entries->push_back(std::make_shared<PDPairEntry>(p, 100000 + p, r, score(random), pairs[p].donorAge, false));
+                ++generated.pairArcs;
+            }
+            if (r != p && pairs[p].secondDonor && BloodCompatible(pairs[p].second, pairs[r].patient) &&
+                unit(random) >= pairs[r].crossmatch) {
+                entries->push_back(
+                    std::make_shared<PDPairEntry>(p, 200000 + p, r, score(random), pairs[p].secondAge, false));
                 ++generated.pairArcs;
             }
         }
@@ -138,8 +159,8 @@ long PeakKilobytes() {
     return usage.ru_maxrss;
 }
 
-void RunOne(int pairs, int maxCycle, int chainLength, unsigned seed) {
-    Generated pool = Generate(pairs, seed);
+void RunOne(int pairs, int maxCycle, int chainLength, unsigned seed, double secondShare) {
+    Generated pool = Generate(pairs, seed, secondShare);
     const auto start = std::chrono::steady_clock::now();
     AltruisticEntryGenerator().Generate(pool.input);
     auto manager = pool.input->GetIdMapperManager();
@@ -158,18 +179,19 @@ void RunOne(int pairs, int maxCycle, int chainLength, unsigned seed) {
         bySize += " " + std::to_string(size.first) + ":" + std::to_string(size.second->size());
     }
     const double density = static_cast<double>(pool.pairArcs) / (static_cast<double>(pairs) * (pairs - 1));
-    std::printf("%5d pairs %3d altruists  density %.3f  cycle %d chain %d  entries %9d (%s )  filter %.2f s  "
-                "enumeration %.2f s  peak %.0f MB\n",
-                pairs, pool.altruists, density, maxCycle, chainLength, all.TotalNumberOfCycles(), bySize.c_str() + 1,
+    std::printf("%5d pairs %3d altruists %2.0f%% second donors  arcs/pairs %.3f  cycle %d chain %d  entries %9d (%s )  "
+                "filter %.2f s  enumeration %.2f s  peak %.0f MB\n",
+                pairs, pool.altruists, secondShare * 100, density, maxCycle, chainLength, all.TotalNumberOfCycles(),
+                bySize.c_str() + 1,
                 std::chrono::duration<double>(filtered - start).count(),
                 std::chrono::duration<double>(end - filtered).count(), PeakKilobytes() / 1024.0);
     std::fflush(stdout);
 }
 
-void RunInChild(int pairs, int maxCycle, int chainLength, unsigned seed) {
+void RunInChild(int pairs, int maxCycle, int chainLength, unsigned seed, double secondShare) {
     const pid_t child = fork();
     if (child == 0) {
-        RunOne(pairs, maxCycle, chainLength, seed);
+        RunOne(pairs, maxCycle, chainLength, seed, secondShare);
         std::_Exit(0);
     }
     int status = 0;
@@ -182,13 +204,14 @@ int main(int argc, char** argv) {
     Log::FileName = "";
     if (argc >= 4) {
         RunOne(std::atoi(argv[1]), std::atoi(argv[2]), std::atoi(argv[3]),
-               argc >= 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1u);
+               argc >= 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1u, argc >= 6 ? std::atof(argv[5]) : 0.0);
         return 0;
     }
     for (int pairs : {200, 400, 800}) {
         for (int chainLength : {1, 2}) {
-            RunInChild(pairs, 3, chainLength, 1u);
+            RunInChild(pairs, 3, chainLength, 1u, 0.0);
         }
     }
+    RunInChild(800, 3, 1, 1u, 0.1);
     return 0;
 }

@@ -52,12 +52,14 @@ public:
     // Size -> the number of embedded cycles of that size that were counted, ascending size.
     using EmbeddedCounts = boost::container::small_vector<std::pair<int32_t, int32_t>, 1>;
 
-    CycleEntry() = default;
+    CycleEntry();
     // Member-wise: id, stored embedded cycles and the counting mode included;
     // alternatives and embedded cycles are the same shared entries.
-    CycleEntry(const CycleEntry& other) = default;
-    CycleEntry& operator=(const CycleEntry& other) = default;
-    virtual ~CycleEntry() = default;
+    CycleEntry(const CycleEntry& other);
+    CycleEntry(CycleEntry&& other) noexcept;
+    CycleEntry& operator=(const CycleEntry& other);
+    CycleEntry& operator=(CycleEntry&& other) noexcept;
+    virtual ~CycleEntry();
 
     virtual void SetId(int32_t id) { id_ = id; }
     virtual int32_t Id() const { return id_; }
@@ -114,8 +116,17 @@ public:
     // with the template "basic_cycle_info" when the context's displayFormat
     // is 1 (always, in a run) and "full_cycle_info" otherwise.
     virtual std::string FillTemplate(std::shared_ptr<DisplayContext> displayContext) const;
-    virtual void AddAlternative(std::shared_ptr<CycleEntry> entry) { alternatives_.push_back(std::move(entry)); }
-    virtual const CycleList& GetAlternatives() const { return alternatives_; }
+    virtual void AddAlternative(std::shared_ptr<CycleEntry> entry);
+    // The other entries of the same path (lightest first), then those added
+    // with AddAlternative.
+    virtual CycleList GetAlternatives() const;
+
+    // Makes the entries one group of donor alternatives, in the given order,
+    // and returns shared pointers to them: each lists every other as an
+    // alternative.  The group is held as one block that lives as long as any
+    // of its entries is held, so alternatives that point at each other never
+    // keep each other alive alone.
+    static CycleList MakeAlternatives(std::vector<CycleEntry> entries);
 
     // A new entry with the same participants, weight, donors, back arcs, chain
     // flag and donor, weight parts, embedded counts and alternatives; its id
@@ -146,6 +157,8 @@ public:
 
 private:
     enum PartBit : uint8_t { DIF = 1, TB = 2, S = 4 };
+    // This entry's alternatives become those of other.
+    void ShareAlternatives(const CycleEntry& other);
     WeightParts& PartsFor(int32_t a, int32_t b);
     const WeightParts* FindParts(int32_t a, int32_t b, uint8_t bit) const;
     double GetPart(int32_t a, int32_t b, uint8_t bit, const char* what) const;
@@ -161,7 +174,8 @@ private:
     int32_t embeddedTotal_ = 0;
     bool altruistic_ = false;
     bool countOnAdd_ = false;   // once true, stays true
-    CycleList alternatives_;
+    struct AlternativeLinks;
+    std::unique_ptr<AlternativeLinks> alternatives_;   // none for an entry without alternatives
     EmbeddedLists embeddedCycles_;
     EmbeddedCounts embeddedCounts_;
 };

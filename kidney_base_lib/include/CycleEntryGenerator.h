@@ -50,6 +50,8 @@ public:
     // store nothing.
     void SetWeightParts(const PDPairEntryList& arcs, CycleEntry& entry) const;
     // The entries in map order, each with every other as an alternative.
+    // The list holds the linked entries, which are copies of those given
+    // (see CycleEntry::MakeAlternatives).
     std::shared_ptr<CycleList> LinkAlternatives(const EntriesByWeight& entriesByWeight) const;
     // All entries of the closed path p0 -> p1 -> ... -> p0 over the exchange
     // list's arcs, lightest first.  A path of fewer than two participants
@@ -74,8 +76,15 @@ public:
 private:
     std::shared_ptr<CycleEntry> Build(const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
                                       std::size_t arcCount, double weight) const;
+    void Fill(CycleEntry& entry, const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
+              std::size_t arcCount, double weight) const;
+    // The choices made so far: the entries, and their places by weight.
+    struct Choices {
+        std::vector<CycleEntry> entries;
+        std::multimap<double, std::size_t> byWeight;
+    };
     void ExpandArc(std::size_t position, const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
-                   std::vector<const PDPairEntry*>& chosen, double accumulated, EntriesByWeight& entries) const;
+                   std::vector<const PDPairEntry*>& chosen, double accumulated, Choices& choices) const;
     void StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length, CycleEntry& entry) const;
 
     std::shared_ptr<WeightConfig> weightConfig_;

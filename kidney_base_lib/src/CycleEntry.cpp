@@ -29,6 +29,95 @@ int32_t External(const std::shared_ptr<IdMapper>& mapper, int32_t internal) {
 
 }  // namespace
 
+// The entries made together from one path with different donors.
+struct AlternativeGroup {
+    std::vector<CycleEntry> entries;
+};
+
+// An entry's alternatives: its group, weakly for a member of the group (the
+// group owns it) and strongly for a copy (which the group does not own),
+// with its place in the group, and the entries added one by one.
+struct CycleEntry::AlternativeLinks {
+    std::weak_ptr<AlternativeGroup> group;
+    std::shared_ptr<AlternativeGroup> heldGroup;
+    int32_t index = -1;   // the place of this entry (or of the entry copied) in the group
+    CycleList added;
+
+    std::shared_ptr<AlternativeGroup> Group() const { return heldGroup ? heldGroup : group.lock(); }
+};
+
+CycleEntry::CycleEntry() = default;
+CycleEntry::~CycleEntry() = default;
+CycleEntry::CycleEntry(CycleEntry&& other) noexcept = default;
+CycleEntry& CycleEntry::operator=(CycleEntry&& other) noexcept = default;
+
+CycleEntry::CycleEntry(const CycleEntry& other)
+    : participants_(other.participants_),
+      donors_(other.donors_),
+      backArcs_(other.backArcs_),
+      weightParts_(other.weightParts_),
+      weight_(other.weight_),
+      altruisticDonor_(other.altruisticDonor_),
+      id_(other.id_),
+      embeddedTotal_(other.embeddedTotal_),
+      altruistic_(other.altruistic_),
+      countOnAdd_(other.countOnAdd_),
+      embeddedCycles_(other.embeddedCycles_),
+      embeddedCounts_(other.embeddedCounts_) {
+    ShareAlternatives(other);
+}
+
+CycleEntry& CycleEntry::operator=(const CycleEntry& other) {
+    if (this != &other) {
+        CycleEntry copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void CycleEntry::AddAlternative(std::shared_ptr<CycleEntry> entry) {
+    if (!alternatives_) {
+        alternatives_ = std::make_unique<AlternativeLinks>();
+    }
+    alternatives_->added.push_back(std::move(entry));
+}
+
+CycleList CycleEntry::GetAlternatives() const {
+    CycleList alternatives;
+    if (!alternatives_) {
+        return alternatives;
+    }
+    if (auto group = alternatives_->Group()) {
+        alternatives.reserve(group->entries.size() - 1 + alternatives_->added.size());
+        for (std::size_t i = 0; i < group->entries.size(); ++i) {
+            if (static_cast<int32_t>(i) != alternatives_->index) {
+                alternatives.push_back(std::shared_ptr<CycleEntry>(group, &group->entries[i]));
+            }
+        }
+    }
+    alternatives.insert(alternatives.end(), alternatives_->added.begin(), alternatives_->added.end());
+    return alternatives;
+}
+
+CycleList CycleEntry::MakeAlternatives(std::vector<CycleEntry> entries) {
+    auto group = std::make_shared<AlternativeGroup>();
+    group->entries = std::move(entries);
+    CycleList handles;
+    handles.reserve(group->entries.size());
+    for (std::size_t i = 0; i < group->entries.size(); ++i) {
+        CycleEntry& entry = group->entries[i];
+        auto links = std::make_unique<AlternativeLinks>();
+        if (entry.alternatives_) {
+            links->added = std::move(entry.alternatives_->added);
+        }
+        links->group = group;
+        links->index = static_cast<int32_t>(i);
+        entry.alternatives_ = std::move(links);
+        handles.push_back(std::shared_ptr<CycleEntry>(group, &entry));
+    }
+    return handles;
+}
+
 void CycleEntry::AddPair(int32_t patient, int32_t donor) {
     participants_.Add(patient);
     SetDonor(patient, donor);
@@ -283,6 +372,14 @@ double CycleEntry::GetWeightBetween(int32_t a, int32_t b) const {
     return GetPart(a, b, S, "Cannot find weight between patients ");
 }
 
+void CycleEntry::ShareAlternatives(const CycleEntry& other) {
+    alternatives_.reset();
+    if (other.alternatives_) {
+        alternatives_ = std::make_unique<AlternativeLinks>(*other.alternatives_);
+        alternatives_->heldGroup = other.alternatives_->Group();
+    }
+}
+
 std::shared_ptr<CycleEntry> CycleEntry::Clone() const {
     auto copy = std::make_shared<CycleEntry>();
     copy->participants_.Assign(participants_);
@@ -294,7 +391,7 @@ std::shared_ptr<CycleEntry> CycleEntry::Clone() const {
     copy->weightParts_ = weightParts_;
     copy->embeddedCounts_ = embeddedCounts_;
     copy->embeddedTotal_ = embeddedTotal_;
-    copy->alternatives_ = alternatives_;
+    copy->ShareAlternatives(*this);
     return copy;
 }
 
@@ -380,7 +477,7 @@ std::shared_ptr<CycleEntry> CycleEntry::MapIds(const std::shared_ptr<IdMapperMan
     mapped->weight_ = weight_;
     mapped->altruistic_ = altruistic_;
     mapped->id_ = id_;
-    mapped->alternatives_ = alternatives_;
+    mapped->ShareAlternatives(*this);
     mapped->altruisticDonor_ = External(donors, altruisticDonor_);
     for (int32_t p : participants_) {
         const int32_t q = External(patients, p);

@@ -97,19 +97,12 @@ void CycleEntryGenerator::StoreWeightParts(const PDPairEntry* const* arcs, std::
 }
 
 std::shared_ptr<CycleList> CycleEntryGenerator::LinkAlternatives(const EntriesByWeight& entriesByWeight) const {
+    std::vector<CycleEntry> entries;
+    entries.reserve(entriesByWeight.size());
     for (const auto& entry : entriesByWeight) {
-        for (const auto& other : entriesByWeight) {
-            if (other.second != entry.second) {
-                entry.second->AddAlternative(other.second);
-            }
-        }
+        entries.push_back(*entry.second);
     }
-    auto linked = std::make_shared<CycleList>();
-    linked->reserve(entriesByWeight.size());
-    for (const auto& entry : entriesByWeight) {
-        linked->push_back(entry.second);
-    }
-    return linked;
+    return std::make_shared<CycleList>(CycleEntry::MakeAlternatives(std::move(entries)));
 }
 
 std::shared_ptr<CycleList> CycleEntryGenerator::ExpandPath(const std::vector<int32_t>& path,
@@ -142,22 +135,27 @@ std::shared_ptr<CycleEntry> CycleEntryGenerator::Build(const int32_t* path, std:
                                                        const PDPairEntry* const* arcs, std::size_t arcCount,
                                                        double weight) const {
     auto entry = std::make_shared<CycleEntry>();
+    Fill(*entry, path, pathLength, arcs, arcCount, weight);
+    return entry;
+}
+
+void CycleEntryGenerator::Fill(CycleEntry& entry, const int32_t* path, std::size_t pathLength,
+                               const PDPairEntry* const* arcs, std::size_t arcCount, double weight) const {
     for (std::size_t i = 0; i < arcCount; ++i) {
-        entry->AddPair(arcs[i]->source, arcs[i]->donor);
+        entry.AddPair(arcs[i]->source, arcs[i]->donor);
     }
     for (std::size_t i = 0; i < pathLength; ++i) {
         if (IsAltruisticNode(path[i])) {
             auto altruist = altruisticEntries_->find(path[i]);
             if (altruist != altruisticEntries_->end()) {
-                entry->SetAltruistic(true);
-                entry->SetAltruisticDonor(altruist->second->donor);
+                entry.SetAltruistic(true);
+                entry.SetAltruisticDonor(altruist->second->donor);
                 break;
             }
         }
     }
-    entry->SetWeight(weight);
-    StoreWeightParts(arcs, arcCount, *entry);
-    return entry;
+    entry.SetWeight(weight);
+    StoreWeightParts(arcs, arcCount, entry);
 }
 
 void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
@@ -184,19 +182,25 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
         ExpandChoice(path, length, chosen, out);
         return;
     }
-    EntriesByWeight entries;
+    Choices choices;
     std::vector<const PDPairEntry*> chosen;
     chosen.reserve(length);
     for (const auto& first : *arcs[0]) {
         chosen.push_back(first.get());
-        ExpandArc(1, path, length, arcs, chosen, 0.0, entries);
+        ExpandArc(1, path, length, arcs, chosen, 0.0, choices);
         chosen.pop_back();
     }
-    if (entries.empty()) {
+    if (choices.entries.empty()) {
         return;
     }
-    auto linked = LinkAlternatives(entries);
-    out.insert(out.end(), linked->begin(), linked->end());
+    // Lightest first; equal weights in the order the choices were made.
+    std::vector<CycleEntry> ordered;
+    ordered.reserve(choices.entries.size());
+    for (const auto& choice : choices.byWeight) {
+        ordered.push_back(std::move(choices.entries[choice.second]));
+    }
+    CycleList linked = CycleEntry::MakeAlternatives(std::move(ordered));
+    out.insert(out.end(), linked.begin(), linked.end());
 }
 
 void CycleEntryGenerator::ExpandChoice(const int32_t* path, std::size_t length, const PDPairEntry* const* arcs,
@@ -218,7 +222,7 @@ void CycleEntryGenerator::ExpandChoice(const int32_t* path, std::size_t length, 
 // participant); the arc of the last step completes a choice.
 void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, std::size_t length,
                                     const PDPairEntryList* const* arcs, std::vector<const PDPairEntry*>& chosen,
-                                    double accumulated, EntriesByWeight& entries) const {
+                                    double accumulated, Choices& choices) const {
     const PDPairEntry* previous = chosen.back();
     const bool last = position + 1 == length;
     for (const auto& arc : *arcs[position]) {
@@ -229,10 +233,12 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
         if (last) {
             const double weight =
                 (accumulated + TransplantWeight(*previous, *arc)) + TransplantWeight(*arc, *chosen.front());
-            entries.emplace(weight, Build(path, length, chosen.data(), length, weight));
+            choices.byWeight.emplace(weight, choices.entries.size());
+            choices.entries.emplace_back();
+            Fill(choices.entries.back(), path, length, chosen.data(), length, weight);
         } else {
             ExpandArc(position + 1, path, length, arcs, chosen, accumulated + TransplantWeight(*previous, *arc),
-                      entries);
+                      choices);
         }
         chosen.pop_back();
     }

@@ -119,14 +119,41 @@ TEST(CycleEntryGeneratorTest, DonorChoicesGiveAlternativesLightestFirst) {
 TEST(CycleEntryGeneratorTest, EqualWeightsKeepTheirOrderAmongAlternatives) {
     const auto generator = Generator();
     CycleEntryGenerator::EntriesByWeight byWeight;
-    std::vector<std::shared_ptr<CycleEntry>> made;
-    for (int i = 0; i < 3; ++i) {
-        made.push_back(std::make_shared<CycleEntry>());
-        byWeight.emplace(5.0, made.back());
+    for (int i = 1; i <= 3; ++i) {
+        byWeight.emplace(5.0, std::make_shared<CycleEntry>());
+        std::prev(byWeight.end())->second->SetId(i);
     }
+    byWeight.emplace(4.0, std::make_shared<CycleEntry>());
+    byWeight.begin()->second->SetId(9);
     auto linked = generator.LinkAlternatives(byWeight);
-    EXPECT_EQ(*linked, CycleList(made.begin(), made.end()));
-    EXPECT_EQ(made[1]->GetAlternatives(), (CycleList{made[0], made[2]}));
+    auto ids = [](const CycleList& list) {
+        std::vector<int32_t> found;
+        for (const auto& entry : list) {
+            found.push_back(entry->Id());
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(*linked), (std::vector<int32_t>{9, 1, 2, 3}));
+    EXPECT_EQ(ids(linked->at(2)->GetAlternatives()), (std::vector<int32_t>{9, 1, 3}));
+    EXPECT_EQ(linked->at(2)->GetAlternatives()[1], linked->at(1));
+}
+
+TEST(CycleEntryGeneratorTest, AlternativesLiveAsLongAsOneOfThemIsHeld) {
+    ExchangeList list(PDPairEntryList{Arc(0, 1, 1, 1.0, 40), Arc(0, 1, 2, 0.0, 40), Arc(1, 0, 3, 0.0, 40)});
+    auto entries = Generator().ExpandPath({0, 1}, list);
+    std::weak_ptr<CycleEntry> light = entries->at(0);
+    std::shared_ptr<CycleEntry> heavy = entries->at(1);
+    entries.reset();
+    ASSERT_FALSE(light.expired());   // held through its alternative
+    CycleEntry copy(*heavy);
+    heavy.reset();
+    ASSERT_FALSE(light.expired());   // and through a copy's alternatives
+    EXPECT_EQ(copy.GetAlternatives().at(0), light.lock());
+    auto clone = copy.Clone();
+    copy = CycleEntry();
+    EXPECT_EQ(clone->GetAlternatives().size(), 1u);
+    clone.reset();
+    EXPECT_TRUE(light.expired());    // nothing holds the group any more: no cycle keeps it
 }
 
 TEST(CycleEntryGeneratorTest, ADonorNeverGivesTwiceInOneEntry) {
