@@ -5,6 +5,7 @@
 
 #include "AlgorithmContext.h"
 #include "AllCyclesList.h"
+#include "CycleStrategy.h"
 #include "Cycles.h"
 #include "DirectPairwiseAlgorithm.h"
 #include "FinderContext.h"
@@ -109,6 +110,12 @@ std::shared_ptr<CycleList> DataStore::ComputeAllTwoCycles() {
     if (!context_) {
         throw KidneyException("Make sure algorithm context is supplied to DataStore");
     }
+    if (!context_->GetUseColumnGeneration() && cycleStrategy_) {
+        // The run's list of all cycles, which the models use as well.
+        return cycleStrategy_->GetAllCycles()->FindNCycles(2);
+    }
+    // Under column generation the cycles are not enumerated in full for the
+    // models: list them here, within the run's length limits.
     if (!inputData_ || !exchangeList_) {
         throw KidneyException("Make sure data is set before calling DataStore::GetAllTwoCycles");
     }

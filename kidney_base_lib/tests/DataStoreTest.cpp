@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "AlgorithmContext.h"
+#include "AllCyclesList.h"
 #include "CycleEntry.h"
 #include "DataStore.h"
 #include "KidneyException.h"
 #include "PoolBuilder.h"
+#include "PricingCycleStrategy.h"
 
 namespace {
 
@@ -154,4 +156,20 @@ TEST(DataStoreTest, FailedComputationRaisesAgainWithoutRunningAgain) {
         EXPECT_THROW((void)store.UnboundedUnusedAltruistics(), KidneyException);
     }
     EXPECT_EQ(store.unbounded, 1);
+}
+
+TEST(DataStoreTest, TwoCyclesComeFromTheStrategyUnlessColumnGenerationIsOn) {
+    auto pool = SmallPool();
+    auto context = Context(1);
+    auto strategy = std::make_shared<PricingCycleStrategy>(pool.list, pool.input, context);
+    DataStore store(pool.input, pool.list, strategy, context);
+    EXPECT_EQ(store.GetAllTwoCycles(), strategy->GetAllCycles()->FindNCycles(2));
+
+    auto columnGeneration = Context(1);
+    columnGeneration->SetUseColumnGeneration(true);
+    auto unused = std::make_shared<PricingCycleStrategy>(pool.list, pool.input, columnGeneration);
+    DataStore own(pool.input, pool.list, unused, columnGeneration);
+    ASSERT_NE(own.GetAllTwoCycles(), nullptr);
+    EXPECT_EQ(own.GetAllTwoCycles()->size(), 3u);
+    EXPECT_FALSE(unused->HasAllCycles());
 }

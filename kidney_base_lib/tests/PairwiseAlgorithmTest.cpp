@@ -1,15 +1,19 @@
 // The maximum pairwise matchings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "AlgorithmContext.h"
+#include "AllCyclesList.h"
 #include "BruteForceExchanges.h"
 #include "CycleEntry.h"
 #include "CycleListUtils.h"
 #include "DirectPairwiseAlgorithm.h"
 #include "EntrySet.h"
 #include "KidneyException.h"
+#include "PairwiseAlgorithm.h"
+#include "PricingCycleStrategy.h"
 #include "PoolBuilder.h"
 
 namespace {
@@ -41,6 +45,23 @@ std::shared_ptr<DirectPairwiseAlgorithm> Direct(const PoolBuilder& pool, int cha
     return algorithm;
 }
 
+std::shared_ptr<PairwiseAlgorithm> FromStrategy(const PoolBuilder& pool, int chainLength) {
+    auto algorithm = std::make_shared<PairwiseAlgorithm>();
+    auto context = Context(chainLength);
+    algorithm->SetData(pool.input, pool.list);
+    algorithm->SetCycleStrategy(std::make_shared<PricingCycleStrategy>(pool.list, pool.input, context));
+    algorithm->SetAlgorithmContext(context);
+    return algorithm;
+}
+
+// Both algorithms, each run, for the same pool and chain length.
+std::vector<std::shared_ptr<ExchangeAlgorithm>> Both(const PoolBuilder& pool, int chainLength) {
+    std::vector<std::shared_ptr<ExchangeAlgorithm>> algorithms = {Direct(pool, chainLength),
+                                                                  FromStrategy(pool, chainLength)};
+    for (const auto& algorithm : algorithms) algorithm->Run();
+    return algorithms;
+}
+
 // Every entry a two-way exchange of the list, no participant twice, and the
 // unused altruistic donors those that start no chain of the result.
 void CheckResult(const ExchangeAlgorithm& algorithm, const PoolBuilder& pool, int expectedSize) {
@@ -61,7 +82,7 @@ void CheckResult(const ExchangeAlgorithm& algorithm, const PoolBuilder& pool, in
 
 }  // namespace
 
-TEST(DirectPairwiseAlgorithmTest, MaximumCardinalityNotGreedy) {
+TEST(PairwiseAlgorithmTest, MaximumCardinalityNotGreedy) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, int>> twoWays;   // patients 1..n with donor 10 x id
@@ -80,34 +101,59 @@ TEST(DirectPairwiseAlgorithmTest, MaximumCardinalityNotGreedy) {
         for (int p : patients) pool.Donor(10 * p, p, 40);
         for (auto [a, b] : c.twoWays) pool.Arc(10 * a, b, 1).Arc(10 * b, a, 1);
         pool.Build();
-        auto algorithm = Direct(pool, 1);
-        algorithm->Run();
-        CheckResult(*algorithm, pool, c.size);
-        if (!c.expected.empty()) {
-            EXPECT_EQ(Exchanges(*algorithm->InternalResult(), pool), c.expected);
+        for (const auto& algorithm : Both(pool, 1)) {
+            SCOPED_TRACE(algorithm->Name());
+            CheckResult(*algorithm, pool, c.size);
+            if (!c.expected.empty()) {
+                EXPECT_EQ(Exchanges(*algorithm->InternalResult(), pool), c.expected);
+            }
         }
     }
 }
 
-TEST(DirectPairwiseAlgorithmTest, ChainLengthDecidesWhetherAltruistsTakePart) {
-    // Altruist 8 (node 99) can give to 1, who gives back through the
-    // chain-closing arc; 1 <-> 2 competes for patient 1.  Pair 3 can only
-    // receive from the altruist.
+TEST(PairwiseAlgorithmTest, ChainLengthDecidesWhetherAltruistsTakePart) {
+    // Altruist 8 (node 99) can give to 1 and 3, who give back through the
+    // chain-closing arcs; 1 <-> 2 competes for patient 1.
     PoolBuilder pool;
     pool.Donor(8, 99, 30, true).Donor(10, 1, 40).Donor(20, 2, 50).Donor(30, 3, 45);
     pool.Arc(8, 1, 2).Arc(8, 3, 2).Arc(10, 2, 5).Arc(20, 1, 7).Arc(30, 1, 1).Build();
 
-    auto noChains = Direct(pool, 0);
-    noChains->Run();
-    CheckResult(*noChains, pool, 1);
-    EXPECT_EQ(Exchanges(*noChains->InternalResult(), pool), (std::set<std::set<int>>{{1, 2}}));
-    EXPECT_EQ(noChains->NumUnusedAltruistics(), 1);
+    for (const auto& noChains : Both(pool, 0)) {
+        SCOPED_TRACE(noChains->Name());
+        CheckResult(*noChains, pool, 1);
+        EXPECT_EQ(Exchanges(*noChains->InternalResult(), pool), (std::set<std::set<int>>{{1, 2}}));
+        EXPECT_EQ(noChains->NumUnusedAltruistics(), 1);
+    }
+    for (const auto& chains : Both(pool, 1)) {
+        SCOPED_TRACE(chains->Name());
+        CheckResult(*chains, pool, 2);
+        EXPECT_EQ(Exchanges(*chains->InternalResult(), pool), (std::set<std::set<int>>{{1, 2}, {3, 99}}));
+        EXPECT_EQ(chains->NumUnusedAltruistics(), 0);
+    }
+}
 
-    auto chains = Direct(pool, 1);
-    chains->Run();
-    CheckResult(*chains, pool, 2);
-    EXPECT_EQ(Exchanges(*chains->InternalResult(), pool), (std::set<std::set<int>>{{1, 2}, {3, 99}}));
-    EXPECT_EQ(chains->NumUnusedAltruistics(), 0);
+TEST(PairwiseAlgorithmTest, NoTwoCycleGivesAnEmptyGraph) {
+    PoolBuilder pool;
+    pool.Donor(10, 1, 40).Donor(20, 2, 50).Donor(30, 3, 45).Arc(10, 2, 1).Arc(20, 3, 1).Arc(30, 1, 1).Build();
+    auto algorithm = FromStrategy(pool, 1);
+    algorithm->Run();
+    EXPECT_TRUE(algorithm->InternalResult()->empty());
+    EXPECT_EQ(algorithm->NumberOfNodes(), 0);
+    EXPECT_EQ(algorithm->NumberOfEdges(), 0);
+}
+
+TEST(PairwiseAlgorithmTest, ReturnsTheStrategysOwnEntries) {
+    // Two donor combinations of 1 <-> 2: two entries, two parallel edges.
+    PoolBuilder pool;
+    pool.Donor(10, 1, 40).Donor(11, 1, 60).Donor(20, 2, 50).Arc(10, 2, 5).Arc(11, 2, 5).Arc(20, 1, 7).Build();
+    auto algorithm = FromStrategy(pool, 1);
+    algorithm->Run();
+    EXPECT_EQ(algorithm->NumberOfNodes(), 2);
+    EXPECT_EQ(algorithm->NumberOfEdges(), 2);
+    ASSERT_EQ(algorithm->InternalResult()->size(), 1u);
+    const auto twoCycles = algorithm->GetCycleStrategy()->GetAllCycles()->FindNCycles(2);
+    EXPECT_NE(std::find(twoCycles->begin(), twoCycles->end(), algorithm->InternalResult()->front()),
+              twoCycles->end());
 }
 
 TEST(DirectPairwiseAlgorithmTest, TwoDonorCombinationsGiveOneEntryWithItsAlternative) {
@@ -149,7 +195,30 @@ TEST(DirectPairwiseAlgorithmTest, MissingSettingsAreReportedInOrderAndKeepTheRes
     EXPECT_EQ(algorithm.InternalResult()->size(), 1u);
 }
 
-TEST(DirectPairwiseAlgorithmTest, GeneratedPoolsAgreeWithBruteForce) {
+TEST(PairwiseAlgorithmTest, MissingSettingsOfTheEnumeratingMatching) {
+    PoolBuilder pool;
+    pool.Donor(10, 1, 40).Donor(20, 2, 50).Arc(10, 2, 5).Arc(20, 1, 7).Build();
+    PairwiseAlgorithm algorithm;
+    EXPECT_EQ(algorithm.Name(), "(LEMON) Pairwise Exchanges");
+    auto message = [&] {
+        try {
+            algorithm.Run();
+        } catch (const KidneyException& e) {
+            return std::string(e.what());
+        }
+        return std::string("<no error>");
+    };
+    algorithm.SetData(pool.input, pool.list);
+    EXPECT_EQ(message(), "Make sure data is set before calling PairwiseAlgorithm::Run");
+    algorithm.SetCycleStrategy(std::make_shared<PricingCycleStrategy>(pool.list, pool.input, Context(1)));
+    pool.input->SetWeightConfig(nullptr);
+    EXPECT_EQ(message(), "Ensure that a weight configuration file has been set before calling PairwiseAlgorithm::Run");
+    pool.input->SetWeightConfig(std::make_shared<WeightConfig>());
+    EXPECT_EQ(message(), "<no error>");
+    EXPECT_EQ(algorithm.InternalResult()->size(), 1u);
+}
+
+TEST(PairwiseAlgorithmTest, GeneratedPoolsAgreeWithBruteForce) {
     std::mt19937 random(11);
     for (int round = 0; round < 300; ++round) {
         const int pairs = 2 + static_cast<int>(random() % 6);
@@ -158,9 +227,10 @@ TEST(DirectPairwiseAlgorithmTest, GeneratedPoolsAgreeWithBruteForce) {
         for (int chainLength : {0, 1}) {
             SCOPED_TRACE("round " + std::to_string(round) + " chain length " + std::to_string(chainLength));
             const BruteForceExchanges best(pool.input, pool.list, chainLength);
-            auto algorithm = Direct(pool, chainLength);
-            algorithm->Run();
-            CheckResult(*algorithm, pool, best.maxTwoWayExchanges);
+            for (const auto& algorithm : Both(pool, chainLength)) {
+                SCOPED_TRACE(algorithm->Name());
+                CheckResult(*algorithm, pool, best.maxTwoWayExchanges);
+            }
         }
         if (HasFailure()) return;
     }
