@@ -1,6 +1,7 @@
 #ifndef KIDNEY_IP_ALGORITHM_H
 #define KIDNEY_IP_ALGORITHM_H
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,6 +9,7 @@
 
 class AlgorithmContext;
 class DynamicIterationHolder;
+class FinderAlgorithm;
 class IPModellerFactory;
 class IPStrategy;
 class PricingCycleStrategy;
@@ -35,6 +37,11 @@ public:
         return "Optimal set of exchanges with respect to the optimality criteria";
     }
 
+    // Called after each criterion's solver has run, with the seconds it took
+    // (for benchmarks and progress displays).
+    using SolvedListener = std::function<void(FinderAlgorithm& solver, double seconds)>;
+    void SetSolvedListener(SolvedListener listener) { solvedListener_ = std::move(listener); }
+
     // The run's strategy and cycle strategy; empty before Run.
     std::shared_ptr<IPStrategy> GetStrategy() const { return strategy_; }
     std::shared_ptr<PricingCycleStrategy> GetCycleStrategy() const { return pricingCycleStrategy_; }
@@ -45,6 +52,7 @@ private:
     std::shared_ptr<IPStrategy> strategy_;
     std::shared_ptr<DynamicIterationHolder> holder_;
     std::shared_ptr<PricingCycleStrategy> pricingCycleStrategy_;
+    SolvedListener solvedListener_;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "PDPairEntry.h"
 
@@ -62,6 +63,18 @@ public:
     // Writes value into the altruistic columns, which start at start.
     virtual void FillAltruisticColumns(int start, int value);
 
+    // Columns that no 0/1 solution meeting this row and the rows before it
+    // can use, found once by a back-end (from a linear relaxation) and kept
+    // for every later model of the run, all of which carry this row and the
+    // rows before it over the same columns.  Empty until a back-end sets it
+    // (an empty list when it found none).
+    struct Exclusions {
+        int numberOfColumns = 0;  // the model's column count they refer to
+        std::vector<int> columns;
+    };
+    void SetExclusions(std::shared_ptr<const Exclusions> exclusions) { exclusions_ = std::move(exclusions); }
+    std::shared_ptr<const Exclusions> GetExclusions() const { return exclusions_; }
+
     void SetCycleStrategy(std::shared_ptr<CycleStrategy> strategy) { cycleStrategy_ = std::move(strategy); }
     void SetExchangeList(std::shared_ptr<ExchangeList> list) { exchangeList_ = std::move(list); }
     void AltruisticMapper(std::shared_ptr<AltruisticEntryMap> entries) { altruisticEntries_ = std::move(entries); }
@@ -80,6 +93,7 @@ protected:
     std::shared_ptr<CycleStrategy> cycleStrategy_;
     std::shared_ptr<ExchangeList> exchangeList_;
     std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
+    std::shared_ptr<const Exclusions> exclusions_;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "IPAlgorithm.h"
 
+#include <chrono>
+
 #include "AlgorithmContext.h"
 #include "AlgorithmModeller.h"
 #include "AltruisticEntryGenerator.h"
@@ -61,7 +63,11 @@ void IPAlgorithm::Run() {
         if (const auto exchange = std::dynamic_pointer_cast<ExchangeAlgorithm>(solver)) {
             exchange->SetAlgorithmContext(algorithmContext_);
         }
+        const auto start = std::chrono::steady_clock::now();
         solver->Run();
+        if (solvedListener_) {
+            solvedListener_(*solver, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         KLOG(INFO) << "Finished running algorithm " << solver->Name();
         strategy_->ProcessResult(solver);
     }

@@ -53,6 +53,8 @@ private:
     std::string TimeLimitText() const;
 
     std::shared_ptr<CoinKidneyModel> model_;
+    // The model's columns the solve works on, ascending (see CoinColumnFilter).
+    std::vector<int> columns_;
     // Seconds the solve may take; negative for no limit.
     double secondsLimit_ = -1.0;
 };

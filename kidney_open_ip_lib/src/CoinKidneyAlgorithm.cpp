@@ -1,15 +1,20 @@
 #include "CoinKidneyAlgorithm.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "CbcModel.hpp"
 #include "CbcSolver.hpp"
 #include "CoinMessageHandler.hpp"
+#include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
 #include "AllCyclesList.h"
+#include "CoinColumnFilter.h"
 #include "CoinKidneyModel.h"
 #include "CustomTimer.h"
 #include "CycleEntry.h"
@@ -133,19 +138,25 @@ void CoinKidneyAlgorithm::ExtractSolution(const CbcModel& cbc) {
     }
     const auto& all = model_->AllCycles();
     const int cycles = all->TotalNumberOfCycles();
-    const int columns = cbc.getNumCols();
+    // Column i of the solve is column columns_[i] of the model (all of them
+    // when the solve was not filtered).
+    std::vector<char> chosen(model_->NumberOfColumns(), 0);
+    for (int i = 0; i < cbc.getNumCols(); ++i) {
+        const int column = columns_.empty() ? i : columns_[i];
+        if (solution[i] > kChosen && column < static_cast<int>(chosen.size())) chosen[column] = 1;
+    }
     int unused = 0;
     int i = 0;
     const auto result = InternalResult();
     for (const auto& bySize : all->CyclesBySize()) {
         for (const auto& entry : *bySize.second) {
-            if (i >= cycles || i >= columns) break;
-            if (solution[i] > kChosen) result->push_back(entry);
+            if (i >= cycles) break;
+            if (chosen[i]) result->push_back(entry);
             ++i;
         }
     }
-    for (i = cycles; i < columns; ++i) {
-        if (solution[i] > kChosen) ++unused;
+    for (i = cycles; i < static_cast<int>(chosen.size()); ++i) {
+        if (chosen[i]) ++unused;
     }
     SetNumUnusedAltruistics(unused);
     const auto manager = GetInputData() ? GetInputData()->GetIdMapperManager() : nullptr;
@@ -157,11 +168,27 @@ void CoinKidneyAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
+    // The solve sees only the columns the earlier rows leave possible.
+    columns_ = CoinColumnFilter(*model_).KeptColumns();
+    const int all = model_->NumberOfColumns();
+    const int kept = static_cast<int>(columns_.size());
+    KLOG(DEBUG) << "Solving over " << kept << " of " << all << " columns";
+    std::vector<double> lower(kept), upper(kept), objective(kept);
+    for (int i = 0; i < kept; ++i) {
+        lower[i] = model_->ColumnLower()[columns_[i]];
+        upper[i] = model_->ColumnUpper()[columns_[i]];
+        objective[i] = model_->ObjectiveValues()[columns_[i]];
+    }
+    CoinPackedMatrix matrix;
+    matrix.submatrixOf(model_->Matrix(), kept, columns_.data());
+    std::vector<int> integers(kept);
+    for (int i = 0; i < kept; ++i) integers[i] = i;
+
     OsiClpSolverInterface solver;
     solver.messageHandler()->setLogLevel(0);
-    solver.loadProblem(model_->Matrix(), model_->ColumnLower().data(), model_->ColumnUpper().data(),
-                       model_->ObjectiveValues(), model_->RowLower().data(), model_->RowUpper().data());
-    solver.setInteger(model_->IntegerIndices().data(), static_cast<int>(model_->IntegerIndices().size()));
+    solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), model_->RowLower().data(),
+                       model_->RowUpper().data());
+    solver.setInteger(integers.data(), kept);
     solver.setObjSense(model_->Sense() == IPObjective::MIN ? 1.0 : -1.0);
 
     CbcModel cbc(solver);
@@ -169,33 +196,56 @@ void CoinKidneyAlgorithm::Run() {
     for (int which = 0; which < 4; ++which) {
         handler.setLogLevel(which, 0);
     }
-    cbc.passInMessageHandler(&handler);
+    if (!std::getenv("KIDNEY_CBC_VERBOSE")) cbc.passInMessageHandler(&handler);  // EXPERIMENT
     SetLimits(cbc);
     cbc.setLogLevel(0);
 
     // Cbc's standard driver, quiet: no log, no signal handler.
     CbcSolverUsefulData data;
-    data.noPrinting_ = true;
+    data.noPrinting_ = !std::getenv("KIDNEY_CBC_VERBOSE");
     data.useSignalHandler_ = false;
     std::vector<std::string> arguments = {"kidney_exchange", "-log", "0", "-slog", "0"};
     if (secondsLimit_ > 0.0) {
         arguments.insert(arguments.end(), {"-timeMode", "elapsed", "-seconds", Number(secondsLimit_)});
     }
+    if (const char* extra = std::getenv("KIDNEY_CBC_ARGS")) {  // EXPERIMENT
+        std::string text = extra;
+        std::size_t pos = 0;
+        while (pos < text.size()) {
+            std::size_t end = text.find(' ', pos);
+            if (end == std::string::npos) end = text.size();
+            if (end > pos) arguments.push_back(text.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
     arguments.insert(arguments.end(), {"-solve", "-quit"});
     std::vector<const char*> argv;
     for (const auto& argument : arguments) argv.push_back(argument.c_str());
 
-    const std::vector<double> start = StartingSolution();
+    // The previous criterion's solution meets every row of this model, so no
+    // column of it is left out; it becomes Cbc's first incumbent.
+    std::vector<std::pair<std::string, double>> mipStart;
+    const std::vector<double> start = std::getenv("KIDNEY_NO_WARM") ? std::vector<double>() : StartingSolution();
+    if (!start.empty()) {
+        std::vector<char> inSolve(all, 0);
+        for (int column : columns_) inSolve[column] = 1;
+        bool usable = true;
+        for (int j = 0; j < all && usable; ++j) {
+            usable = inSolve[j] || start[j] == 0.0;
+        }
+        if (usable) {
+            mipStart.reserve(kept);
+            for (int i = 0; i < kept; ++i) {
+                mipStart.emplace_back(solver.getColName(i), start[columns_[i]]);
+            }
+        }
+    }
     {
-        StdoutSilencer quiet;
+        std::unique_ptr<StdoutSilencer> quiet;
+        if (!std::getenv("KIDNEY_CBC_VERBOSE")) quiet = std::make_unique<StdoutSilencer>();  // EXPERIMENT
         CbcMain0(cbc, data);
         cbc.setLogLevel(0);
-        if (!start.empty()) {
-            std::vector<std::pair<std::string, double>> mipStart;
-            mipStart.reserve(start.size());
-            for (std::size_t i = 0; i < start.size(); ++i) {
-                mipStart.emplace_back(solver.getColName(static_cast<int>(i)), start[i]);
-            }
+        if (!mipStart.empty()) {
             cbc.setMIPStart(mipStart);
         }
         CbcMain1(static_cast<int>(argv.size()), argv.data(), cbc, nullptr, data);

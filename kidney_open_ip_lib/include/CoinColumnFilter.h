@@ -1,0 +1,35 @@
+#ifndef KIDNEY_COIN_COLUMN_FILTER_H
+#define KIDNEY_COIN_COLUMN_FILTER_H
+
+#include <vector>
+
+class CoinKidneyModel;
+
+// Keeps the later criteria of a run small.  Each row r left by a finished
+// criterion demands a.x >= b (or <= b).  The linear relaxation of
+// max a.x (min for <=) under the model's other rows before r gives the value
+// z and reduced costs d; every 0/1 solution that meets the row satisfies
+// sum |d_j| x_j <= |z - b| over the columns at zero, so a column whose |d_j|
+// exceeds that gap is 0 in every such solution.  Those columns are found once
+// per row (the row keeps them, KidneyConstraint::SetExclusions) and left out
+// of every later model: they cannot change any later optimum.
+//
+// A relaxation that does not solve to optimality, or a row its relaxation
+// cannot meet, excludes nothing.
+class CoinColumnFilter {
+public:
+    // Needs a built model.
+    explicit CoinColumnFilter(const CoinKidneyModel& model) : model_(model) {}
+    virtual ~CoinColumnFilter() = default;
+    CoinColumnFilter(const CoinColumnFilter&) = delete;
+    CoinColumnFilter& operator=(const CoinColumnFilter&) = delete;
+
+    // Finds the exclusions of every row that has none yet, in row order, and
+    // answers the columns that remain, ascending.
+    std::vector<int> KeptColumns();
+
+private:
+    const CoinKidneyModel& model_;
+};
+
+#endif

@@ -1,0 +1,120 @@
+#include "CoinColumnFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "CoinPackedMatrix.hpp"
+#include "OsiClpSolverInterface.hpp"
+
+#include "CoinKidneyModel.h"
+#include "KidneyConstraint.h"
+#include "Log.h"
+#include "StdoutSilencer.h"
+
+namespace {
+
+// The relaxation's reduced costs carry the solver's tolerances: a column is
+// left out only when its reduced cost passes the gap by this much (relative
+// to the relaxation's value) as well.
+constexpr double kMargin = 1e-5;
+
+std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
+                                                                   const CoinPackedMatrix& byRow, int row,
+                                                                   KidneyConstraint& constraint,
+                                                                   const std::vector<char>& excluded) {
+    auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
+    const int columns = model.NumberOfColumns();
+    exclusions->numberOfColumns = columns;
+
+    const int firstExtra = model.NumberOfRows() - static_cast<int>(model.ConstraintList()->size());
+    const int matrixRow = firstExtra + row;
+    std::vector<double> objective(columns, 0.0);
+    const auto vector = byRow.getVector(matrixRow);
+    for (int k = 0; k < vector.getNumElements(); ++k) {
+        objective[vector.getIndices()[k]] = vector.getElements()[k];
+    }
+    // This row and the rows after it play no part in its relaxation.
+    std::vector<double> rowLower = model.RowLower();
+    std::vector<double> rowUpper = model.RowUpper();
+    const double infinite = std::numeric_limits<double>::max();
+    for (int r = matrixRow; r < model.NumberOfRows(); ++r) {
+        rowLower[r] = -infinite;
+        rowUpper[r] = infinite;
+    }
+    std::vector<double> columnUpper = model.ColumnUpper();
+    for (int j = 0; j < columns; ++j) {
+        if (excluded[j]) columnUpper[j] = 0.0;
+    }
+    const bool atLeast = constraint.Op() == KidneyConstraint::GEQ;
+
+    OsiClpSolverInterface lp;
+    lp.messageHandler()->setLogLevel(0);
+    lp.loadProblem(model.Matrix(), model.ColumnLower().data(), columnUpper.data(), objective.data(), rowLower.data(),
+                   rowUpper.data());
+    lp.setObjSense(atLeast ? -1.0 : 1.0);
+    {
+        StdoutSilencer quiet;
+        lp.initialSolve();
+    }
+    if (!lp.isProvenOptimal()) {
+        KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " not solved: no columns left out";
+        return exclusions;
+    }
+    const double value = lp.getObjValue();
+    const double gap = atLeast ? value - constraint.Bound() : constraint.Bound() - value;
+    const double margin = kMargin * std::max(1.0, std::fabs(value));
+    if (gap < -margin) {
+        KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " cannot meet its bound: no columns left out";
+        return exclusions;
+    }
+    // In the maximising form (a minimum is the maximum of -a.x), with the
+    // reduced costs d of the relaxation every solution x meets
+    //   a.x <= z - sum_j |d_j| x_j   (j at zero in the relaxation),
+    // and a.x >= bound leaves room for gap = z - bound: a column with
+    // |d_j| > gap stays 0.
+    const double sign = atLeast ? 1.0 : -1.0;
+    const double* reducedCost = lp.getReducedCost();
+    const double* solution = lp.getColSolution();
+    for (int j = 0; j < columns; ++j) {
+        if (excluded[j] || solution[j] > 1e-9) continue;
+        if (-sign * reducedCost[j] > gap + margin) {
+            exclusions->columns.push_back(j);
+        }
+    }
+    KLOG(DEBUG) << "Row " << constraint.Name() << " leaves out " << exclusions->columns.size() << " of " << columns
+                << " columns";
+    return exclusions;
+}
+
+}  // namespace
+
+std::vector<int> CoinColumnFilter::KeptColumns() {
+    const int columns = model_.NumberOfColumns();
+    std::vector<char> excluded(columns, 0);
+
+    std::unique_ptr<CoinPackedMatrix> byRow;
+    const auto& rows = *model_.ConstraintList();
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        auto exclusions = rows[r]->GetExclusions();
+        if (!exclusions || exclusions->numberOfColumns != columns) {
+            if (!byRow) {
+                byRow = std::make_unique<CoinPackedMatrix>();
+                byRow->reverseOrderedCopyOf(model_.Matrix());
+            }
+            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded);
+            rows[r]->SetExclusions(exclusions);
+        }
+        for (int j : exclusions->columns) {
+            excluded[j] = 1;
+        }
+
+    }
+    std::vector<int> kept;
+    kept.reserve(columns);
+    for (int j = 0; j < columns; ++j) {
+        if (!excluded[j]) kept.push_back(j);
+    }
+    return kept;
+}
