@@ -9,6 +9,8 @@
 
 class CbcModel;
 class CoinKidneyModel;
+class CoinMessageHandler;
+class OsiClpSolverInterface;
 
 // Solves a built CoinKidneyModel with Cbc under the run's timer and turns
 // the chosen columns into the result.  The only back-end bounded by the run
@@ -24,8 +26,8 @@ class CoinKidneyModel;
 // solve is logged at "ERROR" and raised.
 class CoinKidneyAlgorithm : public Solver {
 public:
-    CoinKidneyAlgorithm() = default;
-    ~CoinKidneyAlgorithm() override = default;
+    CoinKidneyAlgorithm();
+    ~CoinKidneyAlgorithm() override;
 
     // "(COIN) " and the finder context's name.
     std::string Name() const override { return FormatName("COIN"); }
@@ -51,10 +53,17 @@ public:
 
 private:
     std::string TimeLimitText() const;
+    // One run of Cbc's driver on the loaded problem with the given settings,
+    // from the given solution (none when empty).
+    std::unique_ptr<CbcModel> Solve(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,
+                                    const std::vector<double>& start);
 
     std::shared_ptr<CoinKidneyModel> model_;
     // The model's columns the solve works on, ascending (see CoinColumnFilter).
     std::vector<int> columns_;
+    // Keeps the libraries' messages to themselves; lives as long as the
+    // models that were handed it.
+    std::unique_ptr<CoinMessageHandler> handler_;
     // Seconds the solve may take; negative for no limit.
     double secondsLimit_ = -1.0;
 };

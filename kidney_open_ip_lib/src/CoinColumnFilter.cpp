@@ -109,7 +109,6 @@ std::vector<int> CoinColumnFilter::KeptColumns() {
         for (int j : exclusions->columns) {
             excluded[j] = 1;
         }
-
     }
     std::vector<int> kept;
     kept.reserve(columns);

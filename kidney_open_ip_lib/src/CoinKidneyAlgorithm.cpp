@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -39,6 +38,10 @@ std::string Number(double value) {
 }
 
 }  // namespace
+
+CoinKidneyAlgorithm::CoinKidneyAlgorithm() = default;
+
+CoinKidneyAlgorithm::~CoinKidneyAlgorithm() = default;
 
 std::shared_ptr<SolverModel> CoinKidneyAlgorithm::GetModel() const { return model_; }
 
@@ -164,6 +167,49 @@ void CoinKidneyAlgorithm::ExtractSolution(const CbcModel& cbc) {
     KLOG(DEBUG) << "Unused altruistic: " << unused;
 }
 
+std::unique_ptr<CbcModel> CoinKidneyAlgorithm::Solve(const OsiClpSolverInterface& solver,
+                                                      const std::vector<std::string>& settings,
+                                                      const std::vector<double>& start) {
+    auto cbc = std::make_unique<CbcModel>(solver);
+    cbc->passInMessageHandler(handler_.get());
+    SetLimits(*cbc);
+    cbc->setLogLevel(0);
+
+    // Cbc's standard driver, quiet: no log, no signal handler.
+    CbcSolverUsefulData data;
+    data.noPrinting_ = true;
+    data.useSignalHandler_ = false;
+    std::vector<std::string> arguments = {"kidney_exchange", "-log", "0", "-slog", "0"};
+    if (secondsLimit_ > 0.0) {
+        arguments.insert(arguments.end(), {"-timeMode", "elapsed", "-seconds", Number(secondsLimit_)});
+    }
+    arguments.insert(arguments.end(), {"-cuts", "off", "-gomory", "ifmove", "-clique", "ifmove", "-zero", "ifmove", "-probing", "ifmove", "-knapsack", "ifmove"});
+    arguments.insert(arguments.end(), settings.begin(), settings.end());
+    arguments.insert(arguments.end(), {"-solve", "-quit"});
+    std::vector<const char*> argv;
+    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+
+    std::vector<std::pair<std::string, double>> mipStart;
+    if (!start.empty()) {
+        mipStart.reserve(start.size());
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            mipStart.emplace_back(solver.getColName(static_cast<int>(i)), start[i]);
+        }
+    }
+    {
+        StdoutSilencer quiet;
+        CbcMain0(*cbc, data);
+        cbc->setLogLevel(0);
+        if (!mipStart.empty()) {
+            cbc->setMIPStart(mipStart);
+        }
+        CbcMain1(static_cast<int>(argv.size()), argv.data(), *cbc, nullptr, data);
+    }
+    KLOG(DEBUG) << "Cbc stopped after " << cbc->getNodeCount() << " nodes, objective " << cbc->getObjValue()
+                << ", bound " << cbc->getBestPossibleObjValue();
+    return cbc;
+}
+
 void CoinKidneyAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
@@ -191,71 +237,45 @@ void CoinKidneyAlgorithm::Run() {
     solver.setInteger(integers.data(), kept);
     solver.setObjSense(model_->Sense() == IPObjective::MIN ? 1.0 : -1.0);
 
-    CbcModel cbc(solver);
-    CoinMessageHandler handler;
+    handler_ = std::make_unique<CoinMessageHandler>();
     for (int which = 0; which < 4; ++which) {
-        handler.setLogLevel(which, 0);
+        handler_->setLogLevel(which, 0);
     }
-    if (!std::getenv("KIDNEY_CBC_VERBOSE")) cbc.passInMessageHandler(&handler);  // EXPERIMENT
-    SetLimits(cbc);
-    cbc.setLogLevel(0);
-
-    // Cbc's standard driver, quiet: no log, no signal handler.
-    CbcSolverUsefulData data;
-    data.noPrinting_ = !std::getenv("KIDNEY_CBC_VERBOSE");
-    data.useSignalHandler_ = false;
-    std::vector<std::string> arguments = {"kidney_exchange", "-log", "0", "-slog", "0"};
-    if (secondsLimit_ > 0.0) {
-        arguments.insert(arguments.end(), {"-timeMode", "elapsed", "-seconds", Number(secondsLimit_)});
-    }
-    if (const char* extra = std::getenv("KIDNEY_CBC_ARGS")) {  // EXPERIMENT
-        std::string text = extra;
-        std::size_t pos = 0;
-        while (pos < text.size()) {
-            std::size_t end = text.find(' ', pos);
-            if (end == std::string::npos) end = text.size();
-            if (end > pos) arguments.push_back(text.substr(pos, end - pos));
-            pos = end + 1;
-        }
-    }
-    arguments.insert(arguments.end(), {"-solve", "-quit"});
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
 
     // The previous criterion's solution meets every row of this model, so no
     // column of it is left out; it becomes Cbc's first incumbent.
-    std::vector<std::pair<std::string, double>> mipStart;
-    const std::vector<double> start = std::getenv("KIDNEY_NO_WARM") ? std::vector<double>() : StartingSolution();
-    if (!start.empty()) {
+    std::vector<double> start;
+    const std::vector<double> previous = StartingSolution();
+    if (!previous.empty()) {
         std::vector<char> inSolve(all, 0);
         for (int column : columns_) inSolve[column] = 1;
         bool usable = true;
         for (int j = 0; j < all && usable; ++j) {
-            usable = inSolve[j] || start[j] == 0.0;
+            usable = inSolve[j] || previous[j] == 0.0;
         }
         if (usable) {
-            mipStart.reserve(kept);
-            for (int i = 0; i < kept; ++i) {
-                mipStart.emplace_back(solver.getColName(i), start[columns_[i]]);
-            }
+            start.resize(kept);
+            for (int i = 0; i < kept; ++i) start[i] = previous[columns_[i]];
         }
-    }
-    {
-        std::unique_ptr<StdoutSilencer> quiet;
-        if (!std::getenv("KIDNEY_CBC_VERBOSE")) quiet = std::make_unique<StdoutSilencer>();  // EXPERIMENT
-        CbcMain0(cbc, data);
-        cbc.setLogLevel(0);
-        if (!mipStart.empty()) {
-            cbc.setMIPStart(mipStart);
-        }
-        CbcMain1(static_cast<int>(argv.size()), argv.data(), cbc, nullptr, data);
     }
 
-    if (cbc.isProvenOptimal()) {
-        ExtractSolution(cbc);
+    // Most criteria close at the root without preprocessing.  A search that
+    // branches on is stopped after a few hundred nodes and handed, with its
+    // best solution, to the driver's full settings (preprocessing on), which
+    // close the rest; each setting alone stalls on some pools.
+    auto cbc = Solve(solver, {"-preprocess", "off", "-maxNodes", "300"}, start);
+    if (!cbc->isProvenOptimal() && !cbc->isProvenInfeasible() && !cbc->isSecondsLimitReached()) {
+        if (cbc->bestSolution()) {
+            start.assign(cbc->bestSolution(), cbc->bestSolution() + kept);
+        }
+        cbc = Solve(solver, {}, start);
+    }
+
+    if (cbc->isProvenOptimal()) {
+        ExtractSolution(*cbc);
         return;
     }
-    const std::string message = StatusText(cbc);
+    const std::string message = StatusText(*cbc);
     KLOG(ERROR) << message;
     throw KidneyException(message);
 }
