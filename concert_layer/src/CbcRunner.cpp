@@ -61,10 +61,13 @@ void SetNoSolution(concert::SolveResult& result, IloCplex::Status status, const 
 }
 
 // Solves a problem without integer variables with Clp alone.
-void SolveLinear(OsiSolverInterface& solver, concert::SolveResult& result) {
+void SolveLinear(OsiClpSolverInterface& solver, concert::SolveResult& result) {
     solver.initialSolve();
     // Order matters: a stopped solve is neither optimal nor proven anything.
-    if (solver.isProvenOptimal()) {
+    if (solver.getModelPtr()->status() == kClpStopped) {
+        SetNoSolution(result, IloCplex::Unknown,
+                      "the time limit was reached before any solution was found");
+    } else if (solver.isProvenOptimal()) {
         result.status = IloCplex::Optimal;
         const double* values = solver.getColSolution();
         result.values.assign(values, values + result.columns);
@@ -73,9 +76,6 @@ void SolveLinear(OsiSolverInterface& solver, concert::SolveResult& result) {
     } else if (solver.isProvenDualInfeasible()) {
         SetNoSolution(result, IloCplex::InfeasibleOrUnbounded,
                       "the model is infeasible or unbounded");
-    } else if (solver.isIterationLimitReached()) {
-        SetNoSolution(result, IloCplex::Unknown,
-                      "the time limit was reached before any solution was found");
     } else {
         SetNoSolution(result, IloCplex::Error, "the solver abandoned the search");
     }
@@ -85,7 +85,8 @@ void SolveLinear(OsiSolverInterface& solver, concert::SolveResult& result) {
 // packing problems; cliques are found among the rows as given.  Probing is
 // left out: on a few hundred thousand columns one root pass of it takes
 // longer than the whole search and overruns any time limit.
-void SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& handler, double timeLimit,
+void SolveInteger(OsiSolverInterface*& solver, const std::vector<int>& integers,
+                  StreamMessageHandler& handler, double timeLimit,
                   std::chrono::steady_clock::time_point start, concert::SolveResult& result) {
     CbcModel model;
     model.assignSolver(solver, true);
@@ -139,14 +140,13 @@ void SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& handler, do
     if (best) {
         result.status = model.isProvenOptimal() ? IloCplex::Optimal : IloCplex::Feasible;
         result.values.assign(best, best + result.columns);
+        // integer columns within the tolerance are reported at the integer
         const double tolerance = model.getIntegerTolerance();
-        const char* isInteger = model.solver()->getColType(false);
-        for (int j = 0; j < result.columns; ++j) {
-            if (isInteger[j]) {
-                const double nearest = std::round(result.values[static_cast<std::size_t>(j)]);
-                if (std::fabs(result.values[static_cast<std::size_t>(j)] - nearest) <= tolerance) {
-                    result.values[static_cast<std::size_t>(j)] = nearest;
-                }
+        for (int j : integers) {
+            double& value = result.values[static_cast<std::size_t>(j)];
+            const double nearest = std::round(value);
+            if (std::fabs(value - nearest) <= tolerance) {
+                value = nearest;
             }
         }
     } else if (model.isContinuousUnbounded()) {
@@ -272,25 +272,24 @@ concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::
                                 indexArray, startArray, lengthArray);
 
     StreamMessageHandler handler(out);
-    auto* clp = new OsiClpSolverInterface;
-    OsiSolverInterface* solver = clp;
-    solver->passInMessageHandler(&handler);
-    solver->loadProblem(problem.matrix, problem.colLower.data(), problem.colUpper.data(),
-                        problem.objective.data(), problem.rowLower.data(),
-                        problem.rowUpper.data());
+    auto clp = std::make_unique<OsiClpSolverInterface>();
+    clp->passInMessageHandler(&handler);
+    clp->loadProblem(problem.matrix, problem.colLower.data(), problem.colUpper.data(),
+                     problem.objective.data(), problem.rowLower.data(), problem.rowUpper.data());
     if (!problem.integers.empty()) {
-        solver->setInteger(problem.integers.data(), static_cast<int>(problem.integers.size()));
+        clp->setInteger(problem.integers.data(), static_cast<int>(problem.integers.size()));
     }
-    solver->setObjSense(problem.maximise ? -1.0 : 1.0);
+    clp->setObjSense(problem.maximise ? -1.0 : 1.0);
 
     if (problem.integers.empty()) {
-        std::unique_ptr<OsiSolverInterface> owner(solver);
         if (timeLimit < kNoTimeLimit) {
-            clp->getModelPtr()->setMaximumWallSeconds(timeLimit);
+            clp->getModelPtr()->setMaximumWallSeconds(
+                std::max(timeLimit - SecondsSince(start), 0.0));
         }
-        SolveLinear(*solver, result);
+        SolveLinear(*clp, result);
     } else {
-        SolveInteger(solver, handler, timeLimit, start, result);
+        OsiSolverInterface* solver = clp.release();   // Cbc takes it over
+        SolveInteger(solver, problem.integers, handler, timeLimit, start, result);
     }
 
     if (!result.values.empty()) {

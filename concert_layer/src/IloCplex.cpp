@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CbcRunner.h"
+#include "CoinError.hpp"
 #include "ConcertData.h"
 
 namespace {
@@ -68,7 +69,12 @@ bool IloCplex::solve() {
     const concert::ModelData& model = concert::CheckModel(cplex.model, "IloCplex::solve");
     cplex.solved = false;
     cplex.result = concert::SolveResult();
-    cplex.result = CbcRunner::Run(*model.env, model, cplex.out, cplex.timeLimit);
+    try {
+        cplex.result = CbcRunner::Run(*model.env, model, cplex.out, cplex.timeLimit);
+    } catch (const CoinError& e) {
+        throw IloException("IloCplex::solve: " + e.className() + "::" + e.methodName() + ": " +
+                           e.message());
+    }
     cplex.solved = true;
     return cplex.result.status == Optimal || cplex.result.status == Feasible;
 }
