@@ -8,7 +8,10 @@
 #include "CommandLineOptions.h"
 #include "CustomTimer.h"
 #include "DisplayContext.h"
+#include "InputData.h"
 #include "KidneyException.h"
+#include "Parser.h"
+#include "ParserFactory.h"
 
 bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig) {
     try {
@@ -31,15 +34,30 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     auto timer = std::make_shared<CustomTimer>(appConfig->GetMaxRunTimeSecs(), 0);
     timer->start = static_cast<int64_t>(std::time(nullptr));
 
-    // Reading the input file is the next step of the run; this build cannot
-    // read exchange data yet.
-    throw KidneyException("Cannot read the input file " + options.Input() +
-                          ": this build has no input parser");
+    auto parser = ParserFactory::CreateForFile(options.Input());
+    if (!parser) {
+        throw KidneyException("Unknown file type for file " + options.Input());
+    }
+    auto input = parser->ParseFile(options.Input());
+
+    auto context = options.CreateAlgorithmContext();
+    appConfig->FillAlgorithmContext(context);
+    input->LoadWeightConfig(context->GetWeightFile());
+
+    auto display = options.CreateDisplayContext();
+    appConfig->FillDisplayContext(display);
+    FillDisplayContext(display, appConfig, context, input);
+
+    // The optimisation and the report are the next steps of the run; this
+    // build stops here rather than pretend they ran.
+    throw KidneyException("The input file " + options.Input() +
+                          " was read, but this build cannot optimise it yet: the optimisation step is not built");
 }
 
 void Application::FillDisplayContext(std::shared_ptr<DisplayContext> display, std::shared_ptr<AppConfig>,
-                                     std::shared_ptr<AlgorithmContext> context, std::shared_ptr<InputData>) {
+                                     std::shared_ptr<AlgorithmContext> context, std::shared_ptr<InputData> input) {
     display->maxCycleSize = context->GetMaxCycleSize();
     display->SetFormat(context->GetDisplayFormatName());
     display->version = context->GetDisplayTypeName();
+    display->SetIdMapperManager(input->GetIdMapperManager());
 }

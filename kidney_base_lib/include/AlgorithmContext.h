@@ -15,10 +15,10 @@
 class AlgorithmContext {
 public:
     // The numbers below are fixed: never renumber.
-    enum RunType { PAIRS = 0, OPTIMAL = 1, MAXCARD = 2, CUSTOM = 3 };
-    enum SolverType { COIN = 0, CPLEX = 1, GUROBI = 2 };
-    enum DisplayType { PELTOV1 = 0, PELTOV2 = 1 };    // report version: the templates' subdirectory
-    enum DisplayFormat { XML = 0, JSON = 1 };        // report format
+    enum RunType : int { PAIRS = 0, OPTIMAL = 1, MAXCARD = 2, CUSTOM = 3 };
+    enum SolverType : int { COIN = 0, CPLEX = 1, GUROBI = 2 };
+    enum DisplayType : int { PELTOV1 = 0, PELTOV2 = 1 };    // report version: the templates' subdirectory
+    enum DisplayFormat : int { XML = 0, JSON = 1 };        // report format
 
     AlgorithmContext();
     virtual ~AlgorithmContext() = default;

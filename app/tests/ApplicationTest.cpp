@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AlgorithmContext.h"
+#include "AppConfig.h"
+#include "Application.h"
+#include "CommandLineOptions.h"
+#include "DisplayContext.h"
+#include "IdMapperManager.h"
+#include "InputData.h"
+#include "Log.h"
+
+namespace {
+
+// Runs the sequence from the repository root (config/ and the fixtures are
+// there) with the given arguments; answers Run's result and standard error.
+class ApplicationRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::FileName = "";
+        char buffer[4096];
+        ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
+        previous_ = buffer;
+        ASSERT_EQ(::chdir(KIDNEY_SOURCE_DIR), 0);
+    }
+    void TearDown() override { (void)::chdir(previous_.c_str()); }
+
+    bool Run(std::vector<const char*> args, std::string& err) {
+        args.insert(args.begin(), "kidney_exchange");
+        CommandLineOptions options;
+        std::ostringstream parseErrors;
+        EXPECT_TRUE(options.Parse(static_cast<int>(args.size()), args.data(), parseErrors));
+        auto config = std::make_shared<AppConfig>("config/app_config.json");
+        std::ostringstream captured;
+        auto* old = std::cerr.rdbuf(captured.rdbuf());
+        const bool result = Application().Run(options, config);
+        std::cerr.rdbuf(old);
+        err = captured.str();
+        return result;
+    }
+
+private:
+    std::string previous_;
+};
+
+const std::string kPool = "kidney_base_lib/tests/fixtures/small_pool.";
+
+}  // namespace
+
+TEST_F(ApplicationRun, ReadsEveryFormThenStopsBeforeTheOptimisation) {
+    for (const std::string form : {"json", "xml", "txt"}) {
+        std::string err;
+        const std::string file = kPool + form;
+        EXPECT_FALSE(Run({"-i", file.c_str()}, err));
+        EXPECT_EQ(err, "The application encountered a problem: \n\tThe input file " + file +
+                           " was read, but this build cannot optimise it yet: the optimisation step is not built\n");
+    }
+}
+
+TEST_F(ApplicationRun, InputErrorsComeBeforeSettingErrors) {
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } cases[] = {
+        {{"-i", "missing.json", "-a", "6"}, "Cannot find file missing.json"},
+        {{"-i", "kidney_base_lib/tests/fixtures/small_pool.json", "-a", "6"},
+         "Altruistic chain length must be between 1 and 5"},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_FALSE(Run(c.args, err));
+        EXPECT_EQ(err, std::string("The application encountered a problem: \n\t") + c.message + "\n");
+    }
+}
+
+TEST(ApplicationTest, FillDisplayContextTakesTheInputsIdMapping) {
+    auto display = std::make_shared<DisplayContext>();
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(4);
+    context->SetDisplayFormatFromString("json");
+    context->SetDisplayTypeFromString("peltov2");
+    auto input = std::make_shared<InputData>();
+    input->SetIdMapperManager(std::make_shared<IdMapperManager>());
+    Application::FillDisplayContext(display, nullptr, context, input);
+    EXPECT_EQ(display->maxCycleSize, 4);
+    EXPECT_EQ(display->format, "json");
+    EXPECT_EQ(display->version, "peltov2");
+    EXPECT_EQ(display->GetIdMapperManager(), input->GetIdMapperManager());
+}

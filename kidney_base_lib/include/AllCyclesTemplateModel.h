@@ -1,0 +1,30 @@
+#ifndef KIDNEY_ALL_CYCLES_TEMPLATE_MODEL_H
+#define KIDNEY_ALL_CYCLES_TEMPLATE_MODEL_H
+
+#include <memory>
+
+namespace ctemplate {
+class TemplateDictionary;
+}
+
+class AllCyclesList;
+class DisplayContext;
+
+// Fills the dictionary of the template "all_cycles": one section ALL_CYCLES
+// per entry of the list in GetCycle order (sizes ascending), with ID and the
+// include FULL_CYCLE_INFO (template "full_cycle_info") filled by
+// CycleEntryTemplateModel.
+class AllCyclesTemplateModel {
+public:
+    explicit AllCyclesTemplateModel(std::shared_ptr<DisplayContext> displayContext);
+    virtual ~AllCyclesTemplateModel() = default;
+
+    // Nothing when the dictionary is absent.  Raises when "full_cycle_info"
+    // is missing or broken and the list has an entry.
+    virtual void Fill(const AllCyclesList& cycles, ctemplate::TemplateDictionary* dictionary);
+
+private:
+    std::shared_ptr<DisplayContext> displayContext_;
+};
+
+#endif

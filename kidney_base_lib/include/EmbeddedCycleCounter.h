@@ -1,0 +1,32 @@
+#ifndef KIDNEY_EMBEDDED_CYCLE_COUNTER_H
+#define KIDNEY_EMBEDDED_CYCLE_COUNTER_H
+
+#include <memory>
+
+class CycleEntry;
+class ExchangeList;
+
+// Back arcs and embedded cycles of entries made one at a time (pricing,
+// seeding), when no other entries exist to point to: the compatibility
+// graph is tested directly and the embedded cycles are only counted.
+//
+// A three-cycle x0 -> x1 -> x2 -> x0 (x0 the smallest) gets a back arc with
+// id -1, filed under the transplant it reverses, for each reverse arc that
+// exists, and one counted two-cycle per back arc.  A larger entry records no
+// back arcs; every directed cycle of 2 to size - 1 of its participants is
+// counted once under its length (a cycle and its reverse separately).
+// Counting an entry twice counts it twice.
+class EmbeddedCycleCounter {
+public:
+    explicit EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList);
+    virtual ~EmbeddedCycleCounter() = default;
+    EmbeddedCycleCounter(const EmbeddedCycleCounter&) = delete;
+    EmbeddedCycleCounter& operator=(const EmbeddedCycleCounter&) = delete;
+
+    void Count(const std::shared_ptr<CycleEntry>& entry) const;
+
+private:
+    std::shared_ptr<ExchangeList> exchangeList_;
+};
+
+#endif

@@ -1,0 +1,30 @@
+#ifndef KIDNEY_TEMPLATE_EXPANDER_H
+#define KIDNEY_TEMPLATE_EXPANDER_H
+
+#include <string>
+
+namespace ctemplate {
+class TemplateDictionary;
+}
+
+// Expands the report's template files through the template library's
+// process-wide cache, always with whitespace stripping.  A template file that
+// exists but cannot be loaded or expanded is an error naming the file, never
+// an empty or partial text.  (A missing file is reported earlier, by
+// DisplayContext::TemplatePath.)
+class TemplateExpander {
+public:
+    // Loads the file into the cache (a cheap lookup once it is there); raises
+    // "Cannot expand template file <path>" when it does not parse.  Called
+    // for every file a dictionary includes, so that a broken include is named.
+    static void Check(const std::string& path);
+
+    // Appends the expansion of the file with the dictionary to output; on
+    // failure output is left as it was and the error above is raised.
+    static void Expand(const std::string& path, const ctemplate::TemplateDictionary& dictionary, std::string& output);
+
+private:
+    [[noreturn]] static void Fail(const std::string& path);
+};
+
+#endif

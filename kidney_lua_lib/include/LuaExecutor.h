@@ -1,0 +1,58 @@
+#ifndef KIDNEY_LUA_EXECUTOR_H
+#define KIDNEY_LUA_EXECUTOR_H
+
+#include <memory>
+#include <string>
+
+#include "ScriptExecutor.h"
+
+struct lua_State;
+
+// The Lua implementation of ScriptExecutor (Lua 5.2 through luabind).
+//
+// Load opens every standard library and registers the script-visible
+// classes (LuaClassBinder) before it runs the chunk.  Each question calls
+// one global function of the script in protected mode with the arguments
+// of the criterion-script protocol and converts its one result:
+//   double: a number (a numeric string is refused);
+//   string: a string (a number is refused);
+//   bool:   a boolean;
+//   op and sense: a number, or a string Lua converts to one, truncated
+//           toward zero (not checked against the enumerators).
+// A missing function, an error raised by the script and a result of the
+// wrong type are all reported the same way: one "ERROR" record with the
+// script file and the engine's message, and a KidneyException.
+//
+// The interpreter state is closed by Close, by the next Load and by the
+// destructor.
+class LuaExecutor : public ScriptExecutor {
+public:
+    LuaExecutor() = default;
+    ~LuaExecutor() override;
+
+    void Load(const std::string& path) override;
+    void Close() override;
+    [[nodiscard]] double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
+    [[nodiscard]] double AltCoeff(int index) override;
+    [[nodiscard]] std::unique_ptr<double[]> Objective(const AllCyclesList* cycles, int numAltruistic,
+                                                      int* numNonZeros) override;
+    [[nodiscard]] KidneyConstraint::ConstraintOp Op() override;
+    [[nodiscard]] double Bound(const ResultHolder& holder) override;
+    [[nodiscard]] std::string Description() override;
+    [[nodiscard]] IPObjective::ObjectiveSense Sense() override;
+    [[nodiscard]] std::string Extension() const override { return "lua"; }
+    [[nodiscard]] double Limit(const ProblemInfo& info) override;
+    [[nodiscard]] double Primal(std::shared_ptr<DataStore> store) override;
+    [[nodiscard]] double Dual(std::shared_ptr<DataStore> store) override;
+    [[nodiscard]] bool AllIntegers() override;
+    [[nodiscard]] std::shared_ptr<ScriptExecutor> Clone() const override;
+
+    // The path given to the last Load; empty before.
+    const std::string& Path() const { return path_; }
+
+private:
+    lua_State* state_ = nullptr;
+    std::string path_;
+};
+
+#endif

@@ -1,0 +1,324 @@
+#include "LuaExecutor.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include <lua.hpp>
+#include <luabind/luabind.hpp>
+#include <luabind/std_shared_ptr_converter.hpp>
+
+#include "AllCyclesList.h"
+#include "CycleEntry.h"
+#include "DataStore.h"
+#include "KidneyException.h"
+#include "Log.h"
+#include "LuaClassBinder.h"
+#include "ProblemInfo.h"
+#include "ResultHolder.h"
+
+namespace {
+
+// The engine's message of an error value: its text when it is a string or a
+// number, empty otherwise.
+std::string ErrorText(lua_State* L, int index) {
+    const int type = lua_type(L, index);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    return std::string(text, length);
+}
+
+std::string CastFailure(lua_State* L, int index, const char* expected) {
+    return std::string("unable to make cast: ") + expected + " expected, got " + luaL_typename(L, index);
+}
+
+// Runs inside lua_pcall with the function's name and its arguments on the
+// stack: looks the global up and calls it for one result.  The look-up is
+// protected too, so a script that guards its globals with a metatable
+// (strict mode) raises a script error rather than ending the process.
+int CallGlobal(lua_State* L) {
+    const int numArgs = lua_gettop(L) - 1;
+    lua_getglobal(L, lua_tostring(L, 1));
+    lua_replace(L, 1);
+    lua_call(L, numArgs, 1);
+    return 1;
+}
+
+void PushArgument(lua_State* L, int value) { lua_pushinteger(L, value); }
+
+void PushArgument(lua_State* L, const std::shared_ptr<CycleEntry>& entry) {
+    luabind::detail::convert_to_lua(L, entry);
+}
+
+// The script sees the caller's list (no copy, no ownership).  It is handed
+// over as non-const so that the registered methods match; none of them
+// changes the list.
+void PushArgument(lua_State* L, const AllCyclesList* cycles) {
+    luabind::detail::convert_to_lua(L, const_cast<AllCyclesList*>(cycles));
+}
+
+// Copies owned by the interpreter.
+void PushArgument(lua_State* L, const ResultHolder& holder) { luabind::detail::convert_to_lua(L, holder); }
+void PushArgument(lua_State* L, const ProblemInfo& info) { luabind::detail::convert_to_lua(L, info); }
+
+void PushArgument(lua_State* L, const std::shared_ptr<DataStore>& store) { luabind::detail::convert_to_lua(L, store); }
+
+// Calls the script's global function in protected mode and leaves its one
+// result on the stack.  On failure returns false with the message in error
+// and leaves the stack as it was.
+template <typename... Args>
+bool CallFunction(lua_State* L, const char* function, std::string& error, const Args&... args) {
+    if (L == nullptr) {
+        error = "no script is loaded (the interpreter state is closed)";
+        return false;
+    }
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, CallGlobal);
+    lua_pushstring(L, function);
+    try {
+        (PushArgument(L, args), ...);
+    } catch (const std::exception& e) {
+        lua_settop(L, top);
+        error = e.what();
+        return false;
+    }
+    if (lua_pcall(L, 1 + static_cast<int>(sizeof...(Args)), 1, 0) != LUA_OK) {
+        error = ErrorText(L, -1);
+        lua_settop(L, top);
+        return false;
+    }
+    return true;
+}
+
+// Conversions of a script's result (see LuaExecutor.h).  Each returns false
+// with a cast-failure message when the value has the wrong type.
+bool ToDouble(lua_State* L, int index, double& value, std::string& error) {
+    if (lua_type(L, index) != LUA_TNUMBER) {
+        error = CastFailure(L, index, "number");
+        return false;
+    }
+    value = lua_tonumber(L, index);
+    return true;
+}
+
+bool ToText(lua_State* L, int index, std::string& value, std::string& error) {
+    if (lua_type(L, index) != LUA_TSTRING) {
+        error = CastFailure(L, index, "string");
+        return false;
+    }
+    size_t length = 0;
+    const char* text = lua_tolstring(L, index, &length);
+    value.assign(text, length);
+    return true;
+}
+
+bool ToBool(lua_State* L, int index, bool& value, std::string& error) {
+    if (lua_type(L, index) != LUA_TBOOLEAN) {
+        error = CastFailure(L, index, "boolean");
+        return false;
+    }
+    value = lua_toboolean(L, index) != 0;
+    return true;
+}
+
+// A number or a numeric string, truncated toward zero.  A value that no
+// 32-bit integer holds (NaN, infinities, huge numbers) is refused.
+bool ToEnumNumber(lua_State* L, int index, int32_t& value, std::string& error) {
+    if (!lua_isnumber(L, index)) {
+        error = CastFailure(L, index, "number");
+        return false;
+    }
+    const double number = std::trunc(lua_tonumber(L, index));
+    if (!(number >= std::numeric_limits<int32_t>::min() && number <= std::numeric_limits<int32_t>::max())) {
+        error = "unable to make cast: " + std::to_string(lua_tonumber(L, index)) + " is not an enumerator";
+        return false;
+    }
+    value = static_cast<int32_t>(number);
+    return true;
+}
+
+// One question to the script: call, convert, and on any failure write the
+// record (recordStart() + message) and raise the operation's error text.
+// The record's text is only built when it is written: coefficients are
+// asked for once per column.
+template <typename T, typename Convert, typename RecordStart, typename... Args>
+T Ask(lua_State* L, Convert convert, RecordStart recordStart, const char* failure, const char* function,
+      const Args&... args) {
+    std::string error;
+    T value{};
+    if (CallFunction(L, function, error, args...)) {
+        const bool converted = convert(L, -1, value, error);
+        lua_pop(L, 1);
+        if (converted) return value;
+    }
+    KLOG(ERROR) << recordStart() << error;
+    throw KidneyException(failure);
+}
+
+// The start of the usual failure record: "Error when getting <what> from
+// lua file <path>: ".
+auto GettingFrom(const char* what, const std::string& path) {
+    return [what, &path] { return std::string("Error when getting ") + what + " from lua file " + path + ": "; };
+}
+
+}  // namespace
+
+LuaExecutor::~LuaExecutor() { Close(); }
+
+void LuaExecutor::Load(const std::string& path) {
+    path_ = path;
+    Close();
+    const std::string recordStart = "Problems loading/running constraint config file " + path + ". Error: ";
+    const char* failure = "Problems loading a constraint configuration file";
+    state_ = luaL_newstate();
+    if (state_ == nullptr) {
+        KLOG(ERROR) << recordStart << "not enough memory";
+        throw KidneyException(failure);
+    }
+    try {
+        luabind::open(state_);
+        luaL_openlibs(state_);
+        LuaClassBinder().Bind(state_);
+    } catch (const std::exception& e) {
+        KLOG(ERROR) << recordStart << e.what();
+        throw KidneyException(failure);
+    }
+    if (luaL_loadfile(state_, path.c_str()) != LUA_OK || lua_pcall(state_, 0, 0, 0) != LUA_OK) {
+        const std::string message = ErrorText(state_, -1);
+        lua_pop(state_, 1);
+        KLOG(ERROR) << recordStart << message;
+        throw KidneyException(failure);
+    }
+    loaded_ = true;
+}
+
+void LuaExecutor::Close() {
+    if (state_ != nullptr) {
+        lua_close(state_);
+        state_ = nullptr;
+    }
+}
+
+double LuaExecutor::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
+    auto recordStart = [&] {
+        return "Error when getting coefficient for cycle " + std::to_string(entry ? entry->Id() : -1) +
+               " from lua file " + path_ + ": ";
+    };
+    return Ask<double>(state_, ToDouble, recordStart,
+                       "Error when getting cycle coefficient from constraint file. Check the log.", "cycle_coeff",
+                       entry);
+}
+
+double LuaExecutor::AltCoeff(int index) {
+    auto recordStart = [&] {
+        return "Error when getting coefficient for altruistic donor " + std::to_string(index) + " from lua file " +
+               path_ + ": ";
+    };
+    return Ask<double>(state_, ToDouble, recordStart,
+                       "Error when getting altruistic coefficient from constraint file. Check the log.", "alt_coeff",
+                       index);
+}
+
+std::unique_ptr<double[]> LuaExecutor::Objective(const AllCyclesList* cycles, int numAltruistic, int* numNonZeros) {
+    auto fail = [](const std::string& message) {
+        KLOG(ERROR) << "Problems calling function 'objective'. \tError: " << message;
+        throw KidneyException(
+            "Problems when calling the function objective in the constraint file. See log for error.");
+    };
+    if (cycles == nullptr) fail("no list of cycles was given");
+    const int64_t columns = static_cast<int64_t>(cycles->TotalNumberOfCycles()) + numAltruistic;
+    if (columns < 0 || columns > std::numeric_limits<int>::max()) {
+        fail("invalid number of columns " + std::to_string(columns));
+    }
+    const int n = static_cast<int>(columns);
+
+    std::string error;
+    if (!CallFunction(state_, "objective", error, cycles, numAltruistic)) fail(error);
+    lua_State* L = state_;
+    const int table = lua_gettop(L);
+    if (!lua_istable(L, table)) {
+        error = CastFailure(L, table, "table");
+        lua_settop(L, table - 1);
+        fail(error);
+    }
+
+    // Values in the order of the table traversal (next), keys not looked
+    // at: a sequence 1..n gives the columns in order.
+    auto values = std::make_unique<double[]>(n);  // zeroed
+    int count = 0;
+    int nonZeros = 0;
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        if (count == n) {
+            lua_settop(L, table - 1);
+            KLOG(ERROR) << "Expected a maximum of " << n << " in an objective returned from the constraint file "
+                        << path_;
+            throw KidneyException(
+                "There appears one of the constraint files expects there to be more columns than there are.");
+        }
+        double value = 0.0;
+        if (!ToDouble(L, -1, value, error)) {
+            lua_settop(L, table - 1);
+            fail(error);
+        }
+        values[count++] = value;
+        if (value != 0.0) ++nonZeros;  // NaN counts, -0 does not
+        lua_pop(L, 1);
+    }
+    lua_settop(L, table - 1);
+    if (numNonZeros != nullptr) *numNonZeros = nonZeros;
+    return values;
+}
+
+KidneyConstraint::ConstraintOp LuaExecutor::Op() {
+    return static_cast<KidneyConstraint::ConstraintOp>(
+        Ask<int32_t>(state_, ToEnumNumber, GettingFrom("op type", path_),
+                     "Error when getting op type from constraint file. Check the log.", "op"));
+}
+
+double LuaExecutor::Bound(const ResultHolder& holder) {
+    return Ask<double>(state_, ToDouble, GettingFrom("bound", path_),
+                       "Error when getting bound from constraint file. Check the log.", "bound", holder);
+}
+
+std::string LuaExecutor::Description() {
+    return Ask<std::string>(state_, ToText, GettingFrom("description", path_),
+                            "Error when getting description from constraint file. Check the log.", "description");
+}
+
+IPObjective::ObjectiveSense LuaExecutor::Sense() {
+    return static_cast<IPObjective::ObjectiveSense>(
+        Ask<int32_t>(state_, ToEnumNumber, GettingFrom("objective sense", path_),
+                     "Error when getting objective sense from constraint file. Check the log.", "sense"));
+}
+
+double LuaExecutor::Limit(const ProblemInfo& info) {
+    return Ask<double>(state_, ToDouble, GettingFrom("limit", path_),
+                       "Error when getting limit from constraint file. Check the log.", "limit", info);
+}
+
+double LuaExecutor::Primal(std::shared_ptr<DataStore> store) {
+    auto recordStart = GettingFrom("primal", path_);
+    const char* failure = "Error when getting primal from constraint file. Check the log.";
+    if (!store) {
+        KLOG(ERROR) << recordStart() << "no data store was given";
+        throw KidneyException(failure);
+    }
+    ResultHolder holder;
+    holder.SetResult(store->GetLastResult());
+    holder.SetNumUnusedAltruistics(store->LastUnusedAltruistics());
+    return Ask<double>(state_, ToDouble, recordStart, failure, "bound", holder);
+}
+
+double LuaExecutor::Dual(std::shared_ptr<DataStore> store) {
+    return Ask<double>(state_, ToDouble, GettingFrom("dual", path_),
+                       "Error when getting dual from constraint file. Check the log.", "dual", store);
+}
+
+bool LuaExecutor::AllIntegers() {
+    return Ask<bool>(state_, ToBool, GettingFrom("all_integers", path_),
+                     "Error when getting all_integers from constraint file. Check the log.", "all_integers");
+}
+
+std::shared_ptr<ScriptExecutor> LuaExecutor::Clone() const { return std::make_shared<LuaExecutor>(); }

@@ -1,0 +1,388 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AllCyclesList.h"
+#include "KidneyException.h"
+#include "LuaExecutor.h"
+#include "ProblemInfo.h"
+#include "ResultHolder.h"
+#include "ScriptTestSupport.h"
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Every function of the protocol, answering from its arguments so that the
+// test sees what reached the script.
+const char* kFullScript = R"(
+function op() return KidneyConstraint.LEQ end
+function description() return "Keep it short" end
+function sense() return IPObjective.MIN end
+function all_integers() return true end
+function cycle_coeff(c) return c:Id() * 10 + c:Size() end
+function alt_coeff(i) return i + 0.5 end
+function objective(cycles, n)
+  local t = {}
+  for i = 0, cycles:TotalNumberOfCycles() - 1 do t[#t + 1] = cycle_coeff(cycles:GetCycle(i)) end
+  for i = 1, n do t[#t + 1] = -i end
+  return t
+end
+function bound(h)
+  local s = 0
+  for c in h:ResultItor() do s = s + c:Size() end
+  return s + 100 * h:NumUnusedAltruistics()
+end
+function limit(info) return info:MaxCycleSize() * 1000 + info:AltruisticChainLength() * 100 + info:MaxCycleWeight() end
+function dual(store) return store:LastUnusedAltruistics() + 0.25 end
+)";
+
+class LuaExecutorTest : public ScriptTest {
+protected:
+    // A loaded executor running the given script text.
+    LuaExecutor& Loaded(const std::string& text, const std::string& name = "criterion.lua") {
+        path_ = WriteFile(name, text);
+        executor_.Load(path_);
+        return executor_;
+    }
+
+    // Expects op to raise the given text and the log to hold the record.
+    void ExpectFailure(const std::function<void()>& op, const std::string& error, const std::string& record) {
+        try {
+            op();
+            ADD_FAILURE() << "no error raised; expected: " << error;
+        } catch (const KidneyException& e) {
+            EXPECT_EQ(error, e.what());
+        }
+        EXPECT_THAT(LogText(), HasSubstr(" : ERROR : ")) << record;
+        EXPECT_THAT(LogText(), HasSubstr(record));
+    }
+
+    // Two two-cycles and a three-cycle added before them.
+    static void AddThreeCycles(AllCyclesList& cycles) {
+        cycles.AddCycle(MakeEntry(3, {{4, 40}, {5, 50}, {6, 60}}));
+        cycles.AddCycle(MakeEntry(1, {{1, 10}, {2, 20}}));
+        cycles.AddCycle(MakeEntry(2, {{3, 30}, {7, 70}}));
+    }
+
+    LuaExecutor executor_;
+    std::string path_;
+};
+
+TEST_F(LuaExecutorTest, AnswersEveryOperationOfTheProtocol) {
+    LuaExecutor& lua = Loaded(kFullScript);
+    EXPECT_TRUE(lua.IsLoaded());
+    EXPECT_EQ("lua", lua.Extension());
+    EXPECT_EQ(KidneyConstraint::LEQ, lua.Op());
+    EXPECT_EQ("Keep it short", lua.Description());
+    EXPECT_EQ(IPObjective::MIN, lua.Sense());
+    EXPECT_TRUE(lua.AllIntegers());
+    EXPECT_EQ(73.0, lua.CycleCoeff(MakeEntry(7, {{1, 10}, {2, 20}, {3, 30}})));
+    EXPECT_EQ(4.5, lua.AltCoeff(4));
+
+    ProblemInfo info;
+    info.SetMaxCycleSize(3);
+    info.SetAltruisticChainLength(2);
+    info.SetMaxCycleWeight(0.5);
+    EXPECT_EQ(3200.5, lua.Limit(info));
+
+    ResultHolder holder;
+    holder.SetResult(MakeList({MakeEntry(1, {{1, 10}, {2, 20}}), MakeEntry(2, {{3, 30}, {4, 40}, {5, 50}})}));
+    holder.SetNumUnusedAltruistics(4);
+    EXPECT_EQ(405.0, lua.Bound(holder));
+
+    auto store = std::make_shared<FakeDataStore>();
+    store->SetLastResult(holder.Result());
+    store->SetLastUnusedAltruistics(4);
+    EXPECT_EQ(405.0, lua.Primal(store));   // "bound" of the store's last result
+    EXPECT_EQ(4.25, lua.Dual(store));
+
+    AllCyclesList cycles;
+    AddThreeCycles(cycles);
+    int nonZeros = -1;
+    auto values = lua.Objective(&cycles, 2, &nonZeros);
+    // GetCycle order: the two-cycles in the order added, then the three-cycle.
+    EXPECT_EQ((std::vector<double>{12, 22, 33, -1, -2}), std::vector<double>(values.get(), values.get() + 5));
+    EXPECT_EQ(5, nonZeros);
+    EXPECT_EQ("", LogText());
+}
+
+// Each result type accepts only its own kind of value (see LuaExecutor.h).
+TEST_F(LuaExecutorTest, ConvertsResultsByTheProtocolRules) {
+    struct Case {
+        const char* script;
+        std::function<void(LuaExecutor&)> check;
+    };
+    const std::string opFailure = "Error when getting op type from constraint file. Check the log.";
+    const std::string descriptionFailure = "Error when getting description from constraint file. Check the log.";
+    const std::string boundFailure = "Error when getting bound from constraint file. Check the log.";
+    const std::string integersFailure = "Error when getting all_integers from constraint file. Check the log.";
+    auto raises = [](std::function<void(LuaExecutor&)> call, std::string text) {
+        return [call, text](LuaExecutor& lua) {
+            try {
+                call(lua);
+                ADD_FAILURE() << "no error raised; expected: " << text;
+            } catch (const KidneyException& e) {
+                EXPECT_EQ(text, e.what());
+            }
+        };
+    };
+    auto op = [](LuaExecutor& lua) { (void)lua.Op(); };
+    auto description = [](LuaExecutor& lua) { (void)lua.Description(); };
+    auto bound = [](LuaExecutor& lua) { (void)lua.Bound(ResultHolder()); };
+    auto integers = [](LuaExecutor& lua) { (void)lua.AllIntegers(); };
+    const std::vector<Case> cases = {
+        {"function op() return '1' end", [](LuaExecutor& l) { EXPECT_EQ(KidneyConstraint::LEQ, l.Op()); }},
+        {"function op() return 1.9 end", [](LuaExecutor& l) { EXPECT_EQ(KidneyConstraint::LEQ, l.Op()); }},
+        {"function op() return -0.7 end", [](LuaExecutor& l) { EXPECT_EQ(KidneyConstraint::GEQ, l.Op()); }},
+        {"function op() return 7 end", [](LuaExecutor& l) { EXPECT_EQ(7, static_cast<int>(l.Op())); }},
+        {"function sense() return ' 1 ' end", [](LuaExecutor& l) { EXPECT_EQ(IPObjective::MAX, l.Sense()); }},
+        {"function op() return true end", raises(op, opFailure)},
+        {"function op() return 'GEQ' end", raises(op, opFailure)},
+        {"function op() return 0/0 end", raises(op, opFailure)},
+        {"function op() return 1e12 end", raises(op, opFailure)},
+        {"function description() return '5' end", [](LuaExecutor& l) { EXPECT_EQ("5", l.Description()); }},
+        {"function description() return 'a\\0b' end",
+         [](LuaExecutor& l) { EXPECT_EQ(std::string("a\0b", 3), l.Description()); }},
+        {"function description() return 5 end", raises(description, descriptionFailure)},
+        {"function bound() return '3' end", raises(bound, boundFailure)},
+        {"function bound() end", raises(bound, boundFailure)},
+        {"function bound() return 1, 'ignored' end", [](LuaExecutor& l) { EXPECT_EQ(1.0, l.Bound(ResultHolder())); }},
+        {"function all_integers() return false end", [](LuaExecutor& l) { EXPECT_FALSE(l.AllIntegers()); }},
+        {"function all_integers() return 1 end", raises(integers, integersFailure)},
+        {"function all_integers() return nil end", raises(integers, integersFailure)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        LuaExecutor lua;
+        lua.Load(WriteFile("convert.lua", c.script));
+        c.check(lua);
+    }
+    // A cast failure is written like any failing call: file and cause.
+    EXPECT_THAT(LogText(), HasSubstr("Error when getting op type from lua file " + (dir_ / "convert.lua").string() +
+                                     ": unable to make cast: number expected, got boolean"));
+    EXPECT_THAT(LogText(), HasSubstr("Error when getting description from lua file " +
+                                     (dir_ / "convert.lua").string() +
+                                     ": unable to make cast: string expected, got number"));
+}
+
+// A script without any function: every operation writes its record and
+// raises its text.
+TEST_F(LuaExecutorTest, ReportsEveryMissingFunctionWithItsOwnTexts) {
+    LuaExecutor& lua = Loaded("-- defines nothing\n", "empty.lua");
+    const std::string in = " from lua file " + path_ + ": attempt to call a nil value";
+    AllCyclesList cycles;
+    struct Case {
+        std::function<void()> call;
+        std::string error;
+        std::string record;
+    };
+    const std::vector<Case> cases = {
+        {[&] { (void)lua.Op(); }, "Error when getting op type from constraint file. Check the log.",
+         "Error when getting op type" + in},
+        {[&] { (void)lua.Description(); }, "Error when getting description from constraint file. Check the log.",
+         "Error when getting description" + in},
+        {[&] { (void)lua.Sense(); }, "Error when getting objective sense from constraint file. Check the log.",
+         "Error when getting objective sense" + in},
+        {[&] { (void)lua.AltCoeff(3); }, "Error when getting altruistic coefficient from constraint file. Check the log.",
+         "Error when getting coefficient for altruistic donor 3" + in},
+        {[&] { (void)lua.CycleCoeff(MakeEntry(7, {{1, 10}, {2, 20}})); },
+         "Error when getting cycle coefficient from constraint file. Check the log.",
+         "Error when getting coefficient for cycle 7" + in},
+        {[&] { (void)lua.Bound(ResultHolder()); }, "Error when getting bound from constraint file. Check the log.",
+         "Error when getting bound" + in},
+        {[&] { (void)lua.Limit(ProblemInfo()); }, "Error when getting limit from constraint file. Check the log.",
+         "Error when getting limit" + in},
+        {[&] { (void)lua.AllIntegers(); }, "Error when getting all_integers from constraint file. Check the log.",
+         "Error when getting all_integers" + in},
+        {[&] { (void)lua.Primal(std::make_shared<FakeDataStore>()); },
+         "Error when getting primal from constraint file. Check the log.", "Error when getting primal" + in},
+        {[&] { (void)lua.Dual(std::make_shared<FakeDataStore>()); },
+         "Error when getting dual from constraint file. Check the log.", "Error when getting dual" + in},
+        {[&] { (void)lua.Objective(&cycles, 0, nullptr); },
+         "Problems when calling the function objective in the constraint file. See log for error.",
+         "Problems calling function 'objective'. \tError: attempt to call a nil value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.record);
+        ExpectFailure(c.call, c.error, c.record);
+    }
+}
+
+TEST_F(LuaExecutorTest, ReportsErrorsRaisedByTheScriptAndKeepsTheStateUsable) {
+    LuaExecutor& lua = Loaded(R"(
+op = 0
+function bound() error("no result for me") end
+function dual() error({}) end
+function cycle_coeff(c) return c:GetDonorFor(99) end
+function description() return "still here" end
+)");
+    ExpectFailure([&] { (void)lua.Op(); }, "Error when getting op type from constraint file. Check the log.",
+                  "Error when getting op type from lua file " + path_ + ": attempt to call a number value");
+    ExpectFailure([&] { (void)lua.Bound(ResultHolder()); },
+                  "Error when getting bound from constraint file. Check the log.", "no result for me");
+    // A registered operation's error reaches the record with its text.
+    ExpectFailure([&] { (void)lua.CycleCoeff(MakeEntry(5, {{1, 10}, {2, 20}})); },
+                  "Error when getting cycle coefficient from constraint file. Check the log.",
+                  "std::exception: 'Person 99 does not appear in this cycle so has no donor'");
+    // An error value that is not text leaves the message empty.
+    ExpectFailure([&] { (void)lua.Dual(std::make_shared<FakeDataStore>()); },
+                  "Error when getting dual from constraint file. Check the log.",
+                  "Error when getting dual from lua file " + path_ + ": ");
+    EXPECT_THAT(LogText(), EndsWith("Error when getting dual from lua file " + path_ + ": "));
+    EXPECT_EQ("still here", lua.Description());
+}
+
+// A script that guards its globals (strict mode) makes a missing function
+// an error of the script, not a failure of the process.
+TEST_F(LuaExecutorTest, ReportsAMissingFunctionUnderAGlobalsGuard) {
+    LuaExecutor& lua = Loaded(R"(
+function description() return "strict" end
+setmetatable(_G, {__index = function(_, name) error("undefined global " .. name, 2) end})
+)");
+    EXPECT_EQ("strict", lua.Description());
+    ExpectFailure([&] { (void)lua.Dual(std::make_shared<FakeDataStore>()); },
+                  "Error when getting dual from constraint file. Check the log.", "undefined global dual");
+}
+
+TEST_F(LuaExecutorTest, ReportsFilesThatCannotBeLoadedOrRun) {
+    struct Case {
+        const char* name;
+        const char* text;   // nullptr: the file does not exist
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"missing.lua", nullptr, "cannot open"},
+        {"broken.lua", "function op()\n  return = 1\nend\n", "broken.lua:2:"},
+        {"failing.lua", "local x = nil\nerror('chunk failed')\n", "chunk failed"},
+        {"calling.lua", "undefined_function()\n", "attempt to call global 'undefined_function'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.text ? WriteFile(c.name, c.text) : (dir_ / c.name).string();
+        LuaExecutor lua;
+        ExpectFailure([&] { lua.Load(path); }, "Problems loading a constraint configuration file",
+                      "Problems loading/running constraint config file " + path + ". Error: ");
+        EXPECT_THAT(LogText(), HasSubstr(c.message));
+        EXPECT_FALSE(lua.IsLoaded());
+    }
+}
+
+TEST_F(LuaExecutorTest, ReportsCallsWithoutAnInterpreterState) {
+    LuaExecutor never;
+    ExpectFailure([&] { (void)never.Op(); }, "Error when getting op type from constraint file. Check the log.",
+                  "Error when getting op type from lua file : no script is loaded");
+
+    LuaExecutor& lua = Loaded(kFullScript);
+    lua.Close();
+    EXPECT_TRUE(lua.IsLoaded());   // the flag survives Close
+    lua.Close();                   // a second Close does nothing
+    AllCyclesList cycles;
+    ExpectFailure([&] { (void)lua.Objective(&cycles, 1, nullptr); },
+                  "Problems when calling the function objective in the constraint file. See log for error.",
+                  "Problems calling function 'objective'. \tError: no script is loaded");
+    ExpectFailure([&] { (void)lua.Description(); },
+                  "Error when getting description from constraint file. Check the log.",
+                  "Error when getting description from lua file " + path_ + ": no script is loaded");
+}
+
+TEST_F(LuaExecutorTest, ClonesAreIndependentExecutors) {
+    LuaExecutor& lua = Loaded(R"(
+calls = 0
+function bound() calls = calls + 1 return calls end
+)");
+    EXPECT_EQ(1.0, lua.Bound(ResultHolder()));
+    EXPECT_EQ(2.0, lua.Bound(ResultHolder()));
+
+    auto clone = lua.Clone();
+    ASSERT_TRUE(std::dynamic_pointer_cast<LuaExecutor>(clone));
+    EXPECT_FALSE(clone->IsLoaded());
+    EXPECT_EQ("", std::dynamic_pointer_cast<LuaExecutor>(clone)->Path());
+    EXPECT_THROW((void)clone->Bound(ResultHolder()), KidneyException);
+
+    clone->Load(path_);   // the chunk runs again, in a state of its own
+    EXPECT_EQ(1.0, clone->Bound(ResultHolder()));
+    lua.Close();
+    EXPECT_EQ(2.0, clone->Bound(ResultHolder()));
+
+    lua.Load(path_);      // a new load starts from a fresh state
+    EXPECT_EQ(1.0, lua.Bound(ResultHolder()));
+    EXPECT_EQ(2.0, lua.Bound(ResultHolder()));
+    lua.Load(path_);      // also without Close: the old state is closed
+    EXPECT_EQ(1.0, lua.Bound(ResultHolder()));
+}
+
+TEST_F(LuaExecutorTest, ObjectiveFillsOneValuePerColumn) {
+    struct Case {
+        const char* table;
+        std::vector<double> values;   // five columns: three cycles, two altruistic donors
+        int nonZeros;
+    };
+    const std::vector<Case> cases = {
+        {"{1, 2, 3, 4, 5}", {1, 2, 3, 4, 5}, 5},
+        {"{0, 2, 0, -1}", {0, 2, 0, -1, 0}, 2},   // fewer values: the rest stays 0
+        {"{}", {0, 0, 0, 0, 0}, 0},
+        {"{-0.0, 0/0, 0}", {0, NAN, 0, 0, 0}, 1},  // NaN counts as non-zero, -0 does not
+    };
+    AllCyclesList cycles;
+    AddThreeCycles(cycles);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        LuaExecutor lua;
+        lua.Load(WriteFile("objective.lua", std::string("function objective() return ") + c.table + " end"));
+        int nonZeros = -1;
+        auto values = lua.Objective(&cycles, 2, &nonZeros);
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            if (std::isnan(c.values[i])) {
+                EXPECT_TRUE(std::isnan(values[i])) << i;
+            } else {
+                EXPECT_EQ(c.values[i], values[i]) << i;
+            }
+        }
+        EXPECT_EQ(c.nonZeros, nonZeros);
+    }
+}
+
+TEST_F(LuaExecutorTest, ObjectiveRefusesTooManyValuesAndValuesOfTheWrongType) {
+    AllCyclesList cycles;
+    AddThreeCycles(cycles);
+    const std::string objectiveFailure =
+        "Problems when calling the function objective in the constraint file. See log for error.";
+    const std::string path = WriteFile("objective.lua", R"(
+function objective(cycles, n)
+  if n == 3 then return {1, 2, 3, 4, 5, 6} end
+  if n == 4 then return 17 end
+  return {1, "2"}
+end)");
+    LuaExecutor lua;
+    lua.Load(path);
+    ExpectFailure([&] { (void)lua.Objective(&cycles, 2, nullptr); }, objectiveFailure,
+                  "Problems calling function 'objective'. \tError: unable to make cast: number expected, got string");
+    ExpectFailure([&] { (void)lua.Objective(&cycles, 4, nullptr); }, objectiveFailure,
+                  "Problems calling function 'objective'. \tError: unable to make cast: table expected, got number");
+    // Six values for six columns are fine; the same six for five are not.
+    EXPECT_NO_THROW((void)lua.Objective(&cycles, 3, nullptr));
+    ExpectFailure([&] {
+        AllCyclesList two;
+        two.AddCycle(MakeEntry(1, {{1, 10}, {2, 20}}));
+        two.AddCycle(MakeEntry(2, {{3, 30}, {4, 40}}));
+        (void)lua.Objective(&two, 3, nullptr);
+    }, "There appears one of the constraint files expects there to be more columns than there are.",
+                  "Expected a maximum of 5 in an objective returned from the constraint file " + path);
+}
+
+TEST_F(LuaExecutorTest, OpensEveryStandardLibrary) {
+    LuaExecutor& lua = Loaded(R"(
+assert(io.open and os.time and string.format and math.floor and table.concat and debug.traceback
+       and package.path and coroutine.wrap and unpack and loadstring)
+function description() return string.format("%s-%d", table.concat({"a", "b"}, ","), math.floor(2.5)) end
+)");
+    EXPECT_EQ("a,b-2", lua.Description());
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "E2eHarness.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            quoted += "'\\''";
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+E2eHarness::E2eHarness() {
+    std::string pattern = (fs::temp_directory_path() / "kidney_e2e_XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot create a temporary directory");
+    }
+    dir_ = pattern;
+}
+
+E2eHarness::~E2eHarness() {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+}
+
+void E2eHarness::CopyFromSource(const std::string& relative) {
+    const fs::path from = fs::path(KIDNEY_SOURCE_DIR) / relative;
+    const fs::path to = fs::path(dir_) / relative;
+    fs::create_directories(to.parent_path());
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void E2eHarness::CopyRunTimeFiles() {
+    for (const char* folder : {"config", "constraints", "templates"}) {
+        if (fs::exists(fs::path(KIDNEY_SOURCE_DIR) / folder)) {
+            CopyFromSource(folder);
+        }
+    }
+}
+
+void E2eHarness::WriteFile(const std::string& relative, const std::string& content) {
+    const fs::path path = fs::path(dir_) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+void E2eHarness::Remove(const std::string& relative) { fs::remove_all(fs::path(dir_) / relative); }
+
+bool E2eHarness::Exists(const std::string& relative) const { return fs::exists(fs::path(dir_) / relative); }
+
+std::string E2eHarness::ReadFile(const std::string& relative) const { return Slurp(fs::path(dir_) / relative); }
+
+RunResult E2eHarness::Run(const std::vector<std::string>& args) const {
+    const fs::path out = fs::path(dir_) / ".stdout";
+    const fs::path err = fs::path(dir_) / ".stderr";
+    std::string command = "cd " + Quote(dir_) + " && " + Quote(KIDNEY_EXECUTABLE);
+    for (const std::string& arg : args) {
+        command += " " + Quote(arg);
+    }
+    command += " > " + Quote(out.string()) + " 2> " + Quote(err.string()) + " < /dev/null";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = Slurp(out);
+    result.err = Slurp(err);
+    fs::remove(out);
+    fs::remove(err);
+    return result;
+}
+
+std::vector<std::string> E2eHarness::LogRecords(const std::string& logFile) const {
+    std::vector<std::string> records;
+    std::istringstream in(ReadFile(logFile));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) records.push_back(line);
+    }
+    return records;
+}

@@ -1,0 +1,49 @@
+#ifndef KIDNEY_E2E_HARNESS_H
+#define KIDNEY_E2E_HARNESS_H
+
+#include <string>
+#include <vector>
+
+// Runs the built kidney_exchange in a fresh temporary working directory.
+//
+//   E2eHarness run;                         // empty directory
+//   run.CopyFromSource("config");           // a folder or file of the repository
+//   run.WriteFile("pool.json", "...");      // a file of the case
+//   RunResult r = run.Run({"-i", "pool.json"});
+//
+// The directory is removed when the harness goes out of scope.
+struct RunResult {
+    int exitStatus = -1;
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+class E2eHarness {
+public:
+    E2eHarness();
+    ~E2eHarness();
+    E2eHarness(const E2eHarness&) = delete;
+    E2eHarness& operator=(const E2eHarness&) = delete;
+
+    // Copies a file or folder of the repository (relative to its root) into
+    // the same relative place of the working directory.
+    void CopyFromSource(const std::string& relative);
+    // Copies config/, constraints/ and templates/ (those that exist).
+    void CopyRunTimeFiles();
+    void WriteFile(const std::string& relative, const std::string& content);
+    void Remove(const std::string& relative);
+    bool Exists(const std::string& relative) const;
+    std::string ReadFile(const std::string& relative) const;
+
+    RunResult Run(const std::vector<std::string>& args) const;
+
+    // The log records (without the leading empty line), one per element.
+    std::vector<std::string> LogRecords(const std::string& logFile = "kidney_log.txt") const;
+
+    const std::string& Dir() const { return dir_; }
+
+private:
+    std::string dir_;
+};
+
+#endif

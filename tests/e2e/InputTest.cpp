@@ -1,0 +1,61 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "E2eHarness.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+bool HasRecord(const std::vector<std::string>& records, const std::string& level, const std::string& message) {
+    return std::any_of(records.begin(), records.end(), [&](const std::string& record) {
+        return record.find(" : " + level + " : ") != std::string::npos && record.size() >= message.size() &&
+               record.compare(record.size() - message.size(), message.size(), message) == 0;
+    });
+}
+
+const char* const kPool = R"({"data": {
+  "1": {"dage": 45, "sources": [11], "matches": [{"recipient": 12, "score": 10}]},
+  "2": {"dage": 50, "sources": [12], "matches": [{"recipient": 11, "score": 5}]}}})";
+
+TEST(InputFile, IsReadThenTheRunStopsBeforeTheOptimisation) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.WriteFile("pool.json", kPool);
+    RunResult result = run.Run({"-i", "pool.json"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, HasSubstr("the optimisation step is not built"));
+    const auto records = run.LogRecords();
+    EXPECT_TRUE(HasRecord(records, "INFO", "Started parsing using JSON parser"));
+    EXPECT_TRUE(HasRecord(records, "INFO", "Finished parsing file...."));
+}
+
+TEST(InputFile, FaultsAndAMissingWeightFileAreReported) {
+    const struct {
+        const char* pool;
+        bool weightFile;
+        const char* message;
+    } cases[] = {
+        {R"({"data": {"1": {"dage": 45, "sources": [-1]}}})", true,
+         "Donor with id 1 has the negative source id -1; ids must be 0 or greater"},
+        {"<data><entry donor_id=\"1\"><dage>200</dage></entry></data>", true,
+         "XML integer element with upper bound of 150 was not met (Value was: 200)"},
+        {"1 2 0.5\n", true, "There appears to be a problem with your input file near - 1 2 0.5"},
+        {kPool, false, "Problem finding weight config file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        if (!c.weightFile) run.Remove("config/weight.json");
+        run.WriteFile("pool.dat", c.pool);
+        RunResult result = run.Run({"-i", "pool.dat"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, std::string("The application encountered a problem: \n\t") + c.message + "\n");
+    }
+}
+
+}  // namespace
