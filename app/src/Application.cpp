@@ -6,10 +6,16 @@
 #include "AlgorithmContext.h"
 #include "AppConfig.h"
 #include "CommandLineOptions.h"
+#include "CorvelModellerFactory.h"
 #include "CustomTimer.h"
 #include "DisplayContext.h"
+#include "DynamicIterationHolder.h"
+#include "IPAlgorithm.h"
 #include "InputData.h"
 #include "KidneyException.h"
+#include "LuaExecutor.h"
+#include "OutputHandler.h"
+#include "OutputHandlerFactory.h"
 #include "Parser.h"
 #include "ParserFactory.h"
 
@@ -48,10 +54,19 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     appConfig->FillDisplayContext(display);
     FillDisplayContext(display, appConfig, context, input);
 
-    // The optimisation and the report are the next steps of the run; this
-    // build stops here rather than pretend they ran.
-    throw KidneyException("The input file " + options.Input() +
-                          " was read, but this build cannot optimise it yet: the optimisation step is not built");
+    auto factory = std::make_shared<CorvelModellerFactory>();
+    auto executor = std::make_shared<LuaExecutor>();
+    auto holder = std::make_shared<DynamicIterationHolder>();
+    holder->Load(executor, "constraints");
+
+    auto algorithm = std::make_shared<IPAlgorithm>(context, factory, holder);
+    algorithm->SetTimer(timer);
+
+    auto handler = OutputHandlerFactory(options.Output(), display);
+    algorithm->SetInputData(input);
+    algorithm->Run();
+    handler->SetAlgorithm(algorithm);
+    handler->Output();
 }
 
 void Application::FillDisplayContext(std::shared_ptr<DisplayContext> display, std::shared_ptr<AppConfig>,

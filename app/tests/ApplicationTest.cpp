@@ -52,14 +52,22 @@ const std::string kPool = "kidney_base_lib/tests/fixtures/small_pool.";
 
 }  // namespace
 
-TEST_F(ApplicationRun, ReadsEveryFormThenStopsBeforeTheOptimisation) {
+TEST_F(ApplicationRun, EveryFormOfOnePoolGivesTheSameReport) {
+    std::string reports[3];
+    int i = 0;
     for (const std::string form : {"json", "xml", "txt"}) {
         std::string err;
         const std::string file = kPool + form;
-        EXPECT_FALSE(Run({"-i", file.c_str()}, err));
-        EXPECT_EQ(err, "The application encountered a problem: \n\tThe input file " + file +
-                           " was read, but this build cannot optimise it yet: the optimisation step is not built\n");
+        std::ostringstream out;
+        auto* old = std::cout.rdbuf(out.rdbuf());
+        const bool ok = Run({"-i", file.c_str()}, err);
+        std::cout.rdbuf(old);
+        EXPECT_TRUE(ok) << err;
+        EXPECT_EQ(err, "");
+        reports[i++] = out.str();
     }
+    EXPECT_NE(reports[0].find("<kidney_exchange"), std::string::npos);
+    EXPECT_EQ(reports[0], reports[1]);
 }
 
 TEST_F(ApplicationRun, InputErrorsComeBeforeSettingErrors) {

@@ -11,6 +11,11 @@ public:
     ColGenDetectorData() = default;
     virtual ~ColGenDetectorData() = default;
 
+    // The threshold of the solver; a solver without an entry gives -1 (no
+    // check) after the "INFO" record "Column generation not possible with
+    // this solver".
+    int32_t GetLimit(int32_t solver) const;
+
     std::unordered_map<int32_t, int32_t> thresholds;
 };
 

@@ -20,14 +20,14 @@ const char* const kPool = R"({"data": {
   "1": {"dage": 45, "sources": [11], "matches": [{"recipient": 12, "score": 10}]},
   "2": {"dage": 50, "sources": [12], "matches": [{"recipient": 11, "score": 5}]}}})";
 
-TEST(InputFile, IsReadThenTheRunStopsBeforeTheOptimisation) {
+TEST(InputFile, IsReadAndTheRunWritesItsReport) {
     E2eHarness run;
     run.CopyRunTimeFiles();
     run.WriteFile("pool.json", kPool);
     RunResult result = run.Run({"-i", "pool.json"});
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.out, "");
-    EXPECT_THAT(result.err, HasSubstr("the optimisation step is not built"));
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_THAT(result.out, HasSubstr("<kidney_exchange"));
     const auto records = run.LogRecords();
     EXPECT_TRUE(HasRecord(records, "INFO", "Started parsing using JSON parser"));
     EXPECT_TRUE(HasRecord(records, "INFO", "Finished parsing file...."));

@@ -1,0 +1,114 @@
+#ifndef KIDNEY_BASE_TEST_POOL_BUILDER_H
+#define KIDNEY_BASE_TEST_POOL_BUILDER_H
+
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "AltruisticEntryGenerator.h"
+#include "ExchangeList.h"
+#include "FilteredExchangeList.h"
+#include "IdMapper.h"
+#include "IdMapperManager.h"
+#include "InputData.h"
+#include "PDPairEntry.h"
+#include "WeightConfig.h"
+
+// A pool registered as the parsers and the run do it: donors with their
+// patients and ages, arcs in external ids, then the altruistic arcs and the
+// filtered exchange list (or a plain exchange list when asked).
+class PoolBuilder {
+public:
+    // An altruistic donor's patient is the id of its own node.
+    PoolBuilder& Donor(int donor, int patient, int age, bool altruistic = false) {
+        donors_[donor] = {patient, age, altruistic};
+        order_.push_back(donor);
+        return *this;
+    }
+    PoolBuilder& Arc(int donor, int recipient, double score) {
+        arcs_.push_back({donor, recipient, score});
+        return *this;
+    }
+
+    std::shared_ptr<InputData> input;
+    std::shared_ptr<ExchangeList> list;
+
+    PoolBuilder& Build(bool filter = true, std::shared_ptr<WeightConfig> weights = std::make_shared<WeightConfig>()) {
+        input = std::make_shared<InputData>();
+        auto manager = std::make_shared<IdMapperManager>();
+        input->SetIdMapperManager(manager);
+        input->SetWeightConfig(weights);
+        for (int donor : order_) {
+            const auto& d = donors_.at(donor);
+            manager->AddPatientDonor(d.patient, donor, d.age);
+        }
+        for (const auto& a : arcs_) {
+            const auto& d = donors_.at(a.donor);
+            auto entry = std::make_shared<PDPairEntry>(d.patient, a.donor, a.recipient, a.score, d.age, d.altruistic);
+            manager->AddEntry(entry);
+            input->GetEntries()->push_back(entry);
+        }
+        AltruisticEntryGenerator().Generate(input);
+        if (filter) {
+            list = std::make_shared<FilteredExchangeList>(input->GetEntries(), manager);
+        } else {
+            list = std::make_shared<ExchangeList>(input->GetEntries());
+        }
+        return *this;
+    }
+
+    // Internal index of an external patient id (-1 when not mapped).
+    int Patient(int external) const {
+        return input->GetIdMapperManager()->GetPatientMapper()->GetInternal(external);
+    }
+
+    // A random pool: pairs (patient 1000 + i, donor 5000 + i, a second donor
+    // 6000 + i with the given chance), altruistic donors (node 9000 + k,
+    // donor 8000 + k) and each donor compatible with each other patient with
+    // the given chance, scores whole numbers from 0 to 99.
+    static PoolBuilder Random(std::mt19937& random, int pairs, int altruists, double density,
+                              double secondDonor = 0.0) {
+        PoolBuilder pool;
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        std::uniform_int_distribution<int> age(18, 75);
+        std::uniform_int_distribution<int> score(0, 99);
+        std::vector<int> donors;
+        for (int i = 0; i < pairs; ++i) {
+            pool.Donor(5000 + i, 1000 + i, age(random));
+            donors.push_back(5000 + i);
+            if (chance(random) < secondDonor) {
+                pool.Donor(6000 + i, 1000 + i, age(random));
+                donors.push_back(6000 + i);
+            }
+        }
+        for (int k = 0; k < altruists; ++k) {
+            pool.Donor(8000 + k, 9000 + k, age(random), true);
+            donors.push_back(8000 + k);
+        }
+        for (int donor : donors) {
+            const int own = pool.donors_.at(donor).patient;
+            for (int i = 0; i < pairs; ++i) {
+                if (1000 + i != own && chance(random) < density) {
+                    pool.Arc(donor, 1000 + i, score(random));
+                }
+            }
+        }
+        return pool;
+    }
+
+private:
+    struct DonorInfo {
+        int patient, age;
+        bool altruistic;
+    };
+    struct ArcInfo {
+        int donor, recipient;
+        double score;
+    };
+    std::map<int, DonorInfo> donors_;
+    std::vector<int> order_;
+    std::vector<ArcInfo> arcs_;
+};
+
+#endif

@@ -1,0 +1,35 @@
+#ifndef KIDNEY_DYNAMIC_IP_OBJECTIVE_H
+#define KIDNEY_DYNAMIC_IP_OBJECTIVE_H
+
+#include <memory>
+#include <string>
+
+#include "IPObjective.h"
+
+class ScriptExecutor;
+
+// The objective of a criterion script.  Made for one criterion's model: it
+// loads the script into its own executor at once (the script's chunk runs
+// here), reads its sense, and closes the executor when it goes.
+class DynamicIPObjective : public IPObjective {
+public:
+    DynamicIPObjective(std::shared_ptr<ScriptExecutor> executor, std::string path, std::string name);
+    ~DynamicIPObjective() override;
+
+    // The script's "objective".
+    std::unique_ptr<double[]> ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
+                                           const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) override;
+    double AltCoeff(int index) override;
+    double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
+    // "Max" or "Min", the name with its first letter in capitals, "Objective".
+    std::string Name() const override;
+    double Limit(const ProblemInfo& info) override;
+    bool AllIntegers() override;
+
+private:
+    std::shared_ptr<ScriptExecutor> executor_;
+    std::string name_;
+    std::string path_;
+};
+
+#endif

@@ -1,0 +1,40 @@
+#include "ColumnGenerationDetector.h"
+
+#include "AlgorithmContext.h"
+#include "AllCyclesList.h"
+#include "ColGenDetectorData.h"
+#include "IdMapperManager.h"
+#include "InputData.h"
+#include "JohnsonsCycleCalculator.h"
+#include "Log.h"
+
+void ColumnGenerationDetector::Detect(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+                                      std::shared_ptr<AlgorithmContext> context) {
+    if (context->GetUseColumnGeneration()) {
+        return;
+    }
+    const auto& data = context->colGenDetectorData;
+    const int32_t threshold = data ? data->GetLimit(static_cast<int32_t>(context->GetSolver())) : -1;
+    if (threshold == -1) {
+        KLOG(DEBUG) << "Skipping column generation check";
+        return;
+    }
+    if (threshold == 0) {
+        KLOG(INFO) << "Using column generation to solve this problem";
+        context->SetUseColumnGeneration(true);
+        return;
+    }
+    KLOG(INFO) << "Identifying cycles to check if column generation is required";
+    const auto manager = inputData->GetIdMapperManager();
+    // A negative threshold is no limit for the calculator, which then skips
+    // the ids and embedded cycles that only a kept list needs.
+    JohnsonsCycleCalculator calculator(inputData->GetWeightConfig(), context,
+                                       manager ? manager->GetAltruisticEntries() : nullptr, threshold);
+    AllCyclesList cycles;
+    if (calculator.FindCycles(*exchangeList, cycles)) {
+        KLOG(INFO) << "No column generation required";
+    } else {
+        KLOG(INFO) << "Using column generation to solve this problem";
+        context->SetUseColumnGeneration(true);
+    }
+}

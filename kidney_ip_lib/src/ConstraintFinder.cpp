@@ -1,0 +1,45 @@
+#include "ConstraintFinder.h"
+
+#include <dirent.h>
+
+#include "KidneyException.h"
+#include "Log.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+}  // namespace
+
+ConstraintFinder::ConstraintFinder(const std::string& directory, const std::string& extension) {
+    Find(directory, extension);
+}
+
+void ConstraintFinder::Find(const std::string& directory, const std::string& extension) {
+    KLOG(DEBUG) << "Finding files";
+    DIR* listing = ::opendir(directory.c_str());
+    if (!listing) {
+        const std::string message = "Problems loading constraints when opening directory " + directory;
+        KLOG(ERROR) << message;
+        throw KidneyException(message);
+    }
+    std::string dir = directory;
+    if (!dir.empty() && dir.back() == '/') {
+        dir.pop_back();
+    }
+    const std::string wanted = Lower(extension);
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        const auto dot = name.rfind('.');
+        if (dot == std::string::npos || Lower(name.substr(dot + 1)) != wanted) {
+            continue;
+        }
+        files_.emplace_back(name.substr(0, dot), dir + "/" + name);
+    }
+    ::closedir(listing);
+}

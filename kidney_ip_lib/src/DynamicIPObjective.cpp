@@ -1,0 +1,34 @@
+#include "DynamicIPObjective.h"
+
+#include "AllCyclesList.h"
+#include "ScriptExecutor.h"
+
+DynamicIPObjective::DynamicIPObjective(std::shared_ptr<ScriptExecutor> executor, std::string path, std::string name)
+    : executor_(std::move(executor)), name_(std::move(name)), path_(std::move(path)) {
+    executor_->Load(path_);
+    sense_ = executor_->Sense();
+}
+
+DynamicIPObjective::~DynamicIPObjective() { executor_->Close(); }
+
+std::unique_ptr<double[]> DynamicIPObjective::ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
+                                                           const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) {
+    const int altruistics = altruisticEntries ? static_cast<int>(altruisticEntries->size()) : 0;
+    return executor_->Objective(allCycles.get(), altruistics, &nonZeros_);
+}
+
+double DynamicIPObjective::AltCoeff(int index) { return executor_->AltCoeff(index); }
+
+double DynamicIPObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) { return executor_->CycleCoeff(std::move(entry)); }
+
+std::string DynamicIPObjective::Name() const {
+    std::string capitalised = name_;
+    if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') {
+        capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+    }
+    return (sense_ == MAX ? "Max" : "Min") + capitalised + "Objective";
+}
+
+double DynamicIPObjective::Limit(const ProblemInfo& info) { return executor_->Limit(info); }
+
+bool DynamicIPObjective::AllIntegers() { return executor_->AllIntegers(); }

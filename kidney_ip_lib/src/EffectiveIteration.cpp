@@ -1,0 +1,51 @@
+#include "EffectiveIteration.h"
+
+#include "AlgorithmContext.h"
+#include "AlgorithmModeller.h"
+#include "CycleListUtils.h"
+#include "DataStore.h"
+#include "DirectPairwiseAlgorithm.h"
+#include "ExchangeData.h"
+#include "FinderContext.h"
+#include "KidneyException.h"
+#include "Log.h"
+#include "MaxEffectivePairwiseConstraint.h"
+#include "PairwiseAlgorithm.h"
+
+std::shared_ptr<FinderAlgorithm> EffectiveIteration::Get(const ExchangeData& data, KidneyConstraintList&,
+                                                         std::string criteria,
+                                                         std::shared_ptr<AlgorithmContext> context) {
+    std::shared_ptr<ExchangeAlgorithm> solver;
+    if (context->GetUseColumnGeneration()) {
+        solver = std::make_shared<DirectPairwiseAlgorithm>();
+    } else {
+        solver = std::make_shared<PairwiseAlgorithm>();
+    }
+    solver->SetExchangeData(data);
+    const auto modeller = GetModeller();
+    if (modeller) {
+        solver->SetDataStore(modeller->GetDataStore());
+    }
+    solver->SetFinderContext(FinderContext::Create(criteria, context->GetMaxCycleSize()));
+    return solver;
+}
+
+void EffectiveIteration::ProcessResult(std::shared_ptr<FinderAlgorithm> solver, KidneyConstraintList& constraints) {
+    const auto result = solver->InternalResult();
+    const auto exchange = std::dynamic_pointer_cast<ExchangeAlgorithm>(solver);
+    const auto store = exchange ? exchange->GetDataStore() : nullptr;
+    if (store) {
+        store->SetPairwiseResult(result);
+    }
+    const int n = CycleListUtils::GetNumberOfPotentialTwoCycles(*result);
+    KLOG(DEBUG) << "Effective number of pairwise exchanges (calculated using LEMON) is " << n;
+    constraints.push_back(std::make_shared<MaxEffectivePairwiseConstraint>(n));
+}
+
+double EffectiveIteration::PrimalBound(std::shared_ptr<DataStore> dataStore) {
+    const auto last = dataStore->GetLastResult();
+    if (!last) {
+        return -1.0;
+    }
+    return static_cast<double>(CycleListUtils::GetNumberOfPotentialTwoCycles(*last));
+}

@@ -1,0 +1,84 @@
+#include "IPAlgorithm.h"
+
+#include "AlgorithmContext.h"
+#include "AlgorithmModeller.h"
+#include "AltruisticEntryGenerator.h"
+#include "BoundsCalculator.h"
+#include "ColumnGenerationDetector.h"
+#include "DataStore.h"
+#include "DynamicIterationHolder.h"
+#include "FilteredExchangeList.h"
+#include "IPModellerFactory.h"
+#include "IPStrategy.h"
+#include "IdMapper.h"
+#include "IdMapperManager.h"
+#include "InputData.h"
+#include "KidneyException.h"
+#include "Log.h"
+#include "PricingCycleStrategy.h"
+#include "RenderMainTemplate.h"
+
+IPAlgorithm::IPAlgorithm(std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<IPModellerFactory> factory,
+                         std::shared_ptr<DynamicIterationHolder> holder)
+    : factory_(std::move(factory)), algorithmContext_(std::move(algorithmContext)), holder_(std::move(holder)) {}
+
+void IPAlgorithm::Run() {
+    const auto input = GetInputData();
+    if (!input) {
+        throw KidneyException("You must set the input data before calling Run");
+    }
+    KLOG(INFO) << "Checking for altruistic donors....";
+    AltruisticEntryGenerator().Generate(input);
+
+    const auto manager = input->GetIdMapperManager();
+    auto exchangeList = std::make_shared<FilteredExchangeList>(input->GetEntries(), manager);
+    KLOG(INFO) << "Number of arcs is " << input->GetEntries()->size();
+    KLOG(INFO) << "Total number of donors is " << manager->GetDonorMapper()->Size();
+    KLOG(INFO) << "Number of donors that are altruistic " << manager->GetAltruisticEntries()->size();
+    KLOG(INFO) << "Number of participants " << exchangeList->GetParticipantCount();
+
+    ColumnGenerationDetector().Detect(input, exchangeList, algorithmContext_);
+
+    const auto modeller = factory_->Create(algorithmContext_);
+    if (!modeller) {
+        throw KidneyException("There is no back-end for the solver " + algorithmContext_->GetSolverName() +
+                              "; the solvers that can run are: " + factory_->AvailableSolvers());
+    }
+
+    pricingCycleStrategy_ = std::make_shared<PricingCycleStrategy>(exchangeList, input, algorithmContext_);
+    auto dataStore = std::make_shared<DataStore>(input, exchangeList, pricingCycleStrategy_, algorithmContext_);
+    modeller->SetDataStore(dataStore);
+    pricingCycleStrategy_->SetDataStore(dataStore);
+    modeller->SetBoundsCalculator(std::make_shared<BoundsCalculator>());
+
+    KLOG(INFO) << "Create solution strategy....";
+    strategy_ = IPAlgorithmStrategyFactory(exchangeList, input, pricingCycleStrategy_, algorithmContext_, modeller,
+                                           *holder_);
+
+    for (auto solver = strategy_->GetNext(); solver; solver = strategy_->GetNext()) {
+        KLOG(INFO) << "Running algorithm";
+        solver->SetTimer(GetTimer());
+        if (const auto exchange = std::dynamic_pointer_cast<ExchangeAlgorithm>(solver)) {
+            exchange->SetAlgorithmContext(algorithmContext_);
+        }
+        solver->Run();
+        KLOG(INFO) << "Finished running algorithm " << solver->Name();
+        strategy_->ProcessResult(solver);
+    }
+}
+
+std::string IPAlgorithm::Display(std::shared_ptr<DisplayContext> displayContext) {
+    if (!strategy_) {
+        throw KidneyException("You must call Run before displaying the result of the algorithm");
+    }
+    std::string output;
+    RenderMainTemplate(pricingCycleStrategy_, strategy_->GetResultSet(), Description(), displayContext, output);
+    return output;
+}
+
+std::shared_ptr<AlgorithmResultSet> IPAlgorithm::GetResultSet() {
+    if (!strategy_) {
+        throw KidneyException("You must call Run before asking for the result set of the algorithm");
+    }
+    return strategy_->GetResultSet();
+}

@@ -1,0 +1,12 @@
+#include "Solver.h"
+
+#include "FinderContext.h"
+#include "KidneyException.h"
+
+std::string Solver::FormatName(const std::string& backEnd) const {
+    const auto context = GetFinderContext();
+    if (!context) {
+        throw KidneyException("Set the finder context before asking a solver for its name");
+    }
+    return "(" + backEnd + ") " + context->Name();
+}

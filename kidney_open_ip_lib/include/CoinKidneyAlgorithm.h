@@ -1,0 +1,60 @@
+#ifndef KIDNEY_COIN_KIDNEY_ALGORITHM_H
+#define KIDNEY_COIN_KIDNEY_ALGORITHM_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Solver.h"
+
+class CbcModel;
+class CoinKidneyModel;
+
+// Solves a built CoinKidneyModel with Cbc under the run's timer and turns
+// the chosen columns into the result.  The only back-end bounded by the run
+// timer: each solve gets the seconds the earlier criteria left (wall clock).
+//
+// The programme is loaded into Clp and solved by branch and cut through
+// Cbc's standard driver (preprocessing, primal heuristics and the cut
+// generators Gomory, clique, zero-half, probing and knapsack cover), started
+// from the previous criterion's solution, which every later criterion's rows
+// keep feasible.  Nothing the libraries print reaches standard output.
+//
+// A result that is not proven optimal ends the run: the StatusText of the
+// solve is logged at "ERROR" and raised.
+class CoinKidneyAlgorithm : public Solver {
+public:
+    CoinKidneyAlgorithm() = default;
+    ~CoinKidneyAlgorithm() override = default;
+
+    // "(COIN) " and the finder context's name.
+    std::string Name() const override { return FormatName("COIN"); }
+    // Needs a built model (SetModel).
+    void Run() override;
+    std::shared_ptr<SolverModel> GetModel() const override;
+    virtual void SetModel(std::shared_ptr<CoinKidneyModel> model) { model_ = std::move(model); }
+    // Why a solve did not end proven optimal; the first of: the time limit,
+    // proven infeasible, proven dual infeasible, the solution limit, the node
+    // limit, otherwise "No optimal solution found".
+    virtual std::string StatusText(const CbcModel& cbc) const;
+    // With a timer: raises the time-limit error when no time is left, else
+    // bounds the solve by the seconds left (none without a limit).
+    virtual void SetLimits(CbcModel& cbc);
+    // Columns above 0.5: the cycles into the result, the altruistic ones into
+    // the count of unused altruistic donors.
+    virtual void ExtractSolution(const CbcModel& cbc);
+
+    // The previous criterion's result (the data store's last result) as
+    // column values, or an empty vector when there is none or a cycle of it
+    // is not a column of the model.  Needs a built model.
+    std::vector<double> StartingSolution() const;
+
+private:
+    std::string TimeLimitText() const;
+
+    std::shared_ptr<CoinKidneyModel> model_;
+    // Seconds the solve may take; negative for no limit.
+    double secondsLimit_ = -1.0;
+};
+
+#endif

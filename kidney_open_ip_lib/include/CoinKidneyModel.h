@@ -1,0 +1,58 @@
+#ifndef KIDNEY_COIN_KIDNEY_MODEL_H
+#define KIDNEY_COIN_KIDNEY_MODEL_H
+
+#include <memory>
+#include <vector>
+
+#include "CoinPackedMatrix.hpp"
+#include "SolverModel.h"
+
+class AllCyclesList;
+
+// The whole integer programme of one criterion for Cbc.
+//
+// Columns: every cycle and chain of the cycle strategy's list of all cycles
+// in GetCycle order (ascending size), then one per altruistic donor left
+// unused, in the order of the altruistic entries; every column is 0/1.
+// Rows: one per participant of some cycle or chain (ascending id, at most one
+// exchange each); two per altruistic donor k (P + 2k at most one, P + 2k + 1
+// at least one: the donor starts exactly one chain or stays unused); one per
+// earlier criterion's row (GEQ: [bound, inf], LEQ: [0, bound]).
+//
+// Build asks the objective and every earlier row for all their column values
+// once and fills the column-ordered matrix in one pass.
+class CoinKidneyModel : public SolverModel {
+public:
+    CoinKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+                    std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<FinderContext> finderContext);
+    ~CoinKidneyModel() override = default;
+
+    void Build() override;
+    virtual void BuildMatrix();
+
+    // Valid after Build.
+    const CoinPackedMatrix& Matrix() const { return matrix_; }
+    const std::vector<double>& ColumnLower() const { return columnLower_; }
+    const std::vector<double>& ColumnUpper() const { return columnUpper_; }
+    const std::vector<double>& RowLower() const { return rowLower_; }
+    const std::vector<double>& RowUpper() const { return rowUpper_; }
+    const std::vector<int>& IntegerIndices() const { return integerIndices_; }
+    const double* ObjectiveValues() const { return objectiveValues_.get(); }
+    const std::shared_ptr<AllCyclesList>& AllCycles() const { return allCycles_; }
+    // The row of a participant, -1 when the participant is in no cycle.
+    int ParticipantRow(int participant) const;
+
+private:
+    std::vector<double> columnUpper_;
+    std::vector<double> columnLower_;
+    std::vector<double> rowUpper_;
+    std::vector<double> rowLower_;
+    std::vector<int> integerIndices_;
+    CoinPackedMatrix matrix_;
+    // Participant id -> row; -1 for a participant in no cycle or chain.
+    std::vector<int> participantRows_;
+    std::shared_ptr<AllCyclesList> allCycles_;
+    std::unique_ptr<double[]> objectiveValues_;
+};
+
+#endif

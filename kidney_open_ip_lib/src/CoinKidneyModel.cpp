@@ -1,0 +1,179 @@
+#include "CoinKidneyModel.h"
+
+#include <limits>
+
+#include "AllCyclesList.h"
+#include "CycleEntry.h"
+#include "CycleStrategy.h"
+#include "EntrySet.h"
+#include "KidneyConstraint.h"
+#include "KidneyException.h"
+#include "Log.h"
+
+CoinKidneyModel::CoinKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+                                 std::shared_ptr<AlgorithmContext> algorithmContext,
+                                 std::shared_ptr<FinderContext> finderContext)
+    : SolverModel(std::move(inputData), std::move(exchangeList), std::move(algorithmContext),
+                  std::move(finderContext)) {}
+
+void CoinKidneyModel::Build() {
+    if (!cycleStrategy) {
+        throw KidneyException("CycleStrategy must be set before calling CoinKidneyModel");
+    }
+    allCycles_ = cycleStrategy->GetAllCycles();
+    if (!allCycles_) {
+        throw KidneyException("Cycle strategy must supply all the cycles for the CoinKidneyModel");
+    }
+    if (!objective) {
+        throw KidneyException("IPObjective must be set before calling CoinKidneyModel");
+    }
+    numberOfRows = allCycles_->NumberOfParticipants();
+    numberOfColumns = static_cast<int32_t>(altruisticEntries->size()) + allCycles_->TotalNumberOfCycles();
+    KLOG(INFO) << "Starting to build COIN model.....";
+    BuildMatrix();
+    KLOG(INFO) << "Finished building COIN model.....";
+    objectiveValues_ = objective->ColumnValues(allCycles_, altruisticEntries);
+}
+
+int CoinKidneyModel::ParticipantRow(int participant) const {
+    if (participant < 0 || static_cast<std::size_t>(participant) >= participantRows_.size()) {
+        return -1;
+    }
+    return participantRows_[participant];
+}
+
+void CoinKidneyModel::BuildMatrix() {
+    const int participants = numberOfRows;
+    const int altruistics = static_cast<int>(altruisticEntries->size());
+    const int cycles = allCycles_->TotalNumberOfCycles();
+    const auto& extra = *constraints;
+    const int extraRows = static_cast<int>(extra.size());
+
+    // Participants are dense internal ids: a vector is the map to rows.
+    participantRows_.clear();
+    if (!allCycles_->Participants().empty()) {
+        participantRows_.assign(*allCycles_->Participants().rbegin() + 1, -1);
+    }
+    int row = 0;
+    for (int participant : allCycles_->Participants()) {
+        participantRows_[participant] = row++;
+    }
+
+    KLOG(DEBUG) << "Setting COIN column bounds";
+    columnLower_.assign(numberOfColumns, 0.0);
+    columnUpper_.assign(numberOfColumns, 1.0);
+
+    KLOG(DEBUG) << "Setting COIN row bounds";
+    const int rows = participants + extraRows + 2 * altruistics;
+    const double infinite = std::numeric_limits<double>::max();
+    KLOG(DEBUG) << "COIN matrix has " << rows << " rows";
+    rowLower_.assign(rows, 0.0);
+    rowUpper_.assign(rows, 1.0);
+    for (int k = 0; k < altruistics; ++k) {
+        rowLower_[participants + 2 * k + 1] = 1.0;
+        rowUpper_[participants + 2 * k + 1] = infinite;
+    }
+    for (int j = 0; j < extraRows; ++j) {
+        const int r = participants + 2 * altruistics + j;
+        if (extra[j]->Op() == KidneyConstraint::GEQ) {
+            rowLower_[r] = extra[j]->Bound();
+            rowUpper_[r] = infinite;
+        } else {
+            rowLower_[r] = 0.0;
+            rowUpper_[r] = extra[j]->Bound();
+        }
+    }
+
+    // The earlier criteria's coefficients, asked once per row for all
+    // columns, go into the columns below: the matrix is filled in one pass.
+    std::vector<const double*> extraValues(extraRows);
+    for (int j = 0; j < extraRows; ++j) {
+        extraValues[j] = extra[j]->ColumnValues();
+    }
+
+    // The altruistic rows of a chain: its altruistic donor's node is one of
+    // its participants.
+    std::vector<int> altruisticOfNode(participantRows_.size(), -1);
+    {
+        int k = 0;
+        for (const auto& entry : *altruisticEntries) {
+            if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < altruisticOfNode.size()) {
+                altruisticOfNode[entry.first] = k;
+            }
+            ++k;
+        }
+    }
+
+    KLOG(DEBUG) << "Creating COIN matrix";
+    std::vector<CoinBigIndex> starts;
+    std::vector<int> lengths;
+    std::vector<int> indices;
+    std::vector<double> elements;
+    starts.reserve(numberOfColumns + 1);
+    lengths.reserve(numberOfColumns);
+    const auto addExtra = [&](int column) {
+        for (int j = 0; j < extraRows; ++j) {
+            const double value = extraValues[j][column];
+            if (value != 0.0) {
+                indices.push_back(participants + 2 * altruistics + j);
+                elements.push_back(value);
+            }
+        }
+    };
+    int column = 0;
+    for (const auto& bySize : allCycles_->CyclesBySize()) {
+        if (column >= cycles) break;
+        KLOG(DEBUG) << "Adding " << bySize.first << "-cycles to COIN matrix";
+        for (const auto& entry : *bySize.second) {
+            if (column >= cycles) break;
+            starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+            const EntrySet& members = entry->Participants();
+            for (auto it = members.Begin(); it != members.End(); it.Next()) {
+                indices.push_back(participantRows_[*it]);
+                elements.push_back(1.0);
+                if (entry->AltruisticCycle() && altruisticOfNode[*it] >= 0) {
+                    indices.push_back(participants + 2 * altruisticOfNode[*it]);
+                    elements.push_back(1.0);
+                    indices.push_back(participants + 2 * altruisticOfNode[*it] + 1);
+                    elements.push_back(1.0);
+                }
+            }
+            addExtra(column);
+            lengths.push_back(static_cast<int>(indices.size() - starts.back()));
+            ++column;
+        }
+    }
+    for (; column < cycles; ++column) {
+        // A list shorter than its count: the missing columns stay empty.
+        starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+        addExtra(column);
+        lengths.push_back(static_cast<int>(indices.size() - starts.back()));
+    }
+    KLOG(DEBUG) << "Finished adding cycles to COIN matrix";
+    for (int k = 0; k < altruistics; ++k) {
+        starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+        indices.push_back(participants + 2 * k);
+        elements.push_back(1.0);
+        indices.push_back(participants + 2 * k + 1);
+        elements.push_back(1.0);
+        addExtra(cycles + k);
+        lengths.push_back(static_cast<int>(indices.size() - starts.back()));
+    }
+    starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+    matrix_ = CoinPackedMatrix(true, rows, numberOfColumns, static_cast<CoinBigIndex>(indices.size()),
+                               elements.data(), indices.data(), starts.data(), lengths.data());
+
+    KLOG(DEBUG) << "Setting COIN indicies";
+    integerIndices_.resize(numberOfColumns);
+    for (int i = 0; i < numberOfColumns; ++i) {
+        integerIndices_[i] = i;
+    }
+    KLOG(DEBUG) << "Setting COIN limits";
+    for (int j = 0; j < extraRows; ++j) {
+        if (extra[j]->NumNonZeros() == 0) {
+            // The row stays, empty, so that every later row keeps its bounds.
+            KLOG(WARNING) << "Constraint " << extra[j]->Name() << " supplied with no non-zeros";
+        }
+    }
+    numberOfRows += extraRows + 2 * altruistics;
+}
