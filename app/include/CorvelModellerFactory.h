@@ -11,8 +11,8 @@
 //     provide: raises a KidneyException saying so;
 //   solver "coin" (0): a new COIN-OR modeller (CoinKidneyModel,
 //     CoinKidneyAlgorithm);
-//   solver "cplex" (1): the CPLEX back-end, which this build does not
-//     provide: raises a KidneyException saying so;
+//   solver "cplex" (1): a new CPLEX modeller (CPlexKidneyModel,
+//     CPlexKidneyAlgorithm) on the project's Concert-style layer;
 //   any other solver ("gurobi"): an empty pointer; the caller reports it
 //     with AvailableSolvers.
 // The modeller is bare (no data, objective, data store or bounds); the
@@ -23,7 +23,7 @@ public:
     ~CorvelModellerFactory() override = default;
 
     std::shared_ptr<AlgorithmModeller> Create(std::shared_ptr<AlgorithmContext> context) override;
-    std::string AvailableSolvers() const override { return "coin"; }
+    std::string AvailableSolvers() const override { return "coin, cplex"; }
 };
 
 #endif

@@ -1,6 +1,8 @@
 #include "CorvelModellerFactory.h"
 
 #include "AlgorithmContext.h"
+#include "CPlexKidneyAlgorithm.h"
+#include "CPlexKidneyModel.h"
 #include "CoinKidneyAlgorithm.h"
 #include "CoinKidneyModel.h"
 #include "IPAlgorithmModeller.h"
@@ -16,8 +18,7 @@ std::shared_ptr<AlgorithmModeller> CorvelModellerFactory::Create(std::shared_ptr
         case AlgorithmContext::COIN:
             return std::make_shared<IPAlgorithmModeller<CoinKidneyModel, CoinKidneyAlgorithm>>();
         case AlgorithmContext::CPLEX:
-            throw KidneyException("The solver cplex needs the CPLEX back-end, which is not part of this build; the "
-                                  "solvers that can run are: " + AvailableSolvers());
+            return std::make_shared<IPAlgorithmModeller<CPlexKidneyModel, CPlexKidneyAlgorithm>>();
         default:
             return nullptr;
     }

@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
             int32_t size = 0, weight = 0;
             const double sizeSeconds = Seconds([&] { size = store.UnboundedSize(); });
             const double weightSeconds = Seconds([&] { weight = store.UnboundedWeight(); });
-            std::printf("%6d %8.2f %9d %9d %12.3f s %10d %12.3f s\n", pairs, density, pool.list->GetEntryCount(), size,
+            std::printf("%6d %8.3f %9d %9d %12.3f s %10d %12.3f s\n", pairs, density, pool.list->GetEntryCount(), size,
                         sizeSeconds, weight, weightSeconds);
         }
     }

@@ -54,11 +54,11 @@ std::string Text(double value) {
     return text.str();
 }
 
-// One build: the graph, its maps and, per participant I, the participants
-// already linked to I's recipient node with the edge that links them (I's
-// partner set).  Without labels the edges count transplants; with labels
-// they are priced.  Ids are internal indices, so the working tables are
-// vectors indexed by id.
+// One build: the graph, its maps and which edges exist already (the arc
+// edge of each source linked to a recipient, and each self edge), so that
+// several entries of one arc share one edge.  Without labels the edges count
+// transplants; with labels they are priced.  Ids are internal indices, so
+// the node tables are vectors indexed by id.
 template <typename W>
 class GraphFiller {
 public:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -56,7 +58,10 @@ class OutputHandlerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         display_ = std::make_shared<DisplayContext>();
-        path_ = ::testing::TempDir() + "output_handler_report.txt";
+        // One file per test and process: ctest runs the cases in parallel.
+        path_ = ::testing::TempDir() + "output_handler_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(getpid()) + ".txt";
         std::remove(path_.c_str());
     }
     void TearDown() override { std::remove(path_.c_str()); }

@@ -1,0 +1,61 @@
+#ifndef KIDNEY_CPLEX_KIDNEY_MODEL_H
+#define KIDNEY_CPLEX_KIDNEY_MODEL_H
+
+#include <cstdint>
+#include <memory>
+
+#include "ConcertLayer.h"
+#include "SolverModel.h"
+
+class AllCyclesList;
+
+// The integer programme of one criterion for the "cplex" back-end, built
+// column by column on the Concert-style layer (solved by Cbc underneath).
+//
+// Columns: every cycle and chain of the list of all cycles in GetCycle order,
+// then one column per altruistic donor left unused, in the order of the
+// altruistic entries; all 0/1.
+// Rows, in this order:
+//   "c<i>"         [0, 1]  participant i (P rows, P the exchange list's
+//                          participant count): in at most one exchange;
+//   "c_a_<k>_leq"  [0, 1]  and "c_a_<k>_geq" [1, inf] for the k-th
+//                          altruistic donor: it starts one chain or stays
+//                          unused;
+//   "c_<name>"     one per earlier criterion: [bound, inf] for GEQ,
+//                  [0, bound] for LEQ.
+// An earlier criterion's row takes every coefficient that is not exactly 0.
+//
+// Build once, after every setter and AddConstraint; Variables, Ranges and the
+// counts are valid after Build.  The environment lives as long as the model.
+class CPlexKidneyModel : public SolverModel {
+public:
+    CPlexKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+                     std::shared_ptr<AlgorithmContext> algorithmContext,
+                     std::shared_ptr<FinderContext> finderContext);
+    ~CPlexKidneyModel() override;
+
+    // Raises KidneyException without a cycle strategy, a list of all cycles
+    // or an objective, and when a chain's or an unused column's altruistic
+    // donor has no rows.  Errors of the layer pass through as IloException.
+    void Build() override;
+
+    virtual IloModel Model() const { return model; }
+    virtual IloEnv Environment() const { return environment; }
+    // The columns in column order; empty before Build.
+    virtual IloNumVarArray Variables() const { return variables; }
+    // The rows in row order; empty before Build.
+    virtual IloRangeArray Ranges() const { return ranges; }
+
+private:
+    void AddRows(int32_t participants);
+    void AddColumns(int32_t participants);
+
+    IloEnv environment;
+    IloModel model;
+    IloNumVarArray variables;
+    IloRangeArray ranges;
+    std::shared_ptr<AllCyclesList> allCycles;
+    std::unique_ptr<double[]> objectiveValues;
+};
+
+#endif

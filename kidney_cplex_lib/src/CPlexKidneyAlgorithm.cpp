@@ -1,0 +1,75 @@
+#include "CPlexKidneyAlgorithm.h"
+
+#include <cstdint>
+
+#include "AllCyclesList.h"
+#include "CPlexKidneyModel.h"
+#include "ConcertLayer.h"
+#include "CycleListUtils.h"
+#include "CycleStrategy.h"
+#include "InputData.h"
+#include "KidneyException.h"
+#include "Log.h"
+#include "NumbersEqual.h"
+
+namespace {
+
+// A column counts as chosen when its value is 1 within this relative
+// tolerance: the solver's values are floating-point.
+constexpr double kChosenTolerance = 1e-6;
+
+}  // namespace
+
+std::string CPlexKidneyAlgorithm::Name() const { return FormatName("CPLEX"); }
+
+std::shared_ptr<SolverModel> CPlexKidneyAlgorithm::GetModel() const { return model_; }
+
+void CPlexKidneyAlgorithm::SetModel(std::shared_ptr<CPlexKidneyModel> model) { model_ = std::move(model); }
+
+void CPlexKidneyAlgorithm::Run() {
+    if (!model_) {
+        throw KidneyException("You must set the model before calling Run");
+    }
+    if (!GetCycleStrategy()) {
+        throw KidneyException("You must set the cycle strategy before calling Run");
+    }
+    try {
+        IloCplex cplex(model_->Model());
+        cplex.setOut(model_->Environment().getNullStream());
+
+        KLOG(DEBUG) << "Running CPLEX solver";
+        if (!cplex.solve()) {
+            KLOG(DEBUG) << "CPLEX solve ended with status " << cplex.getStatus();
+            throw KidneyException("CPlex failed to optimize IP");
+        }
+
+        // Read every value first, so that nothing reaches the result when a
+        // read fails.
+        const auto allCycles = GetCycleStrategy()->GetAllCycles();
+        const int32_t total = allCycles ? allCycles->TotalNumberOfCycles() : 0;
+        const IloNumVarArray variables = model_->Variables();
+        CycleList chosen;
+        int32_t unused = 0;
+        for (IloInt i = 0; i < variables.getSize(); ++i) {
+            if (!NumbersEqual(cplex.getValue(variables[i]), 1.0, kChosenTolerance)) {
+                continue;
+            }
+            if (i < total) {
+                chosen.push_back(allCycles->GetCycle(static_cast<int32_t>(i)));
+            } else {
+                ++unused;
+            }
+        }
+        const auto result = InternalResult();
+        result->insert(result->end(), chosen.begin(), chosen.end());
+        SetNumUnusedAltruistics(unused);
+        cplex.end();
+    } catch (const IloException& e) {
+        throw KidneyException(e.getMessage());
+    }
+
+    KLOG(DEBUG) << "Solution: "
+                << CycleListUtils::ToText(*InternalResult(),
+                                          GetInputData() ? GetInputData()->GetIdMapperManager() : nullptr);
+    KLOG(DEBUG) << "Unused altruistic: " << NumUnusedAltruistics();
+}

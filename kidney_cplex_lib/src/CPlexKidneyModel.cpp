@@ -1,0 +1,183 @@
+#include "CPlexKidneyModel.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AllCyclesList.h"
+#include "CycleEntry.h"
+#include "CycleStrategy.h"
+#include "ExchangeList.h"
+#include "IPObjective.h"
+#include "KidneyConstraint.h"
+#include "KidneyException.h"
+#include "Log.h"
+#include "NumbersEqual.h"
+
+namespace {
+
+// A row coefficient is entered unless it is exactly 0 (NumbersEqual against
+// 0 holds only for 0 itself, whatever the tolerance).
+constexpr double kZeroTolerance = 1e-5;
+
+bool IsEntered(double coefficient) { return !NumbersEqual(coefficient, 0.0, kZeroTolerance); }
+
+}  // namespace
+
+CPlexKidneyModel::CPlexKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+                                   std::shared_ptr<AlgorithmContext> algorithmContext,
+                                   std::shared_ptr<FinderContext> finderContext)
+    : SolverModel(std::move(inputData), std::move(exchangeList), std::move(algorithmContext),
+                  std::move(finderContext)),
+      model(environment) {}
+
+CPlexKidneyModel::~CPlexKidneyModel() {
+    // Frees every row, column and coefficient at once; handles still held
+    // elsewhere raise IloException from now on instead of reading freed data.
+    environment.end();
+}
+
+void CPlexKidneyModel::Build() {
+    if (!cycleStrategy) {
+        throw KidneyException("CycleStrategy must be set before calling CPlexKidneyModel");
+    }
+    allCycles = cycleStrategy->GetAllCycles();
+    if (!allCycles) {
+        throw KidneyException("Cycle strategy must contain AllCyclesList before calling CPlexKidneyModel");
+    }
+    if (!objective) {
+        throw KidneyException("IPObjective must be set before calling CPlexKidneyModel");
+    }
+    if (!exchangeList) {
+        throw KidneyException("ExchangeList must be set before calling CPlexKidneyModel");
+    }
+
+    const int32_t participants = exchangeList->GetParticipantCount();
+    numberOfRows = participants;
+    numberOfColumns = static_cast<int32_t>(altruisticEntries->size()) + allCycles->TotalNumberOfCycles();
+    objectiveValues = objective->ColumnValues(allCycles, altruisticEntries);
+
+    KLOG(DEBUG) << "Building CPLEX model";
+    AddRows(participants);
+    AddColumns(participants);
+    KLOG(DEBUG) << "Finishing building CPLEX model";
+}
+
+void CPlexKidneyModel::AddRows(int32_t participants) {
+    ranges = IloRangeArray(environment);
+
+    KLOG(DEBUG) << "Adding basic CPlex constraints";
+    for (int32_t i = 0; i < participants; ++i) {
+        ranges.add(IloRange(environment, 0.0, 1.0, ("c" + std::to_string(i)).c_str()));
+    }
+
+    KLOG(DEBUG) << "Adding altruistic constraints";
+    for (std::size_t k = 0; k < altruisticEntries->size(); ++k) {
+        const std::string prefix = "c_a_" + std::to_string(k);
+        ranges.add(IloRange(environment, 0.0, 1.0, (prefix + "_leq").c_str()));
+        ranges.add(IloRange(environment, 1.0, IloInfinity, (prefix + "_geq").c_str()));
+    }
+
+    KLOG(DEBUG) << "Adding extended CPlex constraints";
+    for (const auto& constraint : *constraints) {
+        const std::string name = "c_" + constraint->Name();
+        if (constraint->Op() == KidneyConstraint::GEQ) {
+            ranges.add(IloRange(environment, constraint->Bound(), IloInfinity, name.c_str()));
+        } else {
+            // The lower bound of an at-most row is 0, as in every back-end.
+            ranges.add(IloRange(environment, 0.0, constraint->Bound(), name.c_str()));
+        }
+    }
+}
+
+void CPlexKidneyModel::AddColumns(int32_t participants) {
+    const int32_t altruistics = static_cast<int32_t>(altruisticEntries->size());
+    const int32_t firstExtraRow = participants + 2 * altruistics;
+
+    // Direct access to the rows: a column touches a handful of them.
+    std::vector<IloRange> rows;
+    rows.reserve(static_cast<std::size_t>(ranges.getSize()));
+    for (IloInt r = 0; r < ranges.getSize(); ++r) {
+        rows.push_back(ranges[r]);
+    }
+
+    // An altruistic donor -> its "_leq" row (the "_geq" row follows).
+    std::unordered_map<int32_t, int32_t> altruisticRowOfDonor;
+    {
+        int32_t k = 0;
+        for (const auto& entry : *altruisticEntries) {
+            altruisticRowOfDonor[entry.second->donor] = participants + 2 * k;
+            ++k;
+        }
+    }
+
+    IloObjective objectiveFunction(environment, 0.0,
+                                   objective->Sense() == IPObjective::MAX ? IloObjective::Maximize
+                                                                          : IloObjective::Minimize);
+    variables = IloNumVarArray(environment);
+
+    // The cycles in GetCycle order, walked list by list.
+    const int32_t total = allCycles->TotalNumberOfCycles();
+    int32_t i = 0;
+    for (const auto& bySize : allCycles->CyclesBySize()) {
+        for (const auto& cycle : *bySize.second) {
+            if (i >= total) {
+                break;
+            }
+            IloNumColumn column = objectiveFunction(objectiveValues[static_cast<std::size_t>(i)]);
+            for (int32_t participant : cycle->Participants()) {
+                if (participant < 0 || participant >= participants) {
+                    throw KidneyException("Participant " + std::to_string(participant) +
+                                          " of a cycle has no row in CPlexKidneyModel");
+                }
+                column += rows[static_cast<std::size_t>(participant)](1.0);
+            }
+            if (cycle->AltruisticCycle()) {
+                const auto found = altruisticRowOfDonor.find(cycle->AltruisticDonor());
+                if (found == altruisticRowOfDonor.end()) {
+                    throw KidneyException("Cannot find altruistic position");
+                }
+                column += rows[static_cast<std::size_t>(found->second)](1.0);
+                column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
+            }
+            for (std::size_t j = 0; j < constraints->size(); ++j) {
+                const double coefficient = (*constraints)[j]->CycleCoeff(cycle);
+                if (IsEntered(coefficient)) {
+                    column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
+                }
+            }
+            variables.add(IloBoolVar(column));
+            column.end();
+            ++i;
+        }
+    }
+    if (i < total) {
+        throw KidneyException("The list of all cycles holds fewer cycles than its total in CPlexKidneyModel");
+    }
+
+    // One column per altruistic donor left unused.
+    int32_t k = 0;
+    for (const auto& entry : *altruisticEntries) {
+        IloNumColumn column = objectiveFunction(objectiveValues[static_cast<std::size_t>(total + k)]);
+        const auto found = altruisticRowOfDonor.find(entry.second->donor);
+        if (found == altruisticRowOfDonor.end()) {
+            throw KidneyException("Cannot find altruistic position constructing alt constraint");
+        }
+        column += rows[static_cast<std::size_t>(found->second)](1.0);
+        column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
+        for (std::size_t j = 0; j < constraints->size(); ++j) {
+            const double coefficient = (*constraints)[j]->AltCoeff(entry.first);
+            if (IsEntered(coefficient)) {
+                column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
+            }
+        }
+        variables.add(IloBoolVar(column));
+        column.end();
+        ++k;
+    }
+
+    KLOG(DEBUG) << "Adding CPlex constraints and objective to model";
+    model.add(ranges);
+    model.add(objectiveFunction);
+    numberOfRows += static_cast<int32_t>(constraints->size()) + 2 * altruistics;
+}
