@@ -1,0 +1,15 @@
+#include <gtest/gtest.h>
+
+#include "Log.h"
+
+namespace {
+
+// Tests write no log unless a test captures it on purpose (LogCapture).
+class QuietLog : public ::testing::Environment {
+public:
+    void SetUp() override { Log::FileName = ""; }
+};
+
+const auto* const quietLog = ::testing::AddGlobalTestEnvironment(new QuietLog);
+
+}  // namespace
