@@ -1,0 +1,212 @@
+// Every criterion of the default list, solved by the COIN-OR back-end under
+// the rows of the earlier ones, against an exhaustive search over every set
+// of disjoint cycles and chains of small random pools.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AlgorithmContext.h"
+#include "AlgorithmResultSet.h"
+#include "AllCyclesList.h"
+#include "CoinKidneyAlgorithm.h"
+#include "CoinKidneyModel.h"
+#include "CustomTimer.h"
+#include "CycleEntry.h"
+#include "DynamicIterationHolder.h"
+#include "EntrySet.h"
+#include "IPAlgorithm.h"
+#include "IPAlgorithmModeller.h"
+#include "IPModellerFactory.h"
+#include "IPStrategy.h"
+#include "IdMapperManager.h"
+#include "InputData.h"
+#include "JsonParser.h"
+#include "KidneyConstraint.h"
+#include "LuaExecutor.h"
+#include "PricingCycleStrategy.h"
+#include "WeightConfig.h"
+
+namespace {
+
+class CoinFactory : public IPModellerFactory {
+public:
+    std::shared_ptr<AlgorithmModeller> Create(std::shared_ptr<AlgorithmContext>) override {
+        return std::make_shared<IPAlgorithmModeller<CoinKidneyModel, CoinKidneyAlgorithm>>();
+    }
+    std::string AvailableSolvers() const override { return "coin"; }
+};
+
+// A random pool in the JSON input form: `pairs` pairs (patient 100 + i,
+// donor i + 1) and `altruists` altruistic donors (50 + k), each donor
+// compatible with each other patient with the given chance.
+std::string RandomPool(unsigned seed, int pairs, int altruists, double density) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> chance(0.0, 1.0);
+    std::uniform_int_distribution<int> score(1, 99), age(18, 75);
+    std::ostringstream json;
+    json << "{\"data\": {";
+    const auto matches = [&](int own) {
+        std::string text;
+        for (int r = 0; r < pairs; ++r) {
+            if (100 + r != own && chance(random) < density) {
+                if (!text.empty()) text += ", ";
+                text += "{\"recipient\": " + std::to_string(100 + r) + ", \"score\": " + std::to_string(score(random)) + "}";
+            }
+        }
+        if (text.empty()) {  // every donor gives to someone
+            text = "{\"recipient\": " + std::to_string(own == 100 ? 101 : 100) + ", \"score\": 1}";
+        }
+        return "[" + text + "]";
+    };
+    for (int i = 0; i < pairs; ++i) {
+        json << (i ? ", " : "") << "\"" << i + 1 << "\": {\"dage\": " << age(random) << ", \"sources\": [" << 100 + i
+             << "], \"matches\": " << matches(100 + i) << "}";
+    }
+    for (int k = 0; k < altruists; ++k) {
+        json << ", \"" << 50 + k << "\": {\"dage\": " << age(random) << ", \"altruistic\": true, \"matches\": "
+             << matches(-1) << "}";
+    }
+    json << "}}";
+    return json.str();
+}
+
+const char* const kScripts[] = {"size", "pairwise", "backarc", "weight"};
+
+bool Close(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
+
+void CheckPool(unsigned seed, int chainLength) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", chain length " + std::to_string(chainLength));
+    std::istringstream in(RandomPool(seed, 10, 2, 0.4));
+    auto input = JsonParser().ParseStream(in);
+    input->SetWeightConfig(std::make_shared<WeightConfig>());
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(3);
+    context->SetAltruisticChainLength(chainLength);
+    context->SetColGenDetectorData(nullptr);
+    const std::string dir = std::string(KIDNEY_SOURCE_DIR) + "/constraints";
+    auto holder = std::make_shared<DynamicIterationHolder>();
+    holder->Load(std::make_shared<LuaExecutor>(), dir);
+    IPAlgorithm algorithm(context, std::make_shared<CoinFactory>(), holder);
+    algorithm.SetTimer(std::make_shared<CustomTimer>(0, static_cast<int64_t>(std::time(nullptr))));
+    algorithm.SetInputData(input);
+    algorithm.Run();
+    const auto& rows = algorithm.GetStrategy()->Manager().Constraints();
+    ASSERT_EQ(rows.size(), 5u);
+
+    // The columns of every model, with each criterion's coefficients.
+    const auto all = algorithm.GetCycleStrategy()->GetAllCycles();
+    const auto altruists = input->GetIdMapperManager()->GetAltruisticEntries();
+    const int cycles = all->TotalNumberOfCycles();
+    const int columns = cycles + static_cast<int>(altruists->size());
+    std::vector<std::vector<double>> coefficients;
+    for (const char* script : kScripts) {
+        LuaExecutor executor;
+        executor.Load(dir + "/" + script + ".lua");
+        int nonZeros = 0;
+        const auto values = executor.Objective(all.get(), static_cast<int>(altruists->size()), &nonZeros);
+        coefficients.emplace_back(values.get(), values.get() + columns);
+    }
+    std::vector<unsigned long long> members(cycles, 0);
+    for (int i = 0; i < cycles; ++i) {
+        const auto& participants = all->GetCycle(i)->Participants();
+        for (auto it = participants.Begin(); it != participants.End(); it.Next()) {
+            ASSERT_LT(*it, 64);
+            members[i] |= 1ull << *it;
+        }
+    }
+
+    // Every set of disjoint entries (a chain holds its altruistic donor's
+    // node, so no donor starts two chains).
+    std::vector<std::vector<int>> packings;
+    std::vector<int> chosen;
+    std::function<void(int, unsigned long long)> extend = [&](int next, unsigned long long used) {
+        packings.push_back(chosen);
+        for (int i = next; i < cycles; ++i) {
+            if ((members[i] & used) == 0) {
+                chosen.push_back(i);
+                extend(i + 1, used | members[i]);
+                chosen.pop_back();
+            }
+        }
+    };
+    extend(0, 0);
+
+    const auto value = [&](const std::vector<double>& c, const std::vector<int>& packing) {
+        double total = 0.0;
+        unsigned long long used = 0;
+        for (int i : packing) {
+            total += c[i];
+            used |= members[i];
+        }
+        int k = 0;
+        for (const auto& altruist : *altruists) {
+            if (!(used & (1ull << altruist.first))) total += c[cycles + k];
+            ++k;
+        }
+        return total;
+    };
+
+    // "quick_effective": the most disjoint two-way exchanges; every later
+    // solution keeps at least as many effective ones.
+    int matching = 0;
+    for (const auto& packing : packings) {
+        bool twoWays = true;
+        for (int i : packing) twoWays = twoWays && all->GetCycle(i)->Size() == 2;
+        if (twoWays) matching = std::max(matching, static_cast<int>(packing.size()));
+    }
+    EXPECT_EQ(rows[0]->Bound(), matching);
+    std::vector<std::vector<int>> kept;
+    for (const auto& packing : packings) {
+        int effective = 0;
+        for (int i : packing) {
+            effective += all->GetCycle(i)->Size() == 2 || all->GetCycle(i)->ContainsEmbeddedNWays(2);
+        }
+        if (effective >= matching) kept.push_back(packing);
+    }
+
+    // Each script criterion: the best value among the solutions the earlier
+    // criteria left.
+    std::vector<int> answer;
+    const auto result = algorithm.GetResultSet()->InternalResult(0);
+    for (const auto& entry : *result) {
+        for (int i = 0; i < cycles; ++i) {
+            if (all->GetCycle(i) == entry) answer.push_back(i);
+        }
+    }
+    for (std::size_t k = 0; k < coefficients.size(); ++k) {
+        SCOPED_TRACE(kScripts[k]);
+        double best = -1e300;
+        for (const auto& packing : kept) best = std::max(best, value(coefficients[k], packing));
+        EXPECT_TRUE(Close(rows[k + 1]->Bound(), best)) << rows[k + 1]->Bound() << " against " << best;
+        EXPECT_TRUE(Close(value(coefficients[k], answer), best));
+        std::vector<std::vector<int>> better;
+        for (const auto& packing : kept) {
+            if (Close(value(coefficients[k], packing), best)) better.push_back(packing);
+        }
+        kept.swap(better);
+    }
+    unsigned long long used = 0;
+    for (int i : answer) {
+        EXPECT_EQ(members[i] & used, 0u);
+        used |= members[i];
+    }
+}
+
+TEST(LexicographicOptimalityTest, EveryCriterionMatchesAnExhaustiveSearch) {
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        CheckPool(seed, 1);
+    }
+    for (unsigned seed = 11; seed <= 14; ++seed) {
+        CheckPool(seed, 2);
+    }
+}
+
+}  // namespace
