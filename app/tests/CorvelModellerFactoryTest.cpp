@@ -12,16 +12,15 @@
 
 namespace {
 
+using CoinModeller = IPAlgorithmModeller<CoinKidneyModel, CoinKidneyAlgorithm>;
+using CplexModeller = IPAlgorithmModeller<CPlexKidneyModel, CPlexKidneyAlgorithm>;
+
 TEST(CorvelModellerFactoryTest, TheSolverPicksTheBackEnd) {
     CorvelModellerFactory factory;
     auto context = std::make_shared<AlgorithmContext>();
-    EXPECT_NE(std::dynamic_pointer_cast<IPAlgorithmModeller<CoinKidneyModel, CoinKidneyAlgorithm>>(
-                  factory.Create(context)),
-              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<CoinModeller>(factory.Create(context)), nullptr);
     context->SetSolver(AlgorithmContext::CPLEX);
-    EXPECT_NE(std::dynamic_pointer_cast<IPAlgorithmModeller<CPlexKidneyModel, CPlexKidneyAlgorithm>>(
-                  factory.Create(context)),
-              nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<CplexModeller>(factory.Create(context)), nullptr);
     context->SetSolver(AlgorithmContext::GUROBI);
     EXPECT_EQ(factory.Create(context), nullptr);
     // Branch-and-price is not built: whatever the solver, column generation
