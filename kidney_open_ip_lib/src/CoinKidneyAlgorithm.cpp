@@ -214,6 +214,13 @@ void CoinKidneyAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
+    // No time left: the run ends here, before any solving.
+    const auto timer = GetTimer();
+    if (timer && !timer->IsTimeLeft()) {
+        const std::string message = TimeLimitText();
+        KLOG(ERROR) << message;
+        throw KidneyException(message);
+    }
     // The solve sees only the columns the earlier rows leave possible.
     columns_ = CoinColumnFilter(*model_).KeptColumns();
     const int all = model_->NumberOfColumns();
