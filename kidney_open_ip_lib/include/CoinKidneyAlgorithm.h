@@ -53,6 +53,8 @@ public:
 
 private:
     std::string TimeLimitText() const;
+    // The answer when no column is left to choose from.
+    void SolveWithoutColumns();
     // One run of Cbc's driver on the loaded problem with the given settings,
     // from the given solution (none when empty).
     std::unique_ptr<CbcModel> Solve(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,

@@ -30,6 +30,8 @@ namespace {
 // A column counts as chosen above one half: a tiny non-zero value left by
 // the solver's tolerances must not put a patient into two exchanges.
 constexpr double kChosen = 0.5;
+// How far a row may miss its bounds and still hold.
+constexpr double kFeasibilityTolerance = 1e-7;
 
 std::string Number(double value) {
     char text[32];
@@ -210,6 +212,24 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::Solve(const OsiClpSolverInterface
     return cbc;
 }
 
+void CoinKidneyAlgorithm::SolveWithoutColumns() {
+    // A pool with no cycle, chain or altruistic donor left: Cbc cannot load
+    // an empty problem.  The empty answer is the optimum when every row
+    // admits a sum of 0, and the problem is infeasible otherwise.
+    const std::vector<double>& lower = model_->RowLower();
+    const std::vector<double>& upper = model_->RowUpper();
+    for (std::size_t row = 0; row < lower.size(); ++row) {
+        if (lower[row] > kFeasibilityTolerance || upper[row] < -kFeasibilityTolerance) {
+            const std::string message = "Problem is proven to be infeasible.";
+            KLOG(ERROR) << message;
+            throw KidneyException(message);
+        }
+    }
+    ClearResult();
+    SetNumUnusedAltruistics(0);
+    KLOG(DEBUG) << "No columns to choose from: the answer is empty";
+}
+
 void CoinKidneyAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
@@ -226,6 +246,10 @@ void CoinKidneyAlgorithm::Run() {
     const int all = model_->NumberOfColumns();
     const int kept = static_cast<int>(columns_.size());
     KLOG(DEBUG) << "Solving over " << kept << " of " << all << " columns";
+    if (kept == 0) {
+        SolveWithoutColumns();
+        return;
+    }
     std::vector<double> lower(kept), upper(kept), objective(kept);
     for (int i = 0; i < kept; ++i) {
         lower[i] = model_->ColumnLower()[columns_[i]];
