@@ -14,6 +14,12 @@ using ::testing::HasSubstr;
 
 namespace {
 
+#ifdef KIDNEY_PYTHON3
+const char* const kPython = KIDNEY_PYTHON3;
+#else
+const char* const kPython = nullptr;
+#endif
+
 // Three pairs in a three-cycle with a back arc (2 gives back to 1), and an
 // altruistic donor who can give only to patient 1.
 const char* kThreeCyclePool = R"({"data": {
@@ -77,7 +83,7 @@ std::string Field(const std::string& json, const std::string& key) {
 // Parses the report with python3's strict parsers (tests/e2e/report_summary.py).
 bool Summarise(const E2eHarness& run, const std::string& file, const std::string& format,
                const std::string& version, Summary& summary) {
-    const std::string command = std::string(KIDNEY_PYTHON3) + " '" + KIDNEY_SOURCE_DIR +
+    const std::string command = std::string(kPython) + " '" + KIDNEY_SOURCE_DIR +
                                 "/tests/e2e/report_summary.py' '" + run.Dir() + "/" + file + "' " + format + " " +
                                 version + " > '" + run.Dir() + "/summary.json'";
     if (std::system(command.c_str()) != 0) return false;
@@ -108,9 +114,9 @@ struct ReportCase {
 class ReportLayouts : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifndef KIDNEY_PYTHON3
-        GTEST_SKIP() << "python3 is needed to parse the reports strictly";
-#endif
+        if (kPython == nullptr) {
+            GTEST_SKIP() << "python3 is needed to parse the reports strictly";
+        }
     }
 
     // Runs the case in all four layouts; every report must parse and agree.
