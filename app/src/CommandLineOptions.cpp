@@ -1,7 +1,6 @@
 #include "CommandLineOptions.h"
 
-#include <algorithm>
-#include <cctype>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <iostream>
 
 #include "AlgorithmContext.h"
@@ -10,12 +9,6 @@
 namespace po = boost::program_options;
 
 namespace {
-
-std::string ToLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 po::options_description Description() {
     po::options_description description("Allowed options", 80, 40);
@@ -74,7 +67,7 @@ std::string CommandLineOptions::Format() const {
 }
 
 std::string CommandLineOptions::Type() const {
-    return map_.count("type") ? ToLower(map_["type"].as<std::string>()) : std::string("xml");
+    return map_.count("type") ? boost::algorithm::to_lower_copy(map_["type"].as<std::string>()) : std::string("xml");
 }
 
 int CommandLineOptions::Cycle() const { return map_.count("cycle") ? map_["cycle"].as<int>() : 3; }

@@ -1,6 +1,7 @@
 #ifndef KIDNEY_PARSER_H
 #define KIDNEY_PARSER_H
 
+#include <fstream>
 #include <istream>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ public:
     virtual std::string Name() const = 0;
 
     std::shared_ptr<IdMapperManager> GetIdMapperManager() const { return idMapperManager; }
+
+    // Opens an input file for reading; raises "Cannot find file <name>" when
+    // it cannot be opened or names a directory.
+    static void OpenInputFile(const std::string& fileName, std::ifstream& in);
 
 protected:
     // The form's reader: the whole stream into a new list of arcs in

@@ -1,7 +1,6 @@
 #include "AppConfig.h"
 
-#include <algorithm>
-#include <cctype>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <fstream>
 #include <stdexcept>
 
@@ -11,12 +10,6 @@
 #include "KidneyException.h"
 
 namespace {
-
-std::string ToLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 const int32_t kDefaultCoinThreshold = 100000;
 const int32_t kDefaultCplexThreshold = 400000;
@@ -88,7 +81,7 @@ void AppConfig::ReadKeys(const Json::Value& root) {
 }
 
 LogLevel AppConfig::ParseLogLevel(const std::string& name) {
-    const std::string level = ToLower(name);
+    const std::string level = boost::algorithm::to_lower_copy(name);
     if (level == "debug") return LogLevel::DEBUG;
     if (level == "info") return LogLevel::INFO;
     if (level == "warning") return LogLevel::WARNING;

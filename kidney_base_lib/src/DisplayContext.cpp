@@ -1,16 +1,13 @@
 #include "DisplayContext.h"
 
-#include <algorithm>
-#include <cctype>
+#include <boost/algorithm/string/case_conv.hpp>
 #include <sys/stat.h>
 
 #include "KidneyException.h"
 #include "Log.h"
 
 void DisplayContext::SetFormat(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    format = std::move(text);
+    format = boost::algorithm::to_lower_copy(text);
 }
 
 void DisplayContext::SetTemplatesDir(std::string dir) {

@@ -12,9 +12,8 @@ Parser::Parser() : idMapperManager(std::make_shared<IdMapperManager>()) {}
 
 std::shared_ptr<InputData> Parser::ParseStream(std::istream& in) { return Parse(in); }
 
-std::shared_ptr<InputData> Parser::ParseFile(const std::string& fileName) {
+void Parser::OpenInputFile(const std::string& fileName, std::ifstream& in) {
     std::error_code error;
-    std::ifstream in;
     // A directory opens as a stream but reads as an empty file.
     if (!std::filesystem::is_directory(fileName, error)) {
         in.open(fileName, std::ios::in | std::ios::binary);
@@ -22,6 +21,11 @@ std::shared_ptr<InputData> Parser::ParseFile(const std::string& fileName) {
     if (!in.is_open()) {
         throw KidneyException("Cannot find file " + fileName);
     }
+}
+
+std::shared_ptr<InputData> Parser::ParseFile(const std::string& fileName) {
+    std::ifstream in;
+    OpenInputFile(fileName, in);
     return Parse(in);
 }
 

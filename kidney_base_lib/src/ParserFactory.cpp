@@ -33,14 +33,8 @@ std::shared_ptr<Parser> ParserFactory::Create(InputFileType type) {
 }
 
 InputFileType ParserFactory::DetectFileType(const std::string& fileName) {
-    std::error_code error;
     std::ifstream in;
-    if (!std::filesystem::is_directory(fileName, error)) {
-        in.open(fileName, std::ios::in | std::ios::binary);
-    }
-    if (!in.is_open()) {
-        throw KidneyException("Cannot find file " + fileName);
-    }
+    Parser::OpenInputFile(fileName, in);
     return FileTypeOfLine(ReadFirstLine(in));
 }
 

@@ -1,5 +1,7 @@
 #include "XMLParser.h"
 
+#include <boost/algorithm/string/case_conv.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -82,9 +84,8 @@ void XMLParser::ReadEntry(const Node& entry, PDPairEntryList& entries) {
 int XMLParser::DonorIdOf(const Node& entry) const {
     for (const auto* attribute = entry.first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute()) {
-        std::string name(attribute->name(), attribute->name_size());
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string name =
+            boost::algorithm::to_lower_copy(std::string(attribute->name(), attribute->name_size()));
         if (name == "donor_id") {
             const int donorId = ParseInteger(std::string(attribute->value(), attribute->value_size()), -1);
             AltruistSources::CheckDonor(donorId);
