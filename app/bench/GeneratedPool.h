@@ -5,10 +5,10 @@
 #include <random>
 #include <vector>
 
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "PDPairEntry.h"
-#include "WeightConfig.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "input/PDPairEntry.h"
+#include "input/WeightConfig.h"
 
 // A generated pool after the usual simulation of incompatible pairs: blood
 // groups and antibody classes drawn from population frequencies, only

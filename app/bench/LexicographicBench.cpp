@@ -21,19 +21,19 @@
 #include <memory>
 #include <string>
 
-#include "AlgorithmContext.h"
-#include "AllCyclesList.h"
+#include "frame/AlgorithmContext.h"
+#include "cycles/AllCyclesList.h"
 #include "CorvelModellerFactory.h"
-#include "CustomTimer.h"
+#include "frame/CustomTimer.h"
 #include "DynamicIterationHolder.h"
-#include "FinderAlgorithm.h"
+#include "algorithm/FinderAlgorithm.h"
 #include "GeneratedPool.h"
 #include "IPAlgorithm.h"
 #include "IPStrategy.h"
-#include "KidneyConstraint.h"
-#include "Log.h"
+#include "model/KidneyConstraint.h"
+#include "frame/Log.h"
 #include "LuaExecutor.h"
-#include "PricingCycleStrategy.h"
+#include "cycles/PricingCycleStrategy.h"
 
 namespace {
 

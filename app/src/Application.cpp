@@ -3,21 +3,21 @@
 #include <ctime>
 #include <iostream>
 
-#include "AlgorithmContext.h"
-#include "AppConfig.h"
+#include "frame/AlgorithmContext.h"
+#include "frame/AppConfig.h"
 #include "CommandLineOptions.h"
 #include "CorvelModellerFactory.h"
-#include "CustomTimer.h"
-#include "DisplayContext.h"
+#include "frame/CustomTimer.h"
+#include "frame/DisplayContext.h"
 #include "DynamicIterationHolder.h"
 #include "IPAlgorithm.h"
-#include "InputData.h"
-#include "KidneyException.h"
+#include "input/InputData.h"
+#include "frame/KidneyException.h"
 #include "LuaExecutor.h"
-#include "OutputHandler.h"
-#include "OutputHandlerFactory.h"
-#include "Parser.h"
-#include "ParserFactory.h"
+#include "report/OutputHandler.h"
+#include "report/OutputHandlerFactory.h"
+#include "input/Parser.h"
+#include "input/ParserFactory.h"
 
 bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig) {
     try {

@@ -3,8 +3,8 @@
 #include <boost/algorithm/string/case_conv.hpp>
 #include <iostream>
 
-#include "AlgorithmContext.h"
-#include "DisplayContext.h"
+#include "frame/AlgorithmContext.h"
+#include "frame/DisplayContext.h"
 
 namespace po = boost::program_options;
 

@@ -1,12 +1,12 @@
 #include "CorvelModellerFactory.h"
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "CPlexKidneyAlgorithm.h"
 #include "CPlexKidneyModel.h"
 #include "CoinKidneyAlgorithm.h"
 #include "CoinKidneyModel.h"
 #include "IPAlgorithmModeller.h"
-#include "KidneyException.h"
+#include "frame/KidneyException.h"
 
 std::shared_ptr<AlgorithmModeller> CorvelModellerFactory::Create(std::shared_ptr<AlgorithmContext> context) {
     if (context->GetUseColumnGeneration()) {

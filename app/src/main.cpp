@@ -1,11 +1,11 @@
 #include <iostream>
 #include <memory>
 
-#include "AppConfig.h"
+#include "frame/AppConfig.h"
 #include "Application.h"
 #include "CommandLineOptions.h"
-#include "KidneyException.h"
-#include "Log.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 
 // Exit status: 0 after a normal run; 1 for help, a rejected command line, a
 // configuration error or a reported run error.

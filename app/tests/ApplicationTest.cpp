@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "AppConfig.h"
+#include "frame/AlgorithmContext.h"
+#include "frame/AppConfig.h"
 #include "Application.h"
 #include "CommandLineOptions.h"
-#include "DisplayContext.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "Log.h"
+#include "frame/DisplayContext.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/Log.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <sstream>
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "CommandLineOptions.h"
-#include "DisplayContext.h"
-#include "KidneyException.h"
+#include "frame/DisplayContext.h"
+#include "frame/KidneyException.h"
 
 namespace {
 

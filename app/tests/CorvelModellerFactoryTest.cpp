@@ -1,14 +1,14 @@
 // The back-end each run setting gets.
 #include <gtest/gtest.h>
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "CPlexKidneyAlgorithm.h"
 #include "CPlexKidneyModel.h"
 #include "CoinKidneyAlgorithm.h"
 #include "CoinKidneyModel.h"
 #include "CorvelModellerFactory.h"
 #include "IPAlgorithmModeller.h"
-#include "KidneyException.h"
+#include "frame/KidneyException.h"
 
 namespace {
 

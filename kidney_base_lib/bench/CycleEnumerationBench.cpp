@@ -27,16 +27,16 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "AllCyclesList.h"
-#include "AltruisticEntryGenerator.h"
-#include "CycleList.h"
-#include "Cycles.h"
-#include "FilteredExchangeList.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "Log.h"
-#include "WeightConfig.h"
+#include "frame/AlgorithmContext.h"
+#include "cycles/AllCyclesList.h"
+#include "graph/AltruisticEntryGenerator.h"
+#include "cycles/CycleList.h"
+#include "cycles/Cycles.h"
+#include "graph/FilteredExchangeList.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/Log.h"
+#include "input/WeightConfig.h"
 
 namespace {
 

@@ -14,13 +14,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "AltruisticEntryGenerator.h"
-#include "FilteredExchangeList.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "Log.h"
-#include "Parser.h"
-#include "ParserFactory.h"
+#include "graph/AltruisticEntryGenerator.h"
+#include "graph/FilteredExchangeList.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/Log.h"
+#include "input/Parser.h"
+#include "input/ParserFactory.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "DataStore.h"
-#include "Log.h"
+#include "frame/AlgorithmContext.h"
+#include "matching/DataStore.h"
+#include "frame/Log.h"
 #include "PoolBuilder.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "ExchangeList.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "UnboundedGraphBuilder.h"
+#include "graph/ExchangeList.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "matching/UnboundedGraphBuilder.h"
 
 // Optima of a small pool found by trying everything, for the property tests
 // of the matchings.  Participants are the exchange list's (dense internal

@@ -6,10 +6,10 @@
 #include <tuple>
 #include <vector>
 
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "KidneyException.h"
-#include "Parser.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/KidneyException.h"
+#include "input/Parser.h"
 
 // An arc in external ids: (source, recipient, donor, age, score, altruistic).
 using ExternalArc = std::tuple<int, int, int, int, double, bool>;

@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "AltruisticEntryGenerator.h"
-#include "ExchangeList.h"
-#include "FilteredExchangeList.h"
-#include "IdMapper.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "PDPairEntry.h"
-#include "WeightConfig.h"
+#include "graph/AltruisticEntryGenerator.h"
+#include "graph/ExchangeList.h"
+#include "graph/FilteredExchangeList.h"
+#include "input/IdMapper.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "input/PDPairEntry.h"
+#include "input/WeightConfig.h"
 
 // A pool registered as the parsers and the run do it: donors with their
 // patients and ages, arcs in external ids, then the altruistic arcs and the

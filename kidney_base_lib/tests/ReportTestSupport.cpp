@@ -8,8 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "IdMapper.h"
-#include "PDPairEntry.h"
+#include "input/IdMapper.h"
+#include "input/PDPairEntry.h"
 
 namespace report_test {
 

@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "CycleList.h"
-#include "DisplayContext.h"
-#include "ExchangeAlgorithm.h"
-#include "IdMapperManager.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleList.h"
+#include "frame/DisplayContext.h"
+#include "algorithm/ExchangeAlgorithm.h"
+#include "input/IdMapperManager.h"
 
 namespace report_test {
 

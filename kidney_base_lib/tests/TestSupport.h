@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "Log.h"
+#include "frame/Log.h"
 
 // A file with the given content under the system's temporary directory,
 // removed when the object goes.

@@ -2,15 +2,15 @@
 
 #include <cstdint>
 
-#include "AllCyclesList.h"
+#include "cycles/AllCyclesList.h"
 #include "CPlexKidneyModel.h"
 #include "ConcertLayer.h"
-#include "CycleListUtils.h"
-#include "CycleStrategy.h"
-#include "InputData.h"
-#include "KidneyException.h"
-#include "Log.h"
-#include "NumbersEqual.h"
+#include "cycles/CycleListUtils.h"
+#include "cycles/CycleStrategy.h"
+#include "input/InputData.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "frame/NumbersEqual.h"
 
 namespace {
 

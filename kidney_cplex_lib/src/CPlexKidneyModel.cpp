@@ -4,15 +4,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "CycleStrategy.h"
-#include "ExchangeList.h"
-#include "IPObjective.h"
-#include "KidneyConstraint.h"
-#include "KidneyException.h"
-#include "Log.h"
-#include "NumbersEqual.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleStrategy.h"
+#include "graph/ExchangeList.h"
+#include "model/IPObjective.h"
+#include "model/KidneyConstraint.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "frame/NumbersEqual.h"
 
 namespace {
 

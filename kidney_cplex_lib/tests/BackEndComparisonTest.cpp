@@ -11,25 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "AlgorithmResultSet.h"
+#include "frame/AlgorithmContext.h"
+#include "algorithm/AlgorithmResultSet.h"
 #include "CPlexKidneyAlgorithm.h"
 #include "CPlexKidneyModel.h"
 #include "CoinKidneyAlgorithm.h"
 #include "CoinKidneyModel.h"
-#include "ColGenDetectorData.h"
-#include "CustomTimer.h"
+#include "frame/ColGenDetectorData.h"
+#include "frame/CustomTimer.h"
 #include "DynamicIterationHolder.h"
 #include "IPAlgorithm.h"
 #include "IPAlgorithmModeller.h"
 #include "IPModellerFactory.h"
 #include "IPStrategy.h"
-#include "InputData.h"
-#include "JsonParser.h"
-#include "KidneyConstraint.h"
+#include "input/InputData.h"
+#include "input/JsonParser.h"
+#include "model/KidneyConstraint.h"
 #include "LuaExecutor.h"
-#include "NumbersEqual.h"
-#include "WeightConfig.h"
+#include "frame/NumbersEqual.h"
+#include "input/WeightConfig.h"
 
 namespace {
 

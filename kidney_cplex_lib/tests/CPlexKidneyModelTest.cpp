@@ -7,8 +7,8 @@
 #include "CPlexKidneyAlgorithm.h"
 #include "CPlexKidneyModel.h"
 #include "ConcertLayer.h"
-#include "CycleEntry.h"
-#include "KidneyException.h"
+#include "cycles/CycleEntry.h"
+#include "frame/KidneyException.h"
 #include "ModelFixtures.h"
 
 namespace {

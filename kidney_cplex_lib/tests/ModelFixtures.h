@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "CycleStrategy.h"
-#include "ExchangeList.h"
-#include "FinderContext.h"
-#include "IPObjective.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "KidneyConstraint.h"
-#include "PDPairEntry.h"
+#include "frame/AlgorithmContext.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleStrategy.h"
+#include "graph/ExchangeList.h"
+#include "algorithm/FinderContext.h"
+#include "model/IPObjective.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "model/KidneyConstraint.h"
+#include "input/PDPairEntry.h"
 
 // A cycle strategy that hands out a list made by the test (or none).
 class FixedCycleStrategy : public CycleStrategy {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "KidneyConstraint.h"
+#include "model/KidneyConstraint.h"
 
 class ScriptExecutor;
 

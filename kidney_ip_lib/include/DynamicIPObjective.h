@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "IPObjective.h"
+#include "model/IPObjective.h"
 
 class ScriptExecutor;
 

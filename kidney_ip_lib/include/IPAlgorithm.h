@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "OutputAlgorithm.h"
+#include "algorithm/OutputAlgorithm.h"
 
 class AlgorithmContext;
 class DynamicIterationHolder;

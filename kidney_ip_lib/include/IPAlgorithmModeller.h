@@ -5,8 +5,8 @@
 #include <string>
 
 #include "AlgorithmModeller.h"
-#include "KidneyConstraint.h"
-#include "KidneyException.h"
+#include "model/KidneyConstraint.h"
+#include "frame/KidneyException.h"
 
 // The modeller of one back-end: each Run builds a fresh Model and a fresh
 // Algorithm from the modeller's settings, runs the algorithm and from then on

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ConstraintData.h"
+#include "frame/ConstraintData.h"
 #include "SolverModel.h"
 
 class AlgorithmContext;

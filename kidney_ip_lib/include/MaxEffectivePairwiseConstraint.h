@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "KidneyConstraint.h"
+#include "model/KidneyConstraint.h"
 
 // The row of the built-in criterion "quick_effective": at least n effective
 // two-way exchanges.  A cycle counts when it is a two-cycle (or a chain of one

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ExchangeAlgorithm.h"
+#include "algorithm/ExchangeAlgorithm.h"
 
 class BoundsCalculator;
 class SolverModel;

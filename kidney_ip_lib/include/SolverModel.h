@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "IPObjective.h"
-#include "PDPairEntry.h"
-#include "Timeable.h"
+#include "model/IPObjective.h"
+#include "input/PDPairEntry.h"
+#include "frame/Timeable.h"
 
 class AlgorithmContext;
 class BoundsCalculator;

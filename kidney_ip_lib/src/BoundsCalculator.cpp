@@ -1,7 +1,7 @@
 #include "BoundsCalculator.h"
 
 #include "Iteration.h"
-#include "KidneyException.h"
+#include "frame/KidneyException.h"
 
 namespace {
 

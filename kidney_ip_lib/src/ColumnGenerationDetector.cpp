@@ -1,12 +1,12 @@
 #include "ColumnGenerationDetector.h"
 
-#include "AlgorithmContext.h"
-#include "AllCyclesList.h"
-#include "ColGenDetectorData.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "JohnsonsCycleCalculator.h"
-#include "Log.h"
+#include "frame/AlgorithmContext.h"
+#include "cycles/AllCyclesList.h"
+#include "frame/ColGenDetectorData.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "cycles/JohnsonsCycleCalculator.h"
+#include "frame/Log.h"
 
 void ColumnGenerationDetector::Detect(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                                       std::shared_ptr<AlgorithmContext> context) {

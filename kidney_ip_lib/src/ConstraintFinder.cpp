@@ -2,8 +2,8 @@
 
 #include <dirent.h>
 
-#include "KidneyException.h"
-#include "Log.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 
 namespace {
 

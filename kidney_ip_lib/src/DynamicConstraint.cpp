@@ -1,8 +1,8 @@
 #include "DynamicConstraint.h"
 
-#include "AllCyclesList.h"
-#include "CycleStrategy.h"
-#include "KidneyException.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleStrategy.h"
+#include "frame/KidneyException.h"
 #include "ScriptExecutor.h"
 
 DynamicConstraint::DynamicConstraint(std::shared_ptr<ScriptExecutor> executor, std::string path, ConstraintOp op,

@@ -1,6 +1,6 @@
 #include "DynamicIPObjective.h"
 
-#include "AllCyclesList.h"
+#include "cycles/AllCyclesList.h"
 #include "ScriptExecutor.h"
 
 DynamicIPObjective::DynamicIPObjective(std::shared_ptr<ScriptExecutor> executor, std::string path, std::string name)

@@ -1,16 +1,16 @@
 #include "EffectiveIteration.h"
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "AlgorithmModeller.h"
-#include "CycleListUtils.h"
-#include "DataStore.h"
-#include "DirectPairwiseAlgorithm.h"
-#include "ExchangeData.h"
-#include "FinderContext.h"
-#include "KidneyException.h"
-#include "Log.h"
+#include "cycles/CycleListUtils.h"
+#include "matching/DataStore.h"
+#include "matching/DirectPairwiseAlgorithm.h"
+#include "algorithm/ExchangeData.h"
+#include "algorithm/FinderContext.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 #include "MaxEffectivePairwiseConstraint.h"
-#include "PairwiseAlgorithm.h"
+#include "matching/PairwiseAlgorithm.h"
 
 std::shared_ptr<FinderAlgorithm> EffectiveIteration::Get(const ExchangeData& data, KidneyConstraintList&,
                                                          std::string criteria,

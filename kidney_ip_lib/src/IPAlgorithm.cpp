@@ -2,23 +2,23 @@
 
 #include <chrono>
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "AlgorithmModeller.h"
-#include "AltruisticEntryGenerator.h"
+#include "graph/AltruisticEntryGenerator.h"
 #include "BoundsCalculator.h"
 #include "ColumnGenerationDetector.h"
-#include "DataStore.h"
+#include "matching/DataStore.h"
 #include "DynamicIterationHolder.h"
-#include "FilteredExchangeList.h"
+#include "graph/FilteredExchangeList.h"
 #include "IPModellerFactory.h"
 #include "IPStrategy.h"
-#include "IdMapper.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "KidneyException.h"
-#include "Log.h"
-#include "PricingCycleStrategy.h"
-#include "RenderMainTemplate.h"
+#include "input/IdMapper.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "cycles/PricingCycleStrategy.h"
+#include "report/RenderMainTemplate.h"
 
 IPAlgorithm::IPAlgorithm(std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<IPModellerFactory> factory,
                          std::shared_ptr<DynamicIterationHolder> holder)

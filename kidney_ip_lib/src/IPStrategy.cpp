@@ -1,7 +1,7 @@
 #include "IPStrategy.h"
 
-#include "AlgorithmContext.h"
-#include "ExchangeData.h"
+#include "frame/AlgorithmContext.h"
+#include "algorithm/ExchangeData.h"
 
 IPStrategy::IPStrategy(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                        std::shared_ptr<CycleStrategy> cycleStrategy, std::shared_ptr<AlgorithmModeller> modeller,

@@ -2,13 +2,13 @@
 
 #include "AlgorithmModeller.h"
 #include "BoundsCalculator.h"
-#include "DataStore.h"
+#include "matching/DataStore.h"
 #include "DynamicIPIteration.h"
 #include "DynamicIterationHolder.h"
 #include "EffectiveIteration.h"
-#include "ExchangeData.h"
-#include "KidneyException.h"
-#include "Log.h"
+#include "algorithm/ExchangeData.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 
 IterationManager::IterationManager(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                                    std::shared_ptr<CycleStrategy> cycleStrategy,

@@ -1,9 +1,9 @@
 #include "MaxEffectivePairwiseConstraint.h"
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "CycleStrategy.h"
-#include "KidneyException.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleStrategy.h"
+#include "frame/KidneyException.h"
 
 double MaxEffectivePairwiseConstraint::Coefficient(const CycleEntry& entry) {
     return entry.Size() == 2 || entry.ContainsEmbeddedNWays(2) ? 1.0 : 0.0;

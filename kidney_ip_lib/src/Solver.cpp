@@ -1,7 +1,7 @@
 #include "Solver.h"
 
-#include "FinderContext.h"
-#include "KidneyException.h"
+#include "algorithm/FinderContext.h"
+#include "frame/KidneyException.h"
 
 std::string Solver::FormatName(const std::string& backEnd) const {
     const auto context = GetFinderContext();

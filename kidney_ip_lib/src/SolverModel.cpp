@@ -1,9 +1,9 @@
 #include "SolverModel.h"
 
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "KidneyConstraint.h"
-#include "KidneyException.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "model/KidneyConstraint.h"
+#include "frame/KidneyException.h"
 
 SolverModel::SolverModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                          std::shared_ptr<AlgorithmContext> algorithmContext,

@@ -1,6 +1,6 @@
 #include "Strategy.h"
 
-#include "AlgorithmResultSet.h"
+#include "algorithm/AlgorithmResultSet.h"
 
 Strategy::Strategy(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<CycleStrategy> cycleStrategy,
                    std::shared_ptr<InputData> inputData, std::shared_ptr<AlgorithmContext> algorithmContext)

@@ -1,12 +1,12 @@
 // Whether a pool needs column generation, by the solver's threshold.
 #include <gtest/gtest.h>
 
-#include "AlgorithmContext.h"
-#include "AllCyclesList.h"
-#include "ColGenDetectorData.h"
+#include "frame/AlgorithmContext.h"
+#include "cycles/AllCyclesList.h"
+#include "frame/ColGenDetectorData.h"
 #include "ColumnGenerationDetector.h"
 #include "PoolBuilder.h"
-#include "PricingCycleStrategy.h"
+#include "cycles/PricingCycleStrategy.h"
 #include "TestSupport.h"
 
 namespace {

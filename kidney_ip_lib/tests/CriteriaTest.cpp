@@ -5,23 +5,23 @@
 #include <functional>
 #include <set>
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "BoundsCalculator.h"
 #include "ConstraintFinder.h"
-#include "CycleListUtils.h"
-#include "DataStore.h"
-#include "DirectPairwiseAlgorithm.h"
+#include "cycles/CycleListUtils.h"
+#include "matching/DataStore.h"
+#include "matching/DirectPairwiseAlgorithm.h"
 #include "DynamicIPIteration.h"
 #include "DynamicIterationHolder.h"
 #include "EffectiveIteration.h"
-#include "ExchangeData.h"
-#include "FinderContext.h"
+#include "algorithm/ExchangeData.h"
+#include "algorithm/FinderContext.h"
 #include "IpTestSupport.h"
-#include "KidneyException.h"
+#include "frame/KidneyException.h"
 #include "MaxEffectivePairwiseConstraint.h"
-#include "PairwiseAlgorithm.h"
+#include "matching/PairwiseAlgorithm.h"
 #include "PoolBuilder.h"
-#include "PricingCycleStrategy.h"
+#include "cycles/PricingCycleStrategy.h"
 #include "TestSupport.h"
 
 namespace {

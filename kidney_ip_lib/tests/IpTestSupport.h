@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
+#include "frame/AlgorithmContext.h"
 #include "AlgorithmModeller.h"
-#include "AllCyclesList.h"
-#include "CycleStrategy.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleStrategy.h"
 #include "IPModellerFactory.h"
-#include "IPObjective.h"
+#include "model/IPObjective.h"
 #include "LuaExecutor.h"
 #include "ScriptExecutor.h"
 

@@ -5,18 +5,18 @@
 
 #include <sstream>
 
-#include "AlgorithmContext.h"
-#include "AlgorithmResultSet.h"
-#include "ColGenDetectorData.h"
+#include "frame/AlgorithmContext.h"
+#include "algorithm/AlgorithmResultSet.h"
+#include "frame/ColGenDetectorData.h"
 #include "DynamicIterationHolder.h"
 #include "IPAlgorithm.h"
 #include "IPStrategy.h"
-#include "InputData.h"
+#include "input/InputData.h"
 #include "IpTestSupport.h"
-#include "JsonParser.h"
-#include "KidneyException.h"
+#include "input/JsonParser.h"
+#include "frame/KidneyException.h"
 #include "TestSupport.h"
-#include "WeightConfig.h"
+#include "input/WeightConfig.h"
 
 namespace {
 

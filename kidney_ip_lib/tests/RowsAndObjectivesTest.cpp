@@ -3,14 +3,14 @@
 
 #include <functional>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
 #include "DynamicConstraint.h"
 #include "DynamicIPObjective.h"
 #include "IpTestSupport.h"
-#include "KidneyException.h"
+#include "frame/KidneyException.h"
 #include "MaxEffectivePairwiseConstraint.h"
-#include "ProblemInfo.h"
+#include "model/ProblemInfo.h"
 #include "TestSupport.h"
 
 namespace {

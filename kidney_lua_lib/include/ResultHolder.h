@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "CycleList.h"
+#include "cycles/CycleList.h"
 
 // One result as a criterion script sees it: the chosen cycles and chains
 // and the number of altruistic donors left unused.  Handed by copy to the

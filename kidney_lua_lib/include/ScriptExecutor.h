@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "IPObjective.h"
-#include "KidneyConstraint.h"
+#include "model/IPObjective.h"
+#include "model/KidneyConstraint.h"
 
 class AllCyclesList;
 class CycleEntry;

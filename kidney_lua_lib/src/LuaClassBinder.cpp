@@ -11,15 +11,15 @@
 #include <luabind/luabind.hpp>
 #include <luabind/std_shared_ptr_converter.hpp>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "CycleList.h"
-#include "CycleListUtils.h"
-#include "DataStore.h"
-#include "IPObjective.h"
-#include "KidneyConstraint.h"
-#include "KidneyVariableType.h"
-#include "ProblemInfo.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleList.h"
+#include "cycles/CycleListUtils.h"
+#include "matching/DataStore.h"
+#include "model/IPObjective.h"
+#include "model/KidneyConstraint.h"
+#include "model/KidneyVariableType.h"
+#include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <luabind/luabind.hpp>
 #include <luabind/std_shared_ptr_converter.hpp>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "DataStore.h"
-#include "KidneyException.h"
-#include "Log.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "matching/DataStore.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 #include "LuaClassBinder.h"
-#include "ProblemInfo.h"
+#include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 
 namespace {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "AllCyclesList.h"
-#include "ExchangeList.h"
-#include "JohnsonsCycleCalculator.h"
-#include "KidneyException.h"
+#include "frame/AlgorithmContext.h"
+#include "cycles/AllCyclesList.h"
+#include "graph/ExchangeList.h"
+#include "cycles/JohnsonsCycleCalculator.h"
+#include "frame/KidneyException.h"
 #include "LuaExecutor.h"
-#include "ProblemInfo.h"
+#include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
-#include "WeightConfig.h"
+#include "input/WeightConfig.h"
 
 using ::testing::HasSubstr;
 

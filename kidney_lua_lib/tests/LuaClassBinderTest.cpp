@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "AllCyclesList.h"
+#include "cycles/AllCyclesList.h"
 #include "LuaClassBinder.h"
-#include "ProblemInfo.h"
+#include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
 

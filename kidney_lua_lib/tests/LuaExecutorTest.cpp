@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "AllCyclesList.h"
-#include "KidneyException.h"
+#include "cycles/AllCyclesList.h"
+#include "frame/KidneyException.h"
 #include "LuaExecutor.h"
-#include "ProblemInfo.h"
+#include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
 

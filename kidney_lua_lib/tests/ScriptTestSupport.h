@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "CycleEntry.h"
-#include "DataStore.h"
-#include "Log.h"
+#include "cycles/CycleEntry.h"
+#include "matching/DataStore.h"
+#include "frame/Log.h"
 
 // A fresh temporary directory per test that holds the scripts the test
 // writes and the log file, which the test can read back.

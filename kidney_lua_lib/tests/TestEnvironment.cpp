@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Log.h"
+#include "frame/Log.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "CoinKidneyModel.h"
-#include "KidneyConstraint.h"
-#include "Log.h"
+#include "model/KidneyConstraint.h"
+#include "frame/Log.h"
 #include "StdoutSilencer.h"
 
 namespace {

@@ -2,13 +2,13 @@
 
 #include <limits>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "CycleStrategy.h"
-#include "EntrySet.h"
-#include "KidneyConstraint.h"
-#include "KidneyException.h"
-#include "Log.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleStrategy.h"
+#include "cycles/EntrySet.h"
+#include "model/KidneyConstraint.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 
 CoinKidneyModel::CoinKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                                  std::shared_ptr<AlgorithmContext> algorithmContext,

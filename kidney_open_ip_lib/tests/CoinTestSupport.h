@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "AllCyclesList.h"
-#include "CycleEntry.h"
-#include "IPObjective.h"
-#include "KidneyConstraint.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "model/IPObjective.h"
+#include "model/KidneyConstraint.h"
 
 // Every cycle's coefficient is a function of the entry; every altruistic
 // donor left unused gives `unused`.

@@ -13,26 +13,26 @@
 #include <string>
 #include <vector>
 
-#include "AlgorithmContext.h"
-#include "AlgorithmResultSet.h"
-#include "AllCyclesList.h"
+#include "frame/AlgorithmContext.h"
+#include "algorithm/AlgorithmResultSet.h"
+#include "cycles/AllCyclesList.h"
 #include "CoinKidneyAlgorithm.h"
 #include "CoinKidneyModel.h"
-#include "CustomTimer.h"
-#include "CycleEntry.h"
+#include "frame/CustomTimer.h"
+#include "cycles/CycleEntry.h"
 #include "DynamicIterationHolder.h"
-#include "EntrySet.h"
+#include "cycles/EntrySet.h"
 #include "IPAlgorithm.h"
 #include "IPAlgorithmModeller.h"
 #include "IPModellerFactory.h"
 #include "IPStrategy.h"
-#include "IdMapperManager.h"
-#include "InputData.h"
-#include "JsonParser.h"
-#include "KidneyConstraint.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "input/JsonParser.h"
+#include "model/KidneyConstraint.h"
 #include "LuaExecutor.h"
-#include "PricingCycleStrategy.h"
-#include "WeightConfig.h"
+#include "cycles/PricingCycleStrategy.h"
+#include "input/WeightConfig.h"
 
 namespace {
 

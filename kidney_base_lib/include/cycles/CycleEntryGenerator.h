@@ -1,0 +1,101 @@
+#ifndef KIDNEY_CYCLE_ENTRY_GENERATOR_H
+#define KIDNEY_CYCLE_ENTRY_GENERATOR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "cycles/CycleList.h"
+#include "input/PDPairEntry.h"
+
+class CycleEntry;
+class ExchangeList;
+class WeightConfig;
+
+// Turns closed paths into cycle entries with their weights.
+//
+// A transplant's weight, for its arc P and the next arc R of the closed path
+// (R's donor gives on behalf of P's recipient), with d the age difference of
+// the two donors:
+//   DIF = age_weight when d <= points_for_age_difference_under, else 0
+//   TB  = (max_age_diff - d)^2 * age_formula_factor
+//   S   = P's score
+//   weight = overall_factor * (DIF + S) + TB, and 0 into an altruistic
+//   donor's node (R is then the altruistic donor's arc).
+// An entry's weight is the sum over its transplants in path order from 0.0.
+//
+// A closed path of participants gives one entry per choice of donors along
+// it, lightest first, each listing the others as its alternatives.  A choice
+// that would have one donor give twice is no entry.  The first participant
+// of the path that is an altruistic donor's node makes the entry a chain.
+//
+// The altruistic donors' nodes are read once, by the constructor.
+class CycleEntryGenerator {
+public:
+    using EntriesByWeight = std::multimap<double, std::shared_ptr<CycleEntry>>;
+
+    CycleEntryGenerator(std::shared_ptr<WeightConfig> weightConfig, std::shared_ptr<AltruisticEntryMap> altruisticEntries);
+    virtual ~CycleEntryGenerator() = default;
+
+    double TransplantWeight(const PDPairEntryPtr& arc, const PDPairEntryPtr& nextArc) const {
+        return TransplantWeight(*arc, *nextArc);
+    }
+    double TransplantWeight(const PDPairEntry& arc, const PDPairEntry& nextArc) const;
+    // AddPair(source, donor) of every arc, in order.
+    void AddPairs(CycleEntry& entry, const PDPairEntryList& arcs) const;
+    // The three parts of every transplant, under (giver, receiver).  A chain's
+    // closing transplant stores DIF 0 and TB 0.  Paths of fewer than two arcs
+    // store nothing.
+    void SetWeightParts(const PDPairEntryList& arcs, CycleEntry& entry) const;
+    // The entries in map order, each with every other as an alternative.
+    // The list holds the linked entries, which are copies of those given
+    // (see CycleEntry::MakeAlternatives).
+    std::shared_ptr<CycleList> LinkAlternatives(const EntriesByWeight& entriesByWeight) const;
+    // All entries of the closed path p0 -> p1 -> ... -> p0 over the exchange
+    // list's arcs, lightest first.  A path of fewer than two participants
+    // gives none; a missing arc raises the exchange list's error.
+    std::shared_ptr<CycleList> ExpandPath(const std::vector<int32_t>& path, const ExchangeList& exchangeList) const;
+    // The entry of one choice of arcs (in path order) with its weight.
+    std::shared_ptr<CycleEntry> CreateEntry(const PDPairEntryList& chosenArcs, const std::vector<int32_t>& path,
+                                            const ExchangeList& exchangeList, double weight) const;
+
+    // ExpandPath with the arcs of each step given: arcs[i] holds the entries
+    // of path[i] -> path[i + 1] (the last step closes to path[0]).  Appends
+    // the entries to out.
+    void ExpandArcs(const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs, CycleList& out) const;
+    // The entry of one given choice of arcs (arcs[i]: path[i] -> the next
+    // participant), appended to out unless it uses a donor twice.
+    void ExpandChoice(const int32_t* path, std::size_t length, const PDPairEntry* const* arcs, CycleList& out) const;
+
+    bool IsAltruisticNode(int32_t id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < altruisticNode_.size() && altruisticNode_[id];
+    }
+
+private:
+    std::shared_ptr<CycleEntry> Build(const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
+                                      std::size_t arcCount, double weight) const;
+    void Fill(CycleEntry& entry, const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
+              std::size_t arcCount, double weight) const;
+    // The choices made so far: the entries, and their places by weight.
+    struct Choices {
+        std::vector<CycleEntry> entries;
+        std::multimap<double, std::size_t> byWeight;
+    };
+    void ExpandArc(std::size_t position, const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
+                   std::vector<const PDPairEntry*>& chosen, double accumulated, Choices& choices) const;
+    void StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length, CycleEntry& entry) const;
+
+    std::shared_ptr<WeightConfig> weightConfig_;
+    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
+    std::vector<bool> altruisticNode_;
+    // The weight parameters, copied out of the configuration.
+    double ageWeight_;
+    double overallFactor_;
+    double pointsUnder_;
+    double maxAgeDiff_;
+    double ageFormulaFactor_;
+};
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef KIDNEY_CYCLE_STRATEGY_H
+#define KIDNEY_CYCLE_STRATEGY_H
+
+#include <memory>
+
+#include "cycles/CycleList.h"
+
+class AlgorithmContext;
+class AllCyclesList;
+class DataStore;
+class ExchangeList;
+class InputData;
+class IPObjective;
+class ValueAccessor;
+
+// The one source of columns for the models of a run: all cycles and chains
+// when they are enumerated in full (GetAllCycles), and, under column
+// generation, the seed columns (Seed) and the priced columns for given duals
+// (FindColumns).  One strategy serves the whole run, so what it caches (the
+// list of all cycles, the pricing state) lasts from one criterion to the next.
+//
+// Pricing mode: 1 selects Johnson pricing, 0 depth-first pricing.  The
+// column-generation master writes it directly and calls ResetPricingMode
+// whenever it changes.
+class CycleStrategy {
+public:
+    CycleStrategy(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
+                  std::shared_ptr<AlgorithmContext> algorithmContext);
+    virtual ~CycleStrategy() = default;
+    CycleStrategy(const CycleStrategy&) = delete;
+    CycleStrategy& operator=(const CycleStrategy&) = delete;
+
+    // The seed columns for a new master.  Needs the data store.
+    virtual std::shared_ptr<CycleList> Seed() = 0;
+    // The priced columns for the accessor's current duals; may be empty.
+    virtual std::shared_ptr<CycleList> FindColumns(std::shared_ptr<ValueAccessor> accessor,
+                                                   std::shared_ptr<IPObjective> objective) = 0;
+    // Every cycle and chain of the run, enumerated on the first call and
+    // cached; the same list on every later call.
+    virtual std::shared_ptr<AllCyclesList> GetAllCycles() = 0;
+    // Whether the list of all cycles has been made.
+    virtual bool HasAllCycles() const = 0;
+    virtual void PrepareColumns() = 0;
+    // A new master starts: forget stored duals, back to Johnson mode.
+    virtual void StartPricing() = 0;
+    // Adds the given solution and its alternatives and embedded cycles to the
+    // list (the report's collected cycles under column generation).
+    virtual void ExpandCycles(const std::shared_ptr<CycleList>& solution, const std::shared_ptr<AllCyclesList>& list);
+    // Set by the column-generation algorithm once it has solved.
+    virtual bool IsSolved() const { return solved; }
+    virtual void SetSolved(bool isSolved) { solved = isSolved; }
+    // Arms the dual snapshot exactly when the mode is depth-first; returns
+    // the new value.
+    virtual bool ResetPricingMode() = 0;
+
+    void SetDataStore(std::shared_ptr<DataStore> store) { dataStore = std::move(store); }
+    std::shared_ptr<DataStore> GetDataStore() const { return dataStore; }
+
+    // Written by the column-generation master.
+    int pricingMode = 1;
+
+protected:
+    std::shared_ptr<ExchangeList> exchangeList;
+    std::shared_ptr<InputData> inputData;
+    std::shared_ptr<AlgorithmContext> algorithmContext;
+    std::shared_ptr<DataStore> dataStore;
+    bool solved = false;
+};
+
+#endif

@@ -1,0 +1,79 @@
+#ifndef KIDNEY_JOHNSONS_CYCLE_CALCULATOR_H
+#define KIDNEY_JOHNSONS_CYCLE_CALCULATOR_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cycles/CycleEntryGenerator.h"
+#include "cycles/CycleList.h"
+#include "cycles/CycleSearchGraph.h"
+#include "input/PDPairEntry.h"
+
+class AlgorithmContext;
+class AllCyclesList;
+class CycleHolder;
+class ExchangeList;
+class WeightConfig;
+
+// Enumerates every cycle (at most the context's maximum cycle size of
+// participants) and every chain (at most the chain length of pairs, so one
+// participant more counting the altruistic donor's node) of an exchange
+// list into an AllCyclesList, one entry per choice of donors.
+//
+// The search takes one strongly connected component at a time (CycleGraph,
+// by increasing least vertex) and walks every simple path from the
+// component's least vertex within the longest length, closing a path
+// whenever its last participant gives back to the least vertex; only being
+// on the current path blocks a participant.  So every directed cycle is
+// found once, from its smallest id, in an order fixed by the exchange
+// list's order of recipients.  A path holds at most one altruistic donor's
+// node.  Extensions that cannot close within the length limits are not
+// walked.  Without a limit the components are not computed at all: every
+// participant is a start in turn, over the participants from it on, which
+// finds the same entries in the same order.
+//
+// Without a cycle limit the entries are then numbered 1, 2, ... (smaller
+// sizes first, each size in order of discovery) and every entry gets its
+// embedded smaller cycles and, for three-cycles, its back arcs with the ids
+// of the two-cycles.  With a limit the search stops soon after more than
+// that many entries were found and numbers nothing.
+class JohnsonsCycleCalculator {
+public:
+    // cycleLimit 0: no limit.
+    JohnsonsCycleCalculator(std::shared_ptr<WeightConfig> weightConfig, std::shared_ptr<AlgorithmContext> context,
+                            std::shared_ptr<AltruisticEntryMap> altruisticEntries, int32_t cycleLimit);
+    virtual ~JohnsonsCycleCalculator();
+    JohnsonsCycleCalculator(const JohnsonsCycleCalculator&) = delete;
+    JohnsonsCycleCalculator& operator=(const JohnsonsCycleCalculator&) = delete;
+
+    // Adds to allCycles (never cleared).  False when the limit stopped the
+    // search, true when it ran to its end.
+    [[nodiscard]] virtual bool FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles);
+
+    // Ids, back arcs and embedded cycles of the listed entries up to the
+    // given size.
+    void AssignIds(std::size_t maxLength, const ExchangeList& exchangeList, AllCyclesList& allCycles) const;
+
+private:
+    struct Search;
+    void Circuit(Search& search, int32_t v) const;
+    void Unwind(Search& search, int32_t v) const;
+    bool WorthEntering(const Search& search, int32_t w, std::size_t length) const;
+    void MeasureDistances(Search& search) const;
+    void Close(Search& search, const CycleSearchGraph::Arc* closingArc) const;
+    bool LimitPassed(const AllCyclesList& allCycles) const;
+    // The back arcs and embedded cycles found for one participant sequence.
+    struct Embedded;
+    void AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;
+    void FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder, const CycleSearchGraph& graph,
+                            Embedded& found) const;
+
+    CycleEntryGenerator generator_;
+    std::shared_ptr<AlgorithmContext> algorithmContext_;
+    int32_t chainLength_;
+    int32_t cycleLimit_;
+};
+
+#endif

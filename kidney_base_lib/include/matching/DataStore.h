@@ -1,0 +1,107 @@
+#ifndef KIDNEY_DATA_STORE_H
+#define KIDNEY_DATA_STORE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "cycles/CycleList.h"
+
+class AlgorithmContext;
+class CycleStrategy;
+class ExchangeList;
+class InputData;
+
+// The reference results of one run that criterion scripts and bounds ask
+// for, and the result of the latest finished criterion with its number of
+// unused altruistic donors.
+//
+// Each reference result is computed on its first request and then kept for
+// the rest of the run, also when it is empty or zero, so a run that never
+// asks for one never pays for it and one that asks often pays once:
+//  - the maximum pairwise matching (DirectPairwiseAlgorithm), unless a
+//    criterion stored its own first (SetPairwiseResult);
+//  - the size and unused altruistic donors of the best solution with
+//    unbounded cycle length (Unbounded), both from one computation;
+//  - the weight of the best solution with unbounded cycle length
+//    (UnboundedWeights);
+//  - all two-cycles: from the cycle strategy's list of all cycles, or, under
+//    column generation, from an enumeration of their own.
+// A computation that fails raises its error; later requests for the same
+// value raise a KidneyException with the same text instead of running it
+// again.
+//
+// All lists hold entries in internal ids.  The plain accessors hand out the
+// held list itself (nullptr when there is none), valid while the store holds
+// it.
+class DataStore {
+public:
+    DataStore(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+              std::shared_ptr<CycleStrategy> cycleStrategy, std::shared_ptr<AlgorithmContext> context);
+    virtual ~DataStore() = default;
+    DataStore(const DataStore&) = delete;
+    DataStore& operator=(const DataStore&) = delete;
+
+    // Replaces the pairwise result; an empty pointer clears it, so the next
+    // request computes it.
+    virtual void SetPairwiseResult(std::shared_ptr<CycleList> result);
+    // The pairwise result, computed first when none is held.
+    virtual std::shared_ptr<CycleList> GetPairwiseResult();
+    virtual CycleList* PairwiseResult() { return GetPairwiseResult().get(); }
+    // Altruistic donors the unbounded solution leaves unused.
+    virtual int32_t UnboundedUnusedAltruistics();
+    // Participants in the cycles and chains of the unbounded solution.
+    virtual int32_t UnboundedSize();
+    // The weight of the unbounded weight solution, truncated toward zero.
+    virtual int32_t UnboundedWeight();
+    // nullptr before the first criterion finished.
+    virtual CycleList* LastResult() { return lastResult_.get(); }
+    // Every cycle of size 2; an empty pointer when there is none.
+    virtual std::shared_ptr<CycleList> GetAllTwoCycles();
+    virtual CycleList* AllTwoCycles() { return GetAllTwoCycles().get(); }
+
+    void SetLastResult(std::shared_ptr<CycleList> result) { lastResult_ = std::move(result); }
+    // Empty before the first criterion finished.
+    std::shared_ptr<CycleList> GetLastResult() const { return lastResult_; }
+    void SetLastUnusedAltruistics(int32_t count) { lastUnusedAltruistics_ = count; }
+    int32_t LastUnusedAltruistics() const { return lastUnusedAltruistics_; }
+
+protected:
+    // The computations behind the requests; each runs at most once per
+    // value (see Obtain).
+    virtual std::shared_ptr<CycleList> ComputePairwiseResult();
+    virtual void ComputeUnbounded(int32_t& size, int32_t& unusedAltruistics);
+    virtual double ComputeUnboundedWeight();
+    virtual std::shared_ptr<CycleList> ComputeAllTwoCycles();
+
+    std::shared_ptr<InputData> inputData_;
+    std::shared_ptr<ExchangeList> exchangeList_;
+    std::shared_ptr<CycleStrategy> cycleStrategy_;
+    std::shared_ptr<AlgorithmContext> context_;
+
+private:
+    // Whether one reference result has been computed, and how it ended.
+    struct Computation {
+        enum State { NOT_RUN, DONE, FAILED };
+        State state = NOT_RUN;
+        std::string error;
+    };
+    // Runs compute once: afterwards DONE answers at once and FAILED raises
+    // the first failure's text again.
+    template <typename Compute>
+    void Obtain(Computation& computation, const Compute& compute);
+
+    std::shared_ptr<CycleList> pairwiseResult_;
+    Computation pairwise_;
+    int32_t unboundedSize_ = -1;
+    int32_t unboundedUnusedAltruistics_ = -1;
+    Computation unbounded_;
+    double unboundedWeight_ = -1.0;
+    Computation unboundedWeightComputation_;
+    std::shared_ptr<CycleList> lastResult_;
+    int32_t lastUnusedAltruistics_ = 0;
+    std::shared_ptr<CycleList> allTwoCycles_;
+    Computation allTwoCyclesComputation_;
+};
+
+#endif

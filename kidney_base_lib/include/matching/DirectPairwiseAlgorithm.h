@@ -1,0 +1,39 @@
+#ifndef KIDNEY_DIRECT_PAIRWISE_ALGORITHM_H
+#define KIDNEY_DIRECT_PAIRWISE_ALGORITHM_H
+
+#include <lemon/list_graph.h>
+#include <lemon/matching.h>
+
+#include <string>
+#include <utility>
+
+#include "algorithm/ExchangeAlgorithm.h"
+
+// The largest set of disjoint two-way exchanges (two-cycles, and chains of
+// one transplant through an altruistic donor's node) as a maximum-cardinality
+// matching of the graph of two-way exchanges that the exchange list builds
+// itself, without enumerating cycles.  Each matched exchange becomes the
+// lightest entry of its donor combinations, carrying the others as
+// alternatives.  The weights play no part in the choice.
+//
+// Needs the input data with its weight configuration, the exchange list and
+// the algorithm context (for the chain length).  Run replaces the result and
+// sets the number of altruistic donors the result leaves unused.
+class DirectPairwiseAlgorithm : public ExchangeAlgorithm {
+public:
+    typedef lemon::ListGraph Graph;
+    typedef Graph::EdgeMap<std::pair<int, int>> PairMap;
+
+    DirectPairwiseAlgorithm() = default;
+    ~DirectPairwiseAlgorithm() override = default;
+
+    std::string Name() const override { return "(LEMON) Direct Pairwise Exchanges"; }
+    void Run() override;
+    // Raises when a setting Run needs is missing; the result stays as it was.
+    virtual void CheckData() const;
+
+    // Appends an entry for every matched edge, in edge order.
+    void ExtractResult(const Graph& graph, const lemon::MaxMatching<Graph>& matching, const PairMap& pairs);
+};
+
+#endif

@@ -1,0 +1,23 @@
+#ifndef KIDNEY_FILE_OUTPUT_HANDLER_H
+#define KIDNEY_FILE_OUTPUT_HANDLER_H
+
+#include <string>
+
+#include "report/OutputHandler.h"
+
+// Writes the report to a named file, created or replaced.  The report is
+// rendered before the file is opened, so a rendering error leaves an existing
+// file as it was; a file that cannot be opened or written is an error naming
+// it.
+class FileOutputHandler : public OutputHandler {
+public:
+    FileOutputHandler(std::string fileName, std::shared_ptr<DisplayContext> displayContext);
+
+    void Output() override;
+    const std::string& GetFileName() const { return fileName_; }
+
+private:
+    std::string fileName_;
+};
+
+#endif

@@ -1,0 +1,31 @@
+#ifndef KIDNEY_RENDER_MAIN_TEMPLATE_H
+#define KIDNEY_RENDER_MAIN_TEMPLATE_H
+
+#include <ctemplate/template.h>
+
+#include <memory>
+#include <string>
+
+#include "algorithm/AlgorithmResultSet.h"
+#include "frame/DisplayContext.h"
+#include "report/TemplateExpander.h"
+#include "report/TemplateModel.h"
+
+// Renders the report: fills a root dictionary named "kidney" with
+// TemplateModel and appends the expansion of the template "main" (whitespace
+// stripped) to output.  A missing template raises "Cannot find template file
+// for " and its path, "main" before any other; one that exists but cannot be
+// expanded raises "Cannot expand template file " and its path.  On error
+// output is left as it was.
+// Strategy: see TemplateModel::Fill.
+template <class Strategy>
+void RenderMainTemplate(const std::shared_ptr<Strategy>& cycleStrategy,
+                        const std::shared_ptr<AlgorithmResultSet>& resultSet, const std::string& description,
+                        const std::shared_ptr<DisplayContext>& displayContext, std::string& output) {
+    const std::string mainTemplate = displayContext->MainTemplate();
+    ctemplate::TemplateDictionary root("kidney");
+    TemplateModel(displayContext).Fill(cycleStrategy, resultSet, description, &root);
+    TemplateExpander::Expand(mainTemplate, root, output);
+}
+
+#endif

@@ -1,0 +1,14 @@
+#ifndef KIDNEY_STD_OUTPUT_HANDLER_H
+#define KIDNEY_STD_OUTPUT_HANDLER_H
+
+#include "report/OutputHandler.h"
+
+// Writes the report to standard output.
+class StdOutputHandler : public OutputHandler {
+public:
+    explicit StdOutputHandler(std::shared_ptr<DisplayContext> displayContext);
+
+    void Output() override;
+};
+
+#endif

@@ -1,8 +1,0 @@
-#include "InputData.h"
-
-#include "IdMapperManager.h"
-#include "WeightConfig.h"
-
-InputData::InputData() : entries_(std::make_shared<PDPairEntryList>()) {}
-
-void InputData::LoadWeightConfig(const std::string& path) { weightConfig_ = std::make_shared<WeightConfig>(path); }

@@ -1,0 +1,531 @@
+#include "cycles/CycleEntry.h"
+
+#include <ctemplate/template.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "report/CycleEntryTemplateModel.h"
+#include "frame/DisplayContext.h"
+#include "input/IdMapper.h"
+#include "input/IdMapperManager.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "frame/NumbersEqual.h"
+#include "report/TemplateExpander.h"
+
+namespace {
+
+[[noreturn]] void LogAndRaise(const std::string& message) {
+    KLOG(ERROR) << message;
+    throw KidneyException(message);
+}
+
+// The external id of an internal one, -1 when the mapper is missing or does
+// not know it.
+int32_t External(const std::shared_ptr<IdMapper>& mapper, int32_t internal) {
+    return mapper ? mapper->GetExternal(internal) : -1;
+}
+
+}  // namespace
+
+// The entries made together from one path with different donors.
+struct AlternativeGroup {
+    std::vector<CycleEntry> entries;
+};
+
+// An entry's alternatives: its group, weakly for a member of the group (the
+// group owns it) and strongly for a copy (which the group does not own),
+// with its place in the group, and the entries added one by one.
+struct CycleEntry::AlternativeLinks {
+    std::weak_ptr<AlternativeGroup> group;
+    std::shared_ptr<AlternativeGroup> heldGroup;
+    int32_t index = -1;   // the place of this entry (or of the entry copied) in the group
+    CycleList added;
+
+    std::shared_ptr<AlternativeGroup> Group() const { return heldGroup ? heldGroup : group.lock(); }
+};
+
+CycleEntry::CycleEntry() = default;
+CycleEntry::~CycleEntry() = default;
+CycleEntry::CycleEntry(CycleEntry&& other) noexcept = default;
+CycleEntry& CycleEntry::operator=(CycleEntry&& other) noexcept = default;
+
+CycleEntry::CycleEntry(const CycleEntry& other)
+    : participants_(other.participants_),
+      donors_(other.donors_),
+      backArcs_(other.backArcs_),
+      weightParts_(other.weightParts_),
+      weight_(other.weight_),
+      altruisticDonor_(other.altruisticDonor_),
+      id_(other.id_),
+      embeddedTotal_(other.embeddedTotal_),
+      altruistic_(other.altruistic_),
+      countOnAdd_(other.countOnAdd_),
+      embeddedCycles_(other.embeddedCycles_),
+      embeddedCounts_(other.embeddedCounts_) {
+    ShareAlternatives(other);
+}
+
+CycleEntry& CycleEntry::operator=(const CycleEntry& other) {
+    if (this != &other) {
+        CycleEntry copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+void CycleEntry::AddAlternative(std::shared_ptr<CycleEntry> entry) {
+    if (!alternatives_) {
+        alternatives_ = std::make_unique<AlternativeLinks>();
+    }
+    alternatives_->added.push_back(std::move(entry));
+}
+
+CycleList CycleEntry::GetAlternatives() const {
+    CycleList alternatives;
+    if (!alternatives_) {
+        return alternatives;
+    }
+    if (auto group = alternatives_->Group()) {
+        alternatives.reserve(group->entries.size() - 1 + alternatives_->added.size());
+        for (std::size_t i = 0; i < group->entries.size(); ++i) {
+            if (static_cast<int32_t>(i) != alternatives_->index) {
+                alternatives.push_back(std::shared_ptr<CycleEntry>(group, &group->entries[i]));
+            }
+        }
+    }
+    alternatives.insert(alternatives.end(), alternatives_->added.begin(), alternatives_->added.end());
+    return alternatives;
+}
+
+CycleList CycleEntry::MakeAlternatives(std::vector<CycleEntry> entries) {
+    auto group = std::make_shared<AlternativeGroup>();
+    group->entries = std::move(entries);
+    CycleList handles;
+    handles.reserve(group->entries.size());
+    for (std::size_t i = 0; i < group->entries.size(); ++i) {
+        CycleEntry& entry = group->entries[i];
+        auto links = std::make_unique<AlternativeLinks>();
+        if (entry.alternatives_) {
+            links->added = std::move(entry.alternatives_->added);
+        }
+        links->group = group;
+        links->index = static_cast<int32_t>(i);
+        entry.alternatives_ = std::move(links);
+        handles.push_back(std::shared_ptr<CycleEntry>(group, &entry));
+    }
+    return handles;
+}
+
+void CycleEntry::AddPair(int32_t patient, int32_t donor) {
+    participants_.Add(patient);
+    SetDonor(patient, donor);
+}
+
+bool CycleEntry::Contains(int32_t patient) const {
+    for (int32_t id : participants_) {
+        if (id == patient) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CycleEntry::FindDonor(int32_t patient) const {
+    for (const auto& pair : donors_) {
+        if (pair.first == patient) {
+            return pair.second;
+        }
+    }
+    return -1;
+}
+
+int32_t CycleEntry::GetDonorFor(int32_t patient) const {
+    for (const auto& pair : donors_) {
+        if (pair.first == patient) {
+            return pair.second;
+        }
+    }
+    LogAndRaise("Person " + std::to_string(patient) + " does not appear in this cycle so has no donor");
+}
+
+void CycleEntry::SetDonorMap(const std::unordered_map<int32_t, int32_t>& donors) {
+    donors_.assign(donors.begin(), donors.end());
+}
+
+void CycleEntry::SetDonor(int32_t patient, int32_t donor) {
+    for (auto& pair : donors_) {
+        if (pair.first == patient) {
+            pair.second = donor;
+            return;
+        }
+    }
+    donors_.emplace_back(patient, donor);
+}
+
+int32_t CycleEntry::CountBackArcFirsts() const {
+    int32_t distinct = 0;
+    for (std::size_t i = 0; i < backArcs_.size(); ++i) {
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j) {
+            seen = backArcs_[j].first == backArcs_[i].first;
+        }
+        distinct += seen ? 0 : 1;
+    }
+    return distinct;
+}
+
+uint32_t CycleEntry::BackArcCount() const {
+    const int32_t firsts = CountBackArcFirsts();
+    return static_cast<uint32_t>(firsts != 0 ? firsts : embeddedTotal_);
+}
+
+bool CycleEntry::BackArcExists(int32_t a, int32_t b) const {
+    for (const auto& arc : backArcs_) {
+        if ((arc.first == a && arc.second == b) || (arc.first == b && arc.second == a)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CycleEntry::BackArcId(int32_t a, int32_t b) const {
+    for (const auto& arc : backArcs_) {
+        if (arc.first == a && arc.second == b) {
+            return arc.id;
+        }
+    }
+    for (const auto& arc : backArcs_) {
+        if (arc.first == b && arc.second == a) {
+            return arc.id;
+        }
+    }
+    return -1;
+}
+
+void CycleEntry::AddBackArc(int32_t a, int32_t b, int32_t id) {
+    for (auto& arc : backArcs_) {
+        if (arc.first == a && arc.second == b) {
+            arc.id = id;
+            return;
+        }
+    }
+    backArcs_.push_back(BackArc{a, b, id});
+}
+
+void CycleEntry::AddBackArcs(const std::vector<BackArc>& arcs) {
+    backArcs_.reserve(backArcs_.size() + arcs.size());
+    for (const auto& arc : arcs) {
+        AddBackArc(arc.first, arc.second, arc.id);
+    }
+}
+
+void CycleEntry::AddEmbeddedCycles(const CycleList& cycles) {
+    // Room for every new cycle of each size at once.
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const int32_t n = cycles[i]->Size();
+        bool counted = false;
+        for (std::size_t j = 0; j < i && !counted; ++j) {
+            counted = cycles[j]->Size() == n;
+        }
+        if (counted) {
+            continue;
+        }
+        std::size_t count = 0;
+        for (const auto& cycle : cycles) {
+            count += cycle->Size() == n ? 1 : 0;
+        }
+        auto at = std::lower_bound(embeddedCycles_.begin(), embeddedCycles_.end(), n,
+                                   [](const auto& item, int32_t size) { return item.first < size; });
+        if (at == embeddedCycles_.end() || at->first != n) {
+            at = embeddedCycles_.emplace(at, n, CycleList());
+        }
+        at->second.reserve(at->second.size() + count);
+    }
+    for (const auto& cycle : cycles) {
+        AddEmbeddedCycle(cycle);
+    }
+}
+
+void CycleEntry::AddEmbeddedCycle(std::shared_ptr<CycleEntry> entry) {
+    const int32_t n = entry->Size();
+    auto at = std::lower_bound(embeddedCycles_.begin(), embeddedCycles_.end(), n,
+                               [](const auto& item, int32_t size) { return item.first < size; });
+    if (at == embeddedCycles_.end() || at->first != n) {
+        at = embeddedCycles_.emplace(at, n, CycleList());
+    }
+    at->second.push_back(std::move(entry));
+    if (embeddedCounts_.empty()) {
+        countOnAdd_ = true;
+    }
+    if (countOnAdd_) {
+        CountEmbedded(n);
+    }
+}
+
+bool CycleEntry::ContainsEmbeddedNWays(int32_t n) const {
+    for (const auto& count : embeddedCounts_) {
+        if (count.first == n) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CycleEntry::EmbeddedNCount(int32_t n) const {
+    for (const auto& count : embeddedCounts_) {
+        if (count.first == n) {
+            return count.second;
+        }
+    }
+    return 0;
+}
+
+const CycleList& CycleEntry::GetEmbeddedNWays(int32_t n) const {
+    for (const auto& list : embeddedCycles_) {
+        if (list.first == n) {
+            return list.second;
+        }
+    }
+    // Entries made one at a time only count their embedded cycles; a size
+    // that was counted answers an empty list, as ContainsEmbeddedNWays
+    // advises callers to check first.
+    if (ContainsEmbeddedNWays(n)) {
+        static const CycleList empty;
+        return empty;
+    }
+    throw KidneyException("No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling");
+}
+
+void CycleEntry::CountEmbedded(int32_t n) {
+    auto at = std::lower_bound(embeddedCounts_.begin(), embeddedCounts_.end(), n,
+                               [](const auto& item, int32_t size) { return item.first < size; });
+    if (at == embeddedCounts_.end() || at->first != n) {
+        at = embeddedCounts_.emplace(at, n, 0);
+    }
+    ++at->second;
+    ++embeddedTotal_;
+}
+
+CycleEntry::WeightParts& CycleEntry::PartsFor(int32_t a, int32_t b) {
+    for (auto& parts : weightParts_) {
+        if (parts.giver == a && parts.receiver == b) {
+            return parts;
+        }
+    }
+    weightParts_.push_back(WeightParts{a, b, 0.0, 0.0, 0.0, 0});
+    return weightParts_.back();
+}
+
+const CycleEntry::WeightParts* CycleEntry::FindParts(int32_t a, int32_t b, uint8_t bit) const {
+    for (const auto& parts : weightParts_) {
+        if (parts.giver == a && parts.receiver == b && (parts.set & bit) != 0) {
+            return &parts;
+        }
+    }
+    return nullptr;
+}
+
+double CycleEntry::GetPart(int32_t a, int32_t b, uint8_t bit, const char* what) const {
+    const WeightParts* parts = FindParts(a, b, bit);
+    if (parts == nullptr) {
+        parts = FindParts(b, a, bit);
+    }
+    if (parts == nullptr) {
+        LogAndRaise(std::string(what) + std::to_string(a) + " and " + std::to_string(b));
+    }
+    switch (bit) {
+        case DIF: return parts->ageDifferencePoints;
+        case TB: return parts->tieBreaker;
+        default: return parts->weightBetween;
+    }
+}
+
+void CycleEntry::SetAgeDifferencePoints(int32_t a, int32_t b, double value) {
+    WeightParts& parts = PartsFor(a, b);
+    parts.ageDifferencePoints = value;
+    parts.set |= DIF;
+}
+
+double CycleEntry::GetAgeDifferencePoints(int32_t a, int32_t b) const {
+    return GetPart(a, b, DIF, "Cannot find the donor to donor age difference points between patients ");
+}
+
+void CycleEntry::SetTieBreaker(int32_t a, int32_t b, double value) {
+    WeightParts& parts = PartsFor(a, b);
+    parts.tieBreaker = value;
+    parts.set |= TB;
+}
+
+double CycleEntry::GetTieBreaker(int32_t a, int32_t b) const {
+    return GetPart(a, b, TB, "Cannot find tie breaker between patients ");
+}
+
+void CycleEntry::SetWeightBetween(int32_t a, int32_t b, double value) {
+    WeightParts& parts = PartsFor(a, b);
+    parts.weightBetween = value;
+    parts.set |= S;
+}
+
+double CycleEntry::GetWeightBetween(int32_t a, int32_t b) const {
+    return GetPart(a, b, S, "Cannot find weight between patients ");
+}
+
+void CycleEntry::ShareAlternatives(const CycleEntry& other) {
+    alternatives_.reset();
+    if (other.alternatives_) {
+        alternatives_ = std::make_unique<AlternativeLinks>(*other.alternatives_);
+        alternatives_->heldGroup = other.alternatives_->Group();
+    }
+}
+
+std::shared_ptr<CycleEntry> CycleEntry::Clone() const {
+    auto copy = std::make_shared<CycleEntry>();
+    copy->participants_.Assign(participants_);
+    copy->weight_ = weight_;
+    copy->donors_ = donors_;
+    copy->backArcs_ = backArcs_;
+    copy->altruistic_ = altruistic_;
+    copy->altruisticDonor_ = altruisticDonor_;
+    copy->weightParts_ = weightParts_;
+    copy->embeddedCounts_ = embeddedCounts_;
+    copy->embeddedTotal_ = embeddedTotal_;
+    copy->ShareAlternatives(*this);
+    return copy;
+}
+
+bool CycleEntry::Equals(const CycleEntry& other) const {
+    const int32_t size = Size();
+    if (size != other.Size()) {
+        return false;
+    }
+    if (CountBackArcFirsts() != other.CountBackArcFirsts()) {
+        return false;
+    }
+    if (!NumbersEqual(other.weight_, weight_, 1e-7)) {
+        return false;
+    }
+    if (altruistic_ != other.altruistic_ || altruisticDonor_ != other.altruisticDonor_) {
+        return false;
+    }
+    if (size == 2) {
+        for (int32_t id : other.participants_) {
+            if (!Contains(id)) {
+                return false;
+            }
+        }
+    } else if (size > 0) {
+        // This sequence must be a rotation of other's, in the same direction.
+        auto theirs = other.participants_.begin();
+        const int32_t first = participants_.Front();
+        while (theirs != other.participants_.end() && *theirs != first) {
+            ++theirs;
+        }
+        if (theirs == other.participants_.end()) {
+            return false;
+        }
+        for (int32_t id : participants_) {
+            if (theirs == other.participants_.end()) {
+                theirs = other.participants_.begin();
+            }
+            if (*theirs != id) {
+                return false;
+            }
+            ++theirs;
+        }
+    }
+    for (const auto& arc : backArcs_) {
+        if (!other.BackArcExists(arc.first, arc.second)) {
+            return false;
+        }
+    }
+    for (int32_t id : participants_) {
+        if (FindDonor(id) != other.FindDonor(id)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string CycleEntry::ToText(const std::shared_ptr<IdMapperManager>& manager) const {
+    std::shared_ptr<IdMapper> patients = manager ? manager->GetPatientMapper() : nullptr;
+    std::shared_ptr<IdMapper> donors = manager ? manager->GetDonorMapper() : nullptr;
+    // Without a mapping (or a mapper) the internal ids are written.
+    auto patientId = [&](int32_t id) { return patients ? patients->GetExternal(id) : id; };
+    auto donorId = [&](int32_t id) { return donors ? donors->GetExternal(id) : id; };
+    std::ostringstream text;
+    for (int32_t p : participants_) {
+        const int32_t d = GetDonorFor(p);
+        if (altruistic_ && d == altruisticDonor_) {
+            text << "*" << donorId(altruisticDonor_) << "*,";
+        } else {
+            text << patientId(p) << "(" << donorId(d) << "),";
+        }
+    }
+    std::string body = text.str();
+    if (!body.empty()) {
+        body.pop_back();
+    }
+    return "[" + body + "]";
+}
+
+std::shared_ptr<CycleEntry> CycleEntry::MapIds(const std::shared_ptr<IdMapperManager>& manager) const {
+    std::shared_ptr<IdMapper> patients = manager ? manager->GetPatientMapper() : nullptr;
+    std::shared_ptr<IdMapper> donors = manager ? manager->GetDonorMapper() : nullptr;
+    auto mapped = std::make_shared<CycleEntry>();
+    mapped->weight_ = weight_;
+    mapped->altruistic_ = altruistic_;
+    mapped->id_ = id_;
+    mapped->ShareAlternatives(*this);
+    mapped->altruisticDonor_ = External(donors, altruisticDonor_);
+    for (int32_t p : participants_) {
+        const int32_t q = External(patients, p);
+        mapped->participants_.Add(q);
+        if (q == -1) {
+            KLOG(WARNING) << "Unable to map patient with id " << p;
+        }
+        const int32_t donor = GetDonorFor(p);
+        const int32_t external = External(donors, donor);
+        mapped->SetDonor(q, external);
+        if (external == -1) {
+            KLOG(WARNING) << "Unable to map donor with id " << donor;
+        }
+    }
+    for (const auto& arc : backArcs_) {
+        mapped->AddBackArc(External(patients, arc.first), External(patients, arc.second), arc.id);
+    }
+    for (const auto& parts : weightParts_) {
+        WeightParts& target = mapped->PartsFor(External(patients, parts.giver), External(patients, parts.receiver));
+        if (parts.set & DIF) {
+            target.ageDifferencePoints = parts.ageDifferencePoints;
+        }
+        if (parts.set & TB) {
+            target.tieBreaker = parts.tieBreaker;
+        }
+        if (parts.set & S) {
+            target.weightBetween = parts.weightBetween;
+        }
+        target.set |= parts.set;
+    }
+    if (!embeddedCounts_.empty() && embeddedCycles_.empty()) {
+        mapped->embeddedCounts_ = embeddedCounts_;
+        mapped->embeddedTotal_ = embeddedTotal_;
+    }
+    for (const auto& list : embeddedCycles_) {
+        for (const auto& cycle : list.second) {
+            mapped->AddEmbeddedCycle(cycle);
+        }
+    }
+    return mapped;
+}
+
+std::string CycleEntry::FillTemplate(std::shared_ptr<DisplayContext> displayContext) const {
+    ctemplate::TemplateDictionary dictionary("cycle entry");
+    CycleEntryTemplateModel(displayContext).Fill(*this, &dictionary);
+    const std::string path = displayContext->displayFormat == 1 ? displayContext->BasicCycleInfoTemplate()
+                                                                : displayContext->FullCycleInfoTemplate();
+    std::string text;
+    TemplateExpander::Expand(path, dictionary, text);
+    return text;
+}

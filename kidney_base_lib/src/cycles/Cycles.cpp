@@ -1,0 +1,26 @@
+#include "cycles/Cycles.h"
+
+#include "cycles/AllCyclesList.h"
+#include "cycles/JohnsonsCycleCalculator.h"
+#include "frame/KidneyException.h"
+
+Cycles::Cycles(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<AlgorithmContext> algorithmContext,
+               std::shared_ptr<WeightConfig> weightConfig, std::shared_ptr<AltruisticEntryMap> altruisticEntries)
+    : exchangeList_(std::move(exchangeList)),
+      allCycles_(std::make_shared<AllCyclesList>()),
+      altruisticEntries_(std::move(altruisticEntries)),
+      weightConfig_(std::move(weightConfig)),
+      algorithmContext_(std::move(algorithmContext)) {}
+
+void Cycles::Run() {
+    if (!exchangeList_ || !algorithmContext_) {
+        throw KidneyException("Make sure data is set before calling Cycles::Run");
+    }
+    JohnsonsCycleCalculator calculator(weightConfig_, algorithmContext_, altruisticEntries_, 0);
+    // Without a limit the search always runs to its end.
+    (void)calculator.FindCycles(*exchangeList_, *allCycles_);
+}
+
+std::string Cycles::Display(std::shared_ptr<DisplayContext> displayContext) {
+    return allCycles_->FillTemplate(std::move(displayContext));
+}

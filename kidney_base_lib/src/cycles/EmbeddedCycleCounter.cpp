@@ -1,0 +1,66 @@
+#include "cycles/EmbeddedCycleCounter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "cycles/CycleEntry.h"
+#include "graph/ExchangeList.h"
+
+EmbeddedCycleCounter::EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList)
+    : exchangeList_(std::move(exchangeList)) {}
+
+void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const {
+    const ExchangeList& graph = *exchangeList_;
+    const int32_t size = entry->Size();
+    if (size <= 2) {
+        return;
+    }
+    std::vector<int32_t> members;
+    entry->Participants().ToList(members);
+    if (size == 3) {
+        const int32_t x0 = members[0];
+        const int32_t x1 = members[1];
+        const int32_t x2 = members[2];
+        if (graph.IsCompatible(x1, x0)) {
+            entry->AddBackArc(x0, x1, -1);
+            entry->CountEmbedded(2);
+        }
+        if (graph.IsCompatible(x2, x1)) {
+            entry->AddBackArc(x1, x2, -1);
+            entry->CountEmbedded(2);
+        }
+        if (graph.IsCompatible(x0, x2)) {
+            entry->AddBackArc(x2, x0, -1);
+            entry->CountEmbedded(2);
+        }
+        return;
+    }
+    std::sort(members.begin(), members.end());
+    std::vector<int32_t> path;
+    path.reserve(members.size());
+    // Paths start at their smallest member and grow by larger members not on
+    // them; a prefix without its arcs can never close, so it is not extended.
+    auto extend = [&](auto& self) -> void {
+        for (int32_t next : members) {
+            if (next <= path.front() || std::find(path.begin(), path.end(), next) != path.end()) {
+                continue;
+            }
+            if (!graph.IsCompatible(path.back(), next)) {
+                continue;
+            }
+            path.push_back(next);
+            if (graph.IsCompatible(next, path.front())) {
+                entry->CountEmbedded(static_cast<int32_t>(path.size()));
+            }
+            if (path.size() + 1 < members.size()) {
+                self(self);
+            }
+            path.pop_back();
+        }
+    };
+    for (int32_t first : members) {
+        path.assign(1, first);
+        extend(extend);
+    }
+}

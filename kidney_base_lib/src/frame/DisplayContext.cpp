@@ -1,0 +1,29 @@
+#include "frame/DisplayContext.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+#include <sys/stat.h>
+
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+
+void DisplayContext::SetFormat(std::string text) {
+    format = boost::algorithm::to_lower_copy(text);
+}
+
+void DisplayContext::SetTemplatesDir(std::string dir) {
+    if (!dir.empty() && dir.back() == '/') {
+        dir.pop_back();
+    }
+    templatesDir = std::move(dir);
+}
+
+std::string DisplayContext::TemplatePath(const std::string& name) const {
+    const std::string path = templatesDir + "/" + version + "/" + name + "." + format + ".tpl";
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) {
+        const std::string message = "Cannot find template file for " + path;
+        KLOG(ERROR) << message;
+        throw KidneyException(message);
+    }
+    return path;
+}

@@ -1,0 +1,101 @@
+#include "frame/JsonConversion.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Integer conversion shared by the 32- and 64-bit forms.
+template <typename T>
+T ToInteger(const Json::Value& value, const char* typeName) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return 0;
+        case Json::booleanValue:
+            return value.asBool() ? 1 : 0;
+        case Json::intValue: {
+            Json::Int64 v = value.asInt64();
+            if (v < static_cast<Json::Int64>(std::numeric_limits<T>::min()) ||
+                v > static_cast<Json::Int64>(std::numeric_limits<T>::max())) {
+                throw std::runtime_error(std::string("Integer out of ") + typeName + " range");
+            }
+            return static_cast<T>(v);
+        }
+        case Json::uintValue: {
+            Json::UInt64 v = value.asUInt64();
+            if (v > static_cast<Json::UInt64>(std::numeric_limits<T>::max())) {
+                throw std::runtime_error(std::string("Integer out of ") + typeName + " range");
+            }
+            return static_cast<T>(v);
+        }
+        case Json::realValue: {
+            double v = std::trunc(value.asDouble());
+            // The upper limit is exclusive: max()+1 is exactly representable.
+            if (!(v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                  v < -static_cast<double>(std::numeric_limits<T>::min()))) {
+                throw std::runtime_error(std::string("Real out of ") + typeName + " range");
+            }
+            return static_cast<T>(v);
+        }
+        default:
+            throw std::runtime_error(std::string("Type is not convertible to ") + typeName);
+    }
+}
+
+}  // namespace
+
+double JsonConversion::ToDouble(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return 0.0;
+        case Json::booleanValue:
+            return value.asBool() ? 1.0 : 0.0;
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue:
+            return value.asDouble();
+        default:
+            throw std::runtime_error("Type is not convertible to double");
+    }
+}
+
+int32_t JsonConversion::ToInt(const Json::Value& value) { return ToInteger<int32_t>(value, "int"); }
+
+int64_t JsonConversion::ToInt64(const Json::Value& value) { return ToInteger<int64_t>(value, "int64"); }
+
+std::string JsonConversion::ToString(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return std::string();
+        case Json::stringValue:
+            return value.asString();
+        default:
+            throw std::runtime_error("Type is not convertible to string");
+    }
+}
+
+bool JsonConversion::ToBool(const Json::Value& value) {
+    switch (value.type()) {
+        case Json::nullValue:
+            return false;
+        case Json::booleanValue:
+            return value.asBool();
+        case Json::intValue:
+        case Json::uintValue:
+        case Json::realValue:
+            return value.asDouble() != 0.0;
+        default:
+            throw std::runtime_error("Type is not convertible to bool");
+    }
+}
+
+bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& errors) {
+    Json::CharReaderBuilder builder;
+    builder["collectComments"] = true;
+    builder["allowComments"] = true;
+    builder["strictRoot"] = false;
+    builder["allowTrailingCommas"] = false;
+    builder["failIfExtra"] = false;
+    return Json::parseFromStream(builder, in, &root, &errors);
+}

@@ -1,0 +1,40 @@
+#include "input/Parser.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+
+Parser::Parser() : idMapperManager(std::make_shared<IdMapperManager>()) {}
+
+std::shared_ptr<InputData> Parser::ParseStream(std::istream& in) { return Parse(in); }
+
+void Parser::OpenInputFile(const std::string& fileName, std::ifstream& in) {
+    std::error_code error;
+    // A directory opens as a stream but reads as an empty file.
+    if (!std::filesystem::is_directory(fileName, error)) {
+        in.open(fileName, std::ios::in | std::ios::binary);
+    }
+    if (!in.is_open()) {
+        throw KidneyException("Cannot find file " + fileName);
+    }
+}
+
+std::shared_ptr<InputData> Parser::ParseFile(const std::string& fileName) {
+    std::ifstream in;
+    OpenInputFile(fileName, in);
+    return Parse(in);
+}
+
+std::shared_ptr<InputData> Parser::Parse(std::istream& in) {
+    KLOG(INFO) << "Starting to parse file....";
+    auto entries = ReadEntries(in);
+    auto input = std::make_shared<InputData>();
+    input->SetIdMapperManager(idMapperManager);
+    input->SetEntries(entries);
+    KLOG(INFO) << "Finished parsing file....";
+    return input;
+}

@@ -1,0 +1,39 @@
+#include "input/TabParser.h"
+
+#include <boost/algorithm/string/trim.hpp>
+
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+#include "frame/KidneyException.h"
+#include "input/TextNumbers.h"
+
+void TabParser::Read() { (void)ParseFile(fileName); }
+
+std::shared_ptr<PDPairEntryList> TabParser::ReadEntries(std::istream& in) {
+    auto entries = std::make_shared<PDPairEntryList>();
+    std::string line;
+    // Stops at the end of the stream and on any read failure alike.
+    while (std::getline(in, line)) {
+        boost::algorithm::trim(line);
+        if (line.empty()) {
+            continue;
+        }
+        // Each value is read only when the one before it was.
+        int source = -1;
+        int recipient = -1;
+        int donorAge = -1;
+        int donor = -1;
+        double score = -1.0;
+        const char* cursor = line.c_str();
+        const bool read = TextNumbers::ReadInt(cursor, source) && TextNumbers::ReadInt(cursor, recipient) &&
+                          TextNumbers::ReadDouble(cursor, score) && TextNumbers::ReadInt(cursor, donorAge) &&
+                          (columns != 5 || TextNumbers::ReadInt(cursor, donor));
+        if (!read || source == -1 || recipient == -1 || donorAge == -1 || TextNumbers::NearlyEqual(score, -1.0)) {
+            throw KidneyException("There appears to be a problem with your input file near - " + line);
+        }
+        auto entry = std::make_shared<PDPairEntry>(source, donor, recipient, score, donorAge, false);
+        idMapperManager->AddEntry(entry);
+        entries->push_back(entry);
+    }
+    return entries;
+}

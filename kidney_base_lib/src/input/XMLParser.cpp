@@ -1,0 +1,217 @@
+#include "input/XMLParser.h"
+
+#include <boost/algorithm/string/case_conv.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+
+#include "input/IdMapperManager.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "input/TextNumbers.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& message, bool logged) {
+    if (logged) {
+        KLOG(ERROR) << message;
+    }
+    throw KidneyException(message);
+}
+
+std::string Text(const XMLParser::Node& node) { return std::string(node.value(), node.value_size()); }
+
+}  // namespace
+
+std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
+    KLOG(INFO) << "Started parsing using XML parser";
+    altruists.Reset();
+    auto entries = std::make_shared<PDPairEntryList>();
+
+    // rapidxml parses a NUL-terminated buffer in place; it must outlive the
+    // document.
+    std::vector<char> buffer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    buffer.push_back('\0');
+    rapidxml::xml_document<char> document;
+    try {
+        document.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        Fail(std::string("Problem parsing XML file: ") + e.what(), true);
+    }
+    const Node* data = document.first_node("data");
+    if (data == nullptr) {
+        Fail("Cannot find root element <data> in XML data", true);
+    }
+    for (const Node* entry = data->first_node("entry"); entry != nullptr; entry = entry->next_sibling("entry")) {
+        ReadEntry(*entry, *entries);
+    }
+    return entries;
+}
+
+void XMLParser::ReadEntry(const Node& entry, PDPairEntryList& entries) {
+    const int donorId = DonorIdOf(entry);
+    const bool altruistic = ReadBool(entry, "altruistic");
+    const int age = ReadBoundedInteger(entry, "dage", 0, 150);
+    std::vector<int> sources;
+    if (altruistic) {
+        KLOG(DEBUG) << "Found altruistic donor with id " << donorId;
+        sources.push_back(AltruistSource(donorId, entry));
+    } else {
+        ReadSources(entry, donorId, sources);
+    }
+    const Node* matches = entry.first_node("matches");
+    CheckMatches(matches, donorId, altruistic);
+
+    for (int source : sources) {
+        idMapperManager->AddPatientDonor(source, donorId, age);
+        if (matches == nullptr) {
+            continue;
+        }
+        for (const Node* match = matches->first_node("match"); match != nullptr;
+             match = match->next_sibling("match")) {
+            const int recipient = ReadInteger(*match, "recipient");
+            altruists.CheckPatient(recipient, donorId, "recipient");
+            const double score = ReadDouble(*match, "score");
+            auto arc = std::make_shared<PDPairEntry>(source, donorId, recipient, score, age, altruistic);
+            idMapperManager->AddEntry(arc);
+            entries.push_back(arc);
+        }
+    }
+}
+
+int XMLParser::DonorIdOf(const Node& entry) const {
+    for (const auto* attribute = entry.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute()) {
+        const std::string name =
+            boost::algorithm::to_lower_copy(std::string(attribute->name(), attribute->name_size()));
+        if (name == "donor_id") {
+            const int donorId = ParseInteger(std::string(attribute->value(), attribute->value_size()), -1);
+            AltruistSources::CheckDonor(donorId);
+            return donorId;
+        }
+    }
+    Fail("Could not find a donor attribute attached to at least one entry.", true);
+}
+
+bool XMLParser::ReadBool(const Node& element, const char* name) const {
+    const Node* child = element.first_node(name);
+    if (child == nullptr) {
+        return false;
+    }
+    const std::string text = Text(*child);
+    const char* cursor = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*cursor))) {
+        ++cursor;
+    }
+    if (std::strncmp(cursor, "true", 4) == 0) {
+        return true;
+    }
+    if (std::strncmp(cursor, "false", 5) == 0) {
+        return false;
+    }
+    Fail("Problem converting the altruistic element to a boolean. Make sure the value is true or false, case "
+         "sensitive.",
+         true);
+}
+
+std::string XMLParser::ReadText(const Node& element, const char* name) const {
+    const Node* child = element.first_node(name);
+    if (child == nullptr) {
+        Fail(std::string("At least one element is missing an XML entry for \"") + name + "\"", true);
+    }
+    return Text(*child);
+}
+
+int XMLParser::ReadInteger(const Node& element, const char* name) const {
+    int value = 0;
+    if (!TextNumbers::ParseInt(ReadText(element, name), value)) {
+        Fail("Problem converting one of the XML elements to an integer", true);
+    }
+    return value;
+}
+
+int XMLParser::ReadBoundedInteger(const Node& element, const char* name, int lower, int upper) const {
+    const int value = ReadInteger(element, name);
+    if (value < lower) {
+        Fail("XML integer element with lower bound of " + std::to_string(lower) + " was not met (Value was: " +
+                 std::to_string(value) + ")",
+             true);
+    }
+    if (value > upper) {
+        Fail("XML integer element with upper bound of " + std::to_string(upper) + " was not met (Value was: " +
+                 std::to_string(value) + ")",
+             true);
+    }
+    return value;
+}
+
+double XMLParser::ReadDouble(const Node& element, const char* name) const {
+    double value = 0.0;
+    if (!TextNumbers::ParseDouble(ReadText(element, name), value)) {
+        Fail("Problem converting one of the XML elements to a double", true);
+    }
+    return value;
+}
+
+int XMLParser::ParseInteger(const std::string& text, int donorId) const {
+    int value = 0;
+    if (!TextNumbers::ParseInt(text, value)) {
+        std::string message = "Problem converting one of the integer XML elements to an actual integer";
+        if (donorId != -1) {
+            message += " near donor with id " + std::to_string(donorId);
+        }
+        Fail(message, false);
+    }
+    return value;
+}
+
+void XMLParser::ReadSources(const Node& entry, int donorId, std::vector<int>& sources) const {
+    const Node* list = entry.first_node("sources");
+    if (list == nullptr) {
+        Fail("There appears to be no <sources> element for donor " + std::to_string(donorId), false);
+    }
+    const Node* source = list->first_node("source");
+    if (source == nullptr) {
+        Fail("You have a <sources> element yet no <source> elements for donor " + std::to_string(donorId), false);
+    }
+    for (; source != nullptr; source = source->next_sibling("source")) {
+        const int id = ParseInteger(Text(*source), -1);
+        altruists.CheckPatient(id, donorId, "source");
+        sources.push_back(id);
+    }
+}
+
+int XMLParser::AltruistSource(int donorId, const Node& entry) {
+    const Node* list = entry.first_node("sources");
+    if (list == nullptr) {
+        return altruists.SyntheticSource(donorId, *idMapperManager);
+    }
+    const Node* source = list->first_node("source");
+    if (source == nullptr) {
+        Fail("Altruistic donor " + std::to_string(donorId) + " supplied a sources element with no sources", false);
+    }
+    if (source->next_sibling("source") != nullptr) {
+        Fail("Altruistic donor " + std::to_string(donorId) + " should only have a single source element", false);
+    }
+    const int id = ParseInteger(Text(*source), donorId);
+    altruists.CheckPatient(id, donorId, "source");
+    altruists.ClaimNode(id, donorId);
+    return id;
+}
+
+void XMLParser::CheckMatches(const Node* matches, int donorId, bool altruistic) const {
+    if (matches != nullptr) {
+        if (matches->first_node("match") == nullptr) {
+            Fail("You have a <matches> element with no <match> elements for donor " + std::to_string(donorId) +
+                     " If this donor does not have any possible matches then remove the <matches> element.",
+                 false);
+        }
+        return;
+    }
+    KLOG(WARNING) << "Donor with id " << donorId << " has no <matches> element";
+    if (altruistic) {
+        Fail("A <matches> element is required for altruistic donor " + std::to_string(donorId), false);
+    }
+}

@@ -1,0 +1,30 @@
+#include "model/KidneyConstraint.h"
+
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleStrategy.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+
+int KidneyConstraint::NumberOfColumns() {
+    const auto all = cycleStrategy_ ? cycleStrategy_->GetAllCycles() : nullptr;
+    if (!all) {
+        throw KidneyException("You cannot use the NumberOfColumns call in this context");
+    }
+    return NumberOfAltruistics() + all->TotalNumberOfCycles();
+}
+
+int KidneyConstraint::NumNonZeros() {
+    if (!valuesReady_) {
+        const std::string message = "You must call ColumnValues first before calling NumNonZeros for KidneyConstraint";
+        KLOG(ERROR) << message;
+        throw KidneyException(message);
+    }
+    return nonZeros_;
+}
+
+void KidneyConstraint::FillAltruisticColumns(int start, int value) {
+    const int count = NumberOfAltruistics();
+    for (int k = 0; k < count; ++k) {
+        columnValues_[start + k] = static_cast<double>(value);
+    }
+}

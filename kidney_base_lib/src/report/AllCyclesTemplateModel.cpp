@@ -1,0 +1,48 @@
+#include "report/AllCyclesTemplateModel.h"
+
+#include <ctemplate/template.h>
+
+#include <string>
+
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleEntry.h"
+#include "report/CycleEntryTemplateModel.h"
+#include "frame/DisplayContext.h"
+#include "report/TemplateExpander.h"
+
+namespace {
+
+const ctemplate::StaticTemplateString kAllCycles = STS_INIT(kAllCycles, "ALL_CYCLES");
+const ctemplate::StaticTemplateString kId = STS_INIT(kId, "ID");
+const ctemplate::StaticTemplateString kFullCycleInfo = STS_INIT(kFullCycleInfo, "FULL_CYCLE_INFO");
+
+}  // namespace
+
+AllCyclesTemplateModel::AllCyclesTemplateModel(std::shared_ptr<DisplayContext> displayContext)
+    : displayContext_(std::move(displayContext)) {}
+
+void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::TemplateDictionary* dictionary) {
+    if (dictionary == nullptr) {
+        return;
+    }
+    // The include's path is looked up once: a run can list millions of
+    // cycles.
+    std::string fullCycleInfo;
+    CycleEntryTemplateModel model(displayContext_);
+    const int32_t total = cycles.TotalNumberOfCycles();
+    for (int32_t i = 0; i < total; ++i) {
+        const std::shared_ptr<CycleEntry> entry = cycles.GetCycle(i);
+        if (!entry) {
+            break;  // a total set larger than the list holds
+        }
+        if (fullCycleInfo.empty()) {
+            fullCycleInfo = displayContext_->FullCycleInfoTemplate();
+            TemplateExpander::Check(fullCycleInfo);
+        }
+        ctemplate::TemplateDictionary* section = dictionary->AddSectionDictionary(kAllCycles);
+        section->SetIntValue(kId, entry->Id());
+        ctemplate::TemplateDictionary* include = section->AddIncludeDictionary(kFullCycleInfo);
+        include->SetFilename(fullCycleInfo);
+        model.Fill(*entry, include);
+    }
+}

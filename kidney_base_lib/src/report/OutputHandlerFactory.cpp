@@ -1,0 +1,12 @@
+#include "report/OutputHandlerFactory.h"
+
+#include "report/FileOutputHandler.h"
+#include "report/StdOutputHandler.h"
+
+std::shared_ptr<OutputHandler> OutputHandlerFactory(const std::string& fileName,
+                                                    std::shared_ptr<DisplayContext> displayContext) {
+    if (fileName.empty()) {
+        return std::make_shared<StdOutputHandler>(std::move(displayContext));
+    }
+    return std::make_shared<FileOutputHandler>(fileName, std::move(displayContext));
+}

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleEntryGenerator.h"
+#include "graph/ExchangeList.h"
+#include "input/WeightConfig.h"
+
+namespace {
+
+PDPairEntryPtr Arc(int source, int recipient, int donor, double score, int age, bool altruistic = false) {
+    return std::make_shared<PDPairEntry>(source, donor, recipient, score, age, altruistic);
+}
+
+CycleEntryGenerator Generator(std::shared_ptr<AltruisticEntryMap> altruists = nullptr) {
+    return CycleEntryGenerator(std::make_shared<WeightConfig>(),
+                               altruists ? altruists : std::make_shared<AltruisticEntryMap>());
+}
+
+std::vector<int32_t> Ids(const CycleEntry& entry) {
+    std::vector<int32_t> ids;
+    entry.Participants().ToList(ids);
+    return ids;
+}
+
+}  // namespace
+
+TEST(CycleEntryGeneratorTest, TransplantWeightOfTheDefaultConfiguration) {
+    struct Case {
+        int age;
+        int nextAge;
+        double score;
+        double weight;
+    };
+    const std::vector<Case> cases = {
+        {40, 50, 5.0, 1000 * (3 + 5.0) + 3600},   // d 10
+        {40, 60, 0.0, 1000 * 3 + 2500},           // d 20: still DIF
+        {40, 61, 0.0, 2401},                      // d 21: no DIF
+        {20, 95, 1.5, 1000 * 1.5 + 25},           // d 75: TB grows again
+        {50, 50, 0.25, 1000 * 3.25 + 4900},
+    };
+    const auto generator = Generator();
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(generator.TransplantWeight(Arc(0, 1, 0, c.score, c.age), Arc(1, 0, 1, 9.0, c.nextAge)),
+                         c.weight);
+    }
+    // Into an altruistic donor's node: the next arc is the altruistic donor's.
+    EXPECT_EQ(generator.TransplantWeight(Arc(0, 1, 0, 5.0, 40), Arc(1, 0, 1, 9.0, 50, true)), 0.0);
+}
+
+TEST(CycleEntryGeneratorTest, ParametersComeFromTheWeightConfiguration) {
+    auto config = std::make_shared<WeightConfig>();
+    config->ageWeight = 10;
+    config->overallFactor = 2;
+    config->pointsForAgeDifferenceUnder = 5;
+    config->maxAgeDiff = 8;
+    config->ageFormulaFactor = 0.5;
+    CycleEntryGenerator generator(config, std::make_shared<AltruisticEntryMap>());
+    EXPECT_DOUBLE_EQ(generator.TransplantWeight(Arc(0, 1, 0, 1.0, 30), Arc(1, 0, 1, 0.0, 34)), 2 * 11.0 + 8.0);
+}
+
+TEST(CycleEntryGeneratorTest, AChainKeepsItsPartsAndWeighsNothingIntoItsNode) {
+    auto altruists = std::make_shared<AltruisticEntryMap>();
+    auto fromDonor = Arc(9, 2, 40, 7.0, 60, true);
+    (*altruists)[9] = fromDonor;
+    ExchangeList list(PDPairEntryList{fromDonor, Arc(2, 9, 20, 0.0, 50)});
+    auto entries = Generator(altruists).ExpandPath({9, 2}, list);
+    ASSERT_EQ(entries->size(), 1u);
+    const CycleEntry& chain = *entries->front();
+    EXPECT_TRUE(chain.AltruisticCycle());
+    EXPECT_EQ(chain.AltruisticDonor(), 40);
+    EXPECT_EQ(Ids(chain), (std::vector<int32_t>{2, 9}));
+    EXPECT_EQ(chain.GetDonorFor(9), 40);
+    EXPECT_DOUBLE_EQ(chain.CycleWeight(), 1000 * (3 + 7.0) + 3600);
+    EXPECT_EQ(chain.GetAgeDifferencePoints(9, 2), 3.0);
+    EXPECT_EQ(chain.GetTieBreaker(9, 2), 3600.0);
+    EXPECT_EQ(chain.GetWeightBetween(9, 2), 7.0);
+    // Looked up from the node's side the pair finds the same transplant;
+    // the closing one is stored under (2, 9).
+    EXPECT_EQ(chain.AllWeightParts().size(), 2u);
+    for (const auto& parts : chain.AllWeightParts()) {
+        if (parts.giver == 2) {
+            EXPECT_EQ(parts.ageDifferencePoints, 0.0);
+            EXPECT_EQ(parts.tieBreaker, 0.0);
+            EXPECT_EQ(parts.weightBetween, 0.0);
+        }
+    }
+}
+
+TEST(CycleEntryGeneratorTest, ATwoCycleStoresBothTransplants) {
+    ExchangeList list(PDPairEntryList{Arc(0, 1, 0, 5.0, 40), Arc(1, 0, 1, 6.0, 70)});
+    auto entries = Generator().ExpandPath({0, 1}, list);
+    ASSERT_EQ(entries->size(), 1u);
+    const CycleEntry& cycle = *entries->front();
+    EXPECT_FALSE(cycle.AltruisticCycle());
+    EXPECT_EQ(cycle.AltruisticDonor(), -1);
+    EXPECT_EQ(cycle.GetWeightBetween(0, 1), 5.0);
+    EXPECT_EQ(cycle.AllWeightParts()[1].weightBetween, 6.0);   // under (1, 0)
+    EXPECT_EQ(cycle.AllWeightParts()[0].tieBreaker, cycle.AllWeightParts()[1].tieBreaker);
+    EXPECT_DOUBLE_EQ(cycle.CycleWeight(), 2 * 1600 + 1000 * 11.0);
+}
+
+TEST(CycleEntryGeneratorTest, DonorChoicesGiveAlternativesLightestFirst) {
+    // Patient 0 has donors 1 (score 1) and 2 (score 0); both can give to 1.
+    ExchangeList list(PDPairEntryList{Arc(0, 1, 1, 1.0, 40), Arc(0, 1, 2, 0.0, 40), Arc(1, 0, 3, 0.0, 40)});
+    auto entries = Generator().ExpandPath({0, 1}, list);
+    ASSERT_EQ(entries->size(), 2u);
+    const auto& light = entries->at(0);
+    const auto& heavy = entries->at(1);
+    EXPECT_LT(light->CycleWeight(), heavy->CycleWeight());
+    EXPECT_EQ(light->GetDonorFor(0), 2);
+    EXPECT_EQ(heavy->GetDonorFor(0), 1);
+    ASSERT_EQ(light->GetAlternatives().size(), 1u);
+    EXPECT_EQ(light->GetAlternatives()[0], heavy);
+    EXPECT_EQ(heavy->GetAlternatives()[0], light);
+}
+
+TEST(CycleEntryGeneratorTest, EqualWeightsKeepTheirOrderAmongAlternatives) {
+    const auto generator = Generator();
+    CycleEntryGenerator::EntriesByWeight byWeight;
+    for (int i = 1; i <= 3; ++i) {
+        byWeight.emplace(5.0, std::make_shared<CycleEntry>());
+        std::prev(byWeight.end())->second->SetId(i);
+    }
+    byWeight.emplace(4.0, std::make_shared<CycleEntry>());
+    byWeight.begin()->second->SetId(9);
+    auto linked = generator.LinkAlternatives(byWeight);
+    auto ids = [](const CycleList& list) {
+        std::vector<int32_t> found;
+        for (const auto& entry : list) {
+            found.push_back(entry->Id());
+        }
+        return found;
+    };
+    EXPECT_EQ(ids(*linked), (std::vector<int32_t>{9, 1, 2, 3}));
+    EXPECT_EQ(ids(linked->at(2)->GetAlternatives()), (std::vector<int32_t>{9, 1, 3}));
+    EXPECT_EQ(linked->at(2)->GetAlternatives()[1], linked->at(1));
+}
+
+TEST(CycleEntryGeneratorTest, AlternativesLiveAsLongAsOneOfThemIsHeld) {
+    ExchangeList list(PDPairEntryList{Arc(0, 1, 1, 1.0, 40), Arc(0, 1, 2, 0.0, 40), Arc(1, 0, 3, 0.0, 40)});
+    auto entries = Generator().ExpandPath({0, 1}, list);
+    std::weak_ptr<CycleEntry> light = entries->at(0);
+    std::shared_ptr<CycleEntry> heavy = entries->at(1);
+    entries.reset();
+    ASSERT_FALSE(light.expired());   // held through its alternative
+    CycleEntry copy(*heavy);
+    heavy.reset();
+    ASSERT_FALSE(light.expired());   // and through a copy's alternatives
+    EXPECT_EQ(copy.GetAlternatives().at(0), light.lock());
+    auto clone = copy.Clone();
+    copy = CycleEntry();
+    EXPECT_EQ(clone->GetAlternatives().size(), 1u);
+    clone.reset();
+    EXPECT_TRUE(light.expired());    // nothing holds the group any more: no cycle keeps it
+}
+
+TEST(CycleEntryGeneratorTest, ADonorNeverGivesTwiceInOneEntry) {
+    // Donor 5 gives on behalf of patients 0 and 1; patient 1 also has donor 6.
+    ExchangeList list(PDPairEntryList{Arc(0, 1, 5, 0.0, 40), Arc(1, 0, 5, 0.0, 40), Arc(1, 0, 6, 0.0, 40)});
+    auto entries = Generator().ExpandPath({0, 1}, list);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ(entries->front()->GetDonorFor(1), 6);
+    EXPECT_TRUE(entries->front()->GetAlternatives().empty());
+
+    ExchangeList only(PDPairEntryList{Arc(0, 1, 5, 0.0, 40), Arc(1, 0, 5, 0.0, 40)});
+    EXPECT_TRUE(Generator().ExpandPath({0, 1}, only)->empty());
+    // Without donor ids (-1) nothing counts as a repeat.
+    ExchangeList anonymous(PDPairEntryList{Arc(0, 1, -1, 0.0, 40), Arc(1, 0, -1, 0.0, 40)});
+    EXPECT_EQ(Generator().ExpandPath({0, 1}, anonymous)->size(), 1u);
+    EXPECT_TRUE(Generator().ExpandPath({0}, anonymous)->empty());
+}

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleHolder.h"
+#include "cycles/EmbeddedCycleCounter.h"
+#include "cycles/EntrySet.h"
+#include "graph/ExchangeList.h"
+
+namespace {
+
+std::shared_ptr<ExchangeList> Graph(const std::vector<std::pair<int, int>>& arcs) {
+    PDPairEntryList entries;
+    for (const auto& arc : arcs) {
+        entries.push_back(std::make_shared<PDPairEntry>(arc.first, arc.first, arc.second, 1.0, 40, false));
+    }
+    return std::make_shared<ExchangeList>(entries);
+}
+
+std::shared_ptr<CycleEntry> Entry(const std::vector<int32_t>& path, double weight = 1.0) {
+    auto entry = std::make_shared<CycleEntry>();
+    for (int32_t p : path) {
+        entry->AddPair(p, p);
+    }
+    entry->SetWeight(weight);
+    return entry;
+}
+
+}  // namespace
+
+TEST(EmbeddedCycleCounterTest, AThreeCycleGetsItsBackArcsWithoutIds) {
+    auto graph = Graph({{1, 4}, {4, 7}, {7, 1}, {4, 1}, {1, 7}});
+    EmbeddedCycleCounter counter(graph);
+    auto three = Entry({1, 4, 7});
+    counter.Count(three);
+    EXPECT_EQ(three->EmbeddedNCount(2), 2);
+    EXPECT_EQ(three->EmbeddedCount(), 2);
+    EXPECT_EQ(three->BackArcCount(), 2u);
+    EXPECT_TRUE(three->BackArcExists(4, 1));
+    EXPECT_EQ(three->BackArcId(1, 4), -1);
+    EXPECT_TRUE(three->BackArcExists(7, 1));
+    EXPECT_FALSE(three->BackArcExists(4, 7));
+    ASSERT_EQ(three->BackArcs().size(), 2u);
+    EXPECT_EQ(three->BackArcs()[1].first, 7);   // filed under the transplant 7 -> 1
+
+    auto two = Entry({1, 4});
+    counter.Count(two);
+    EXPECT_EQ(two->EmbeddedCount(), 0);
+    EXPECT_EQ(two->BackArcCount(), 0u);
+}
+
+TEST(EmbeddedCycleCounterTest, ALargerEntryCountsEverySmallerCycleAndNoBackArc) {
+    auto graph = Graph({{1, 2}, {2, 3}, {3, 4}, {4, 1}, {2, 1}, {3, 1}});
+    EmbeddedCycleCounter counter(graph);
+    auto four = Entry({1, 2, 3, 4});
+    counter.Count(four);
+    EXPECT_EQ(four->EmbeddedNCount(2), 1);
+    EXPECT_EQ(four->EmbeddedNCount(3), 1);
+    EXPECT_EQ(four->EmbeddedCount(), 2);
+    EXPECT_EQ(four->BackArcCount(), 2u);
+    EXPECT_TRUE(four->BackArcs().empty());
+    counter.Count(four);   // counting again counts again
+    EXPECT_EQ(four->EmbeddedCount(), 4);
+}
+
+TEST(EmbeddedCycleCounterTest, ACycleAndItsReverseCountSeparately) {
+    // Every arc among 0..3 exists: a four-cycle holds 6 two-cycles and
+    // 8 directed three-cycles.
+    std::vector<std::pair<int, int>> arcs;
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            if (a != b) {
+                arcs.emplace_back(a, b);
+            }
+        }
+    }
+    EmbeddedCycleCounter counter(Graph(arcs));
+    auto four = Entry({0, 1, 2, 3});
+    counter.Count(four);
+    EXPECT_EQ(four->EmbeddedNCount(2), 6);
+    EXPECT_EQ(four->EmbeddedNCount(3), 8);
+}
+
+TEST(CycleHolderTest, KeepsTheHeavierEntryOfASequence) {
+    struct Case {
+        double first;
+        double second;
+        bool secondKept;
+    };
+    for (const auto& c : std::vector<Case>{{100, 90, false}, {90, 100, true}, {90, 90, true}}) {
+        CycleHolder holder;
+        auto a = Entry({2, 5, 9}, c.first);
+        auto b = Entry({9, 2, 5}, c.second);
+        a->SetId(1);
+        b->SetId(2);
+        holder.Add(a);
+        holder.Add(b);
+        EXPECT_EQ(holder.FindId(EntrySet(std::vector<int32_t>{2, 5, 9})), c.secondKept ? 2 : 1);
+    }
+}
+
+TEST(CycleHolderTest, LookupsAreExact) {
+    CycleHolder holder;
+    auto entry = Entry({2, 5, 9});
+    entry->SetId(4);
+    holder.Add(entry);
+    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{5, 9, 2})), entry);   // rotated into stored order
+    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{2, 5})), nullptr);    // a prefix
+    EXPECT_EQ(holder.FindId(EntrySet(std::vector<int32_t>{2, 5})), -1);
+    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{2, 9, 5})), nullptr);  // the reverse
+    EXPECT_EQ(holder.Find(EntrySet()), nullptr);
+    const int32_t rotated[] = {5, 9, 2};
+    EXPECT_EQ(holder.Find(rotated, 3), nullptr);   // raw sequences must be in stored order
+}

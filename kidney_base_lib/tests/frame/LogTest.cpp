@@ -1,0 +1,96 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Points the process-wide logger at a private file for one test.
+class LogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedFile_ = Log::FileName;
+        savedLevel_ = Log::CurrentLevel;
+        path_ = ::testing::TempDir() + "log_test_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        std::remove(path_.c_str());
+        Log::SetLogFile(path_);
+    }
+    void TearDown() override {
+        std::remove(path_.c_str());
+        Log::FileName = savedFile_;
+        Log::CurrentLevel = savedLevel_;
+    }
+    std::string path_;
+
+private:
+    std::string savedFile_;
+    int savedLevel_ = 0;
+};
+
+TEST_F(LogTest, RecordsFollowTheLayoutWithALeadingLineEndAndNoTrailingOne) {
+    Log::CurrentLevel = static_cast<int>(LogLevel::INFO);
+    { Log().Get(LogLevel::INFO, "dir/sub/First.cpp", 12) << "first " << 0.1; }
+    { Log().Get(LogLevel::ERROR, "..\\win\\Second.cpp", 7) << "second"; }
+    const std::string text = ReadAll(path_);
+    // asctime form: "Sat Dec  5 09:03:01 2026" (day padded with a blank).
+    const std::string stamp = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
+    const std::regex expected("\n- " + stamp + " : INFO : \\[First\\.cpp:12\\]\tfirst 0\\.1" +
+                              "\n- " + stamp + " : ERROR : \\[Second\\.cpp:7\\]\tsecond");
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(LogTest, TheConfiguredLevelDecidesWhichRecordsAreWritten) {
+    Log::CurrentLevel = static_cast<int>(LogLevel::ERROR);
+    KLOG(INFO) << "dropped";
+    KLOG(WARNING) << "dropped";
+    KLOG(ERROR) << "kept error";
+    Log::CurrentLevel = static_cast<int>(LogLevel::DEBUG);
+    KLOG(DEBUG) << "kept debug";
+    const std::string text = ReadAll(path_);
+    EXPECT_THAT(text, ::testing::Not(::testing::HasSubstr("dropped")));
+    EXPECT_THAT(text, ::testing::HasSubstr("[LogTest.cpp:"));
+    EXPECT_THAT(text, ::testing::HasSubstr("kept error"));
+    EXPECT_THAT(text, ::testing::HasSubstr(" : DEBUG : "));
+}
+
+TEST_F(LogTest, AnEmptyFileNameSwitchesLoggingOff) {
+    Log::SetLogFile("");
+    KLOG(ERROR) << "nowhere";
+    Log::SetLogFile(path_);
+    std::ifstream in(path_);
+    EXPECT_FALSE(in.good());
+}
+
+TEST(LogLevelName, UnknownNumbersPrintAsUnknown) {
+    EXPECT_EQ(Log::LevelName(0), "ERROR");
+    EXPECT_EQ(Log::LevelName(1), "WARNING");
+    EXPECT_EQ(Log::LevelName(2), "INFO");
+    EXPECT_EQ(Log::LevelName(3), "DEBUG");
+    EXPECT_EQ(Log::LevelName(4), "UNKNOWN");
+    EXPECT_EQ(Log::LevelName(-1), "UNKNOWN");
+}
+
+TEST(KidneyExceptionTest, CarriesItsMessageIncludingAnEmptyOne) {
+    EXPECT_STREQ(KidneyException("").what(), "");
+    try {
+        throw KidneyException("bad input");
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "bad input");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <boost/graph/graph_traits.hpp>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "graph/ExchangeList.h"
+#include "input/IdMapperManager.h"
+#include "frame/KidneyException.h"
+#include "TestSupport.h"
+
+namespace {
+
+// (source, recipient, donor, score)
+using Arc = std::tuple<int, int, int, double>;
+
+PDPairEntryList Entries(const std::vector<Arc>& arcs) {
+    PDPairEntryList list;
+    for (const auto& [source, recipient, donor, score] : arcs) {
+        list.push_back(std::make_shared<PDPairEntry>(source, donor, recipient, score, 40, false));
+    }
+    return list;
+}
+
+std::string Message(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const KidneyException& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+std::vector<std::pair<int, int>> Walk(ExchangeList& list) {
+    std::vector<std::pair<int, int>> seen;
+    list.ResetEntryIterator();
+    while (auto entry = list.NextEntry()) {
+        seen.emplace_back(entry->source, entry->recipient);
+    }
+    return seen;
+}
+
+}  // namespace
+
+TEST(ExchangeListTest, AnswersQuestionsAboutArcs) {
+    ExchangeList list(Entries({{0, 1, 0, 5.0}, {1, 0, 1, 7.0}}));
+    EXPECT_EQ(list.GetParticipantCount(), 2);
+    EXPECT_EQ(list.GetEntryCount(), 2);
+    EXPECT_DOUBLE_EQ(list.GetMaxScore(), 7.0);
+    EXPECT_TRUE(list.IsCompatible(0, 1));
+    EXPECT_FALSE(list.IsCompatible(0, 2));
+    EXPECT_FALSE(list.IsCompatible(-3, 0));
+    EXPECT_TRUE(list.HasNoMatches(2));
+    EXPECT_DOUBLE_EQ(list.GetScore(1, 0), 7.0);
+    EXPECT_EQ(list.GetDonorAge(0, 1), 40);
+    EXPECT_EQ(list.GetAdjacency(0).size(), 1u);
+}
+
+TEST(ExchangeListTest, ReportsMissingAndAmbiguousArcs) {
+    LogCapture log;
+    ExchangeList list(Entries({{0, 1, 0, 5.0}, {0, 1, 1, 6.0}, {1, 0, 2, 1.0}}));
+    const auto& matches = list.GetMatches(0, 1);
+    ASSERT_EQ(matches.size(), 2u);
+    EXPECT_EQ(matches[0]->donor, 0);  // filing order
+    EXPECT_EQ(matches[1]->donor, 1);
+
+    const std::string ambiguous = "(Patient,Donor) pair (0,1) has more than one donor and it should only have one.";
+    const std::string noPatient = "Patient 5 has no compatible patients and should have been removed";
+    const struct {
+        std::function<void()> call;
+        std::string message;
+        bool logged;
+    } cases[] = {
+        {[&] { (void)list.GetScore(0, 1); }, ambiguous, true},
+        {[&] { (void)list.GetDonorAge(0, 1); }, ambiguous, true},
+        {[&] { (void)list.GetScore(3, 4); }, "No details found when finding the donor/pair (3,4)", false},
+        {[&] { (void)list.GetMatches(3, 4); }, "No details found for the donor/pair (3,4)", false},
+        {[&] { (void)list.GetAdjacency(5); }, noPatient, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Message(c.call), c.message);
+        EXPECT_EQ(log.Has("ERROR", c.message), c.logged) << c.message;
+    }
+}
+
+TEST(ExchangeListTest, EmptyListHasNothing) {
+    ExchangeList list{PDPairEntryList()};
+    EXPECT_EQ(list.GetParticipantCount(), 0);
+    EXPECT_DOUBLE_EQ(list.GetMaxScore(), -1.0);
+    EXPECT_EQ(list.NextEntry(), nullptr);
+    EXPECT_EQ(list.NextMatchList(), nullptr);
+}
+
+TEST(ExchangeListTest, RejectsNegativeIds) {
+    EXPECT_EQ(Message([] { ExchangeList list(Entries({{-1, 2, 0, 1.0}})); }),
+              "Cannot file the arc (-1,2): participant ids must not be negative");
+}
+
+TEST(ExchangeListTest, WalksVisitEverythingOnceInAscendingOrder) {
+    ExchangeList list(Entries({{2, 0, 0, 1.0}, {0, 2, 1, 1.0}, {0, 1, 2, 1.0}, {0, 1, 3, 1.0}, {1, 0, 4, 1.0}}));
+    EXPECT_EQ(Walk(list), (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}, {0, 2}, {1, 0}, {2, 0}}));
+    list.ResetMatchListIterator();
+    std::vector<size_t> sizes;
+    while (const auto* arc = list.NextMatchList()) {
+        sizes.push_back(arc->size());
+    }
+    EXPECT_EQ(sizes, (std::vector<size_t>{2, 1, 1, 1}));
+}
+
+TEST(ExchangeListTest, RemoveEntriesDropsEqualEntriesAndEmptiedArcs) {
+    auto entries = Entries({{0, 1, 0, 5.0}, {0, 1, 1, 6.0}, {1, 0, 2, 1.0}});
+    ExchangeList list(entries);
+    auto copy = std::make_shared<PDPairEntry>(*entries[0]);
+    auto stranger = std::make_shared<PDPairEntry>(0, 9, 1, 5.0, 40, false);
+    list.RemoveEntries({copy, stranger});
+    EXPECT_EQ(list.GetMatches(0, 1).size(), 1u);
+    EXPECT_EQ(list.GetEntryCount(), 2);
+    list.RemoveEntries({entries[1], entries[2]});
+    EXPECT_FALSE(list.IsCompatible(0, 1));
+    EXPECT_TRUE(list.HasNoMatches(1));
+    EXPECT_EQ(list.GetAdjacency(1).size(), 0u);  // the emptied table stays
+    EXPECT_EQ(list.GetParticipantCount(), 2);
+    EXPECT_DOUBLE_EQ(list.GetMaxScore(), 6.0);
+}
+
+TEST(ExchangeListTest, RemoveParticipantsDropsArcsIntoThemAndTheirTables) {
+    LogCapture log;
+    ExchangeList list(Entries({{0, 1, 0, 1.0}, {1, 0, 1, 1.0}}));
+    list.RemoveParticipants({1, 7});
+    EXPECT_TRUE(log.Has("DEBUG", "Removing participant 1"));
+    EXPECT_TRUE(log.Has("DEBUG", "Removing participant 7"));
+    EXPECT_EQ(Walk(list).size(), 0u);
+    EXPECT_EQ(list.GetParticipants(), (std::set<int>{0}));  // 0 stays, without a table
+    EXPECT_TRUE(list.HasNoMatches(0));
+    EXPECT_EQ(Message([&] { (void)list.GetAdjacency(0); }),
+              "Patient 0 has no compatible patients and should have been removed");
+}
+
+TEST(ExchangeListTest, RenumberNumbersTheWalkFromZero) {
+    IdMapperManager manager;
+    PDPairEntryList entries;
+    for (auto [source, recipient, donor] : std::vector<std::tuple<int, int, int>>{{50, 60, 5}, {60, 50, 6}}) {
+        entries.push_back(std::make_shared<PDPairEntry>(source, donor, recipient, 1.0, 40, false));
+        manager.AddEntry(entries.back());
+    }
+    // Patients 50 -> 0, 60 -> 1; renumber only the arc 1 -> 0.
+    ExchangeList list(PDPairEntryList{entries[1]});
+    list.Renumber(std::shared_ptr<IdMapperManager>(&manager, [](IdMapperManager*) {}));
+    EXPECT_EQ(entries[1]->source, 0);
+    EXPECT_EQ(entries[1]->recipient, 1);
+    EXPECT_EQ(manager.GetPatientMapper()->GetExternal(0), 60);
+    EXPECT_EQ(list.GetParticipants(), (std::set<int>{0}));
+    EXPECT_THROW(list.Renumber(nullptr), KidneyException);
+}
+
+TEST(ExchangeListTest, FillAdjacencyKeepsRecipientsInsideTheSet) {
+    LogCapture log;
+    ExchangeList list(Entries({{0, 2, 0, 1.0}, {0, 1, 0, 1.0}, {1, 0, 1, 1.0}}));
+    std::map<int, std::vector<int>> adjacency{{0, {9}}};
+    list.FillAdjacency({0, 1}, adjacency);
+    EXPECT_EQ(adjacency, (std::map<int, std::vector<int>>{{0, {1}}, {1, {0}}}));
+    EXPECT_EQ(Message([&] { list.FillAdjacency({0, 2}, adjacency); }),
+              "Cannot find adjacent entries for patient 2");
+    EXPECT_TRUE(log.Has("ERROR", "Cannot find adjacent entries for patient 2"));
+}
+
+TEST(ExchangeListTest, BuildSccGraphKeepsIdsFromTheRoot) {
+    ExchangeList list(Entries({{0, 1, 0, 1.0}, {1, 0, 1, 1.0}, {1, 2, 1, 1.0}, {2, 1, 2, 1.0}, {2, 0, 2, 1.0}}));
+    SccGraph graph;
+    SccVertexMap vertices;
+    list.BuildSccGraph(graph, vertices, 1);
+    ASSERT_EQ(boost::num_vertices(graph), 2u);
+    EXPECT_EQ(vertices.left.at(1), 0);
+    EXPECT_EQ(vertices.left.at(2), 1);
+    EXPECT_EQ(boost::num_edges(graph), 2u);
+    EXPECT_TRUE(boost::edge(0, 1, graph).second);
+    EXPECT_TRUE(boost::edge(1, 0, graph).second);
+
+    ExchangeList open(Entries({{0, 1, 0, 1.0}}));  // 1 receives but is no source
+    SccGraph other;
+    SccVertexMap otherVertices;
+    EXPECT_THROW(open.BuildSccGraph(other, otherVertices, 0), std::out_of_range);
+}
+
+TEST(ExchangeListTest, BuildPairwiseGraphHasOneEdgePerTwoWayExchange) {
+    const struct {
+        int chainLength;
+        bool altruistOne;
+        size_t nodes;
+        std::vector<std::pair<int, int>> edges;
+    } cases[] = {
+        {1, false, 2, {{0, 1}}},
+        {1, true, 2, {{0, 1}}},
+        {0, true, 1, {}},
+    };
+    ExchangeList list(Entries({{1, 0, 1, 1.0}, {0, 1, 0, 1.0}, {1, 2, 1, 1.0}, {0, 0, 0, 1.0}}));
+    for (const auto& c : cases) {
+        auto altruists = std::make_shared<AltruisticEntryMap>();
+        if (c.altruistOne) (*altruists)[1] = std::make_shared<PDPairEntry>();
+        lemon::ListGraph graph;
+        lemon::ListGraph::NodeMap<int> ids(graph);
+        lemon::ListGraph::EdgeMap<std::pair<int, int>> labels(graph);
+        list.BuildPairwiseGraph(graph, ids, labels, c.chainLength, altruists);
+        EXPECT_EQ(static_cast<size_t>(lemon::countNodes(graph)), c.nodes);
+        std::vector<std::pair<int, int>> edges;
+        for (lemon::ListGraph::EdgeIt e(graph); e != lemon::INVALID; ++e) {
+            edges.push_back(labels[e]);
+            EXPECT_EQ(ids[graph.u(e)], labels[e].first);
+        }
+        EXPECT_EQ(edges, c.edges);
+    }
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "frame/DisplayContext.h"
+#include "report/FileOutputHandler.h"
+#include "frame/KidneyException.h"
+#include "algorithm/OutputAlgorithm.h"
+#include "report/OutputHandlerFactory.h"
+#include "report/StdOutputHandler.h"
+
+namespace {
+
+// An algorithm whose report is a fixed text, or a rendering error.
+class FixedTextAlgorithm : public OutputAlgorithm {
+public:
+    explicit FixedTextAlgorithm(std::string text, bool fail = false) : text_(std::move(text)), fail_(fail) {}
+    void Run() override {}
+    std::string Name() override { return "Fixed text"; }
+    std::string Display(std::shared_ptr<DisplayContext> displayContext) override {
+        lastContext = displayContext;
+        ++displays;
+        if (fail_) {
+            throw KidneyException("Cannot find template file for templates/peltov1/main.xml.tpl");
+        }
+        return text_;
+    }
+    std::shared_ptr<AlgorithmResultSet> GetResultSet() override { return nullptr; }
+
+    std::shared_ptr<DisplayContext> lastContext;
+    int displays = 0;
+
+private:
+    std::string text_;
+    bool fail_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+class OutputHandlerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        display_ = std::make_shared<DisplayContext>();
+        // One file per test and process: ctest runs the cases in parallel.
+        path_ = ::testing::TempDir() + "output_handler_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                std::to_string(getpid()) + ".txt";
+        std::remove(path_.c_str());
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    std::shared_ptr<DisplayContext> display_;
+    std::string path_;
+};
+
+TEST_F(OutputHandlerTest, FactoryPicksStandardOutputForAnEmptyNameAndAFileOtherwise) {
+    auto standard = OutputHandlerFactory("", display_);
+    EXPECT_NE(nullptr, std::dynamic_pointer_cast<StdOutputHandler>(standard));
+    EXPECT_EQ(display_, standard->GetDisplayContext());
+    EXPECT_EQ(nullptr, standard->GetAlgorithm());
+
+    auto file = std::dynamic_pointer_cast<FileOutputHandler>(OutputHandlerFactory("out/report.xml", display_));
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ("out/report.xml", file->GetFileName());
+    EXPECT_EQ(display_, file->GetDisplayContext());
+}
+
+TEST_F(OutputHandlerTest, StandardOutputGetsTheTextUnchangedEachTimeOutputIsCalled) {
+    auto algorithm = std::make_shared<FixedTextAlgorithm>("<report>\n  a & b</report>");
+    StdOutputHandler handler(display_);
+    handler.SetAlgorithm(algorithm);
+
+    ::testing::internal::CaptureStdout();
+    handler.Output();
+    handler.Output();
+    EXPECT_EQ("<report>\n  a & b</report><report>\n  a & b</report>", ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(display_, algorithm->lastContext);
+}
+
+TEST_F(OutputHandlerTest, FileReplacesAnExistingFileWithTheTextUnchanged) {
+    std::ofstream(path_) << "an older and much longer report than the new one";
+    FileOutputHandler handler(path_, display_);
+    handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>(std::string("{\"a\": 1}\r\n\0x", 12)));
+
+    handler.Output();
+    EXPECT_EQ(std::string("{\"a\": 1}\r\n\0x", 12), ReadFile(path_));
+    handler.Output();
+    EXPECT_EQ(std::string("{\"a\": 1}\r\n\0x", 12), ReadFile(path_));
+}
+
+TEST_F(OutputHandlerTest, RenderingErrorLeavesAnExistingFileAsItWasAndCreatesNone) {
+    FileOutputHandler handler(path_, display_);
+    handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>("", true));
+
+    EXPECT_THROW(handler.Output(), KidneyException);
+    EXPECT_FALSE(FileExists(path_));
+
+    std::ofstream(path_) << "previous report";
+    try {
+        handler.Output();
+        FAIL() << "no error";
+    } catch (const KidneyException& e) {
+        EXPECT_STREQ("Cannot find template file for templates/peltov1/main.xml.tpl", e.what());
+    }
+    EXPECT_EQ("previous report", ReadFile(path_));
+}
+
+TEST_F(OutputHandlerTest, FileThatCannotBeOpenedIsAnErrorNamingIt) {
+    const std::string path = ::testing::TempDir() + "no_such_directory/report.xml";
+    FileOutputHandler handler(path, display_);
+    handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>("<report/>"));
+    try {
+        handler.Output();
+        FAIL() << "no error";
+    } catch (const KidneyException& e) {
+        EXPECT_EQ("Cannot open the output file " + path, e.what());
+    }
+}
+
+TEST_F(OutputHandlerTest, FileThatCannotBeWrittenIsAnErrorNamingIt) {
+    if (!FileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    FileOutputHandler handler("/dev/full", display_);
+    handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>(std::string(1 << 16, 'x')));
+    try {
+        handler.Output();
+        FAIL() << "no error";
+    } catch (const KidneyException& e) {
+        EXPECT_STREQ("Cannot write the report to the output file /dev/full", e.what());
+    }
+}
+
+TEST_F(OutputHandlerTest, OutputWithoutAlgorithmIsAnError) {
+    StdOutputHandler standard(display_);
+    EXPECT_THROW(standard.Output(), KidneyException);
+    FileOutputHandler file(path_, display_);
+    EXPECT_THROW(file.Output(), KidneyException);
+    EXPECT_FALSE(FileExists(path_));
+}
+
+}  // namespace

@@ -1,0 +1,290 @@
+// Whole reports rendered from hand-made results in both versions and both
+// formats: every report must pass the strict parsers, and the four layouts
+// must carry the same values in the same number forms.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "algorithm/AlgorithmResultSet.h"
+#include "report/RenderMainTemplate.h"
+#include "ReportTestSupport.h"
+#include "report/ReportText.h"
+
+namespace {
+
+using namespace report_test;
+
+const char kAlgorithm[] = "Optimal set of exchanges with respect to the optimality criteria";
+const char kWeightCriteria[] = "Maximise the number of transplants, Maximise the overall weight";
+
+struct Scenario {
+    int maxCycleSize = 3;
+    int chainLength = 1;
+    bool altruisticDonors = false;
+    std::string name = kWeightCriteria;
+    CycleList result;
+    std::shared_ptr<AllCyclesList> allCycles;
+    bool solved = false;
+};
+
+std::shared_ptr<AllCyclesList> ListOf(const CycleList& entries) {
+    auto list = std::make_shared<AllCyclesList>();
+    list->AddCycles(entries);
+    return list;
+}
+
+// Renders the scenario in every version and format, checks each report with
+// the strict parsers and that all four read back alike; returns what they
+// read.
+Report RenderEverywhere(const Scenario& scenario, const std::string& caseName) {
+    const auto ids = MakeIds(scenario.altruisticDonors);
+    auto strategy = std::make_shared<FakeCycleStrategy>();
+    strategy->allCycles = scenario.allCycles;
+    strategy->solved = scenario.solved;
+    auto resultSet = std::make_shared<AlgorithmResultSet>();
+    resultSet->Add(std::make_shared<FixedResultAlgorithm>(scenario.name, scenario.result));
+
+    std::vector<std::string> files;
+    std::vector<Report> reports;
+    for (const std::string version : {"peltov1", "peltov2"}) {
+        for (const std::string format : {"json", "xml"}) {
+            const auto display = MakeDisplay(version, format, scenario.maxCycleSize, scenario.chainLength, ids);
+            std::string text;
+            RenderMainTemplate(strategy, resultSet, kAlgorithm, display, text);
+            const std::string file = ::testing::TempDir() + "report_" + caseName + "_" + version + "." + format;
+            std::ofstream(file, std::ios::binary) << text;
+            files.push_back(file);
+            try {
+                reports.push_back(ReadReport(version, format, text));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << version << " " << format << ": " << e.what() << "\n" << text;
+                reports.emplace_back();
+            }
+        }
+    }
+    bool skipped = false;
+    EXPECT_EQ("", StrictParse(files, skipped));
+    if (skipped) {
+        std::cout << "python3 was not found: the reports were checked with JsonCpp's strict mode only\n";
+    }
+    for (size_t i = 1; i < reports.size(); ++i) {
+        EXPECT_TRUE(reports[i] == reports[0]) << files[i] << " reads differently from " << files[0];
+    }
+    return reports[0];
+}
+
+Pair MakePair(const std::string& patient, const std::string& donor, const std::string& backarc = "") {
+    Pair pair;
+    pair.patient = patient;
+    pair.donor = donor;
+    pair.backarc = backarc;
+    pair.tb = "0.333333";
+    pair.dif = "20";
+    pair.s = "0.10000000000000001";
+    return pair;
+}
+
+// Two-cycles 7-9 (id 1) and 11-13 (id 2), internal patients 0-1 and 2-3.
+std::shared_ptr<CycleEntry> TwoCycle7And9() { return MakeEntry(1, {{0, 0}, {1, 1}}, 2000.5); }
+std::shared_ptr<CycleEntry> TwoCycle11And13() { return MakeEntry(2, {{2, 2}, {3, 3}}, 1000); }
+
+TEST(ReportTest, NoCycles) {
+    Scenario scenario;
+    scenario.allCycles = ListOf({});
+    const Report report = RenderEverywhere(scenario, "no_cycles");
+
+    EXPECT_EQ(kAlgorithm, report.algorithm);
+    ASSERT_EQ(1u, report.results.size());
+    const Result& result = report.results[0];
+    EXPECT_EQ(kWeightCriteria, result.description);
+    EXPECT_EQ("0", result.weight);
+    EXPECT_EQ("0", result.total);
+    EXPECT_EQ("0", result.twoWays);
+    EXPECT_EQ("0", result.threeWays);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"two", "0"}, {"three", "0"}}), result.sizes);
+    EXPECT_TRUE(result.chosen.empty());
+    EXPECT_TRUE(result.unused.empty());
+    EXPECT_TRUE(report.hasAll);
+    EXPECT_TRUE(report.all.empty());
+    EXPECT_FALSE(report.hasCollected);
+}
+
+TEST(ReportTest, TwoCyclesOnlyWithMaximumCycleSizeTwo) {
+    Scenario scenario;
+    scenario.maxCycleSize = 2;
+    scenario.result = {TwoCycle7And9(), TwoCycle11And13()};
+    scenario.allCycles = ListOf(scenario.result);
+    const Report report = RenderEverywhere(scenario, "two_cycles");
+
+    const Result& result = report.results.at(0);
+    EXPECT_EQ("3000.5", result.weight);
+    EXPECT_EQ("4", result.total);
+    EXPECT_EQ("2", result.twoWays);
+    EXPECT_EQ("", result.threeWays);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"two", "2"}}), result.sizes);
+    EXPECT_EQ((std::vector<std::string>{"1", "2"}), result.chosen);
+
+    ASSERT_EQ(2u, report.all.size());
+    const Cycle& first = report.all[0];
+    EXPECT_EQ("1", first.id);
+    EXPECT_EQ("2000.5", first.weight);
+    EXPECT_EQ("0", first.backarcs);
+    EXPECT_FALSE(first.chain);
+    EXPECT_EQ((std::vector<Pair>{MakePair("7", "70"), MakePair("9", "90")}), first.pairs);
+    EXPECT_EQ("1000", report.all[1].weight);
+    EXPECT_EQ((std::vector<Pair>{MakePair("11", "110"), MakePair("13", "130")}), report.all[1].pairs);
+}
+
+TEST(ReportTest, ThreeCycleWithBackArcEmbeddedCycleAndAlternativeAfterColumnGeneration) {
+    const auto twoCycle = TwoCycle7And9();
+    // 7 -> 9 -> 11 -> 7, with 9 -> 7 as well: a back arc on the first transplant.
+    auto threeCycle = MakeEntry(3, {{0, 0}, {1, 1}, {2, 2}}, 3001.25);
+    threeCycle->AddBackArc(0, 1, 1);
+    threeCycle->AddEmbeddedCycle(twoCycle);
+    const auto alternative = MakeEntry(4, {{0, 0}, {1, 1}, {2, 2}}, 3001);
+    threeCycle->AddAlternative(alternative);
+
+    Scenario scenario;
+    scenario.result = {threeCycle};
+    scenario.solved = true;
+    const Report report = RenderEverywhere(scenario, "three_cycle");
+
+    const Result& result = report.results.at(0);
+    EXPECT_EQ("3001.25", result.weight);
+    EXPECT_EQ("3", result.total);
+    EXPECT_EQ("0", result.twoWays);
+    EXPECT_EQ("1", result.threeWays);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"two", "0"}, {"three", "1"}}), result.sizes);
+    EXPECT_EQ((std::vector<std::string>{"3"}), result.chosen);
+
+    EXPECT_FALSE(report.hasAll);
+    ASSERT_TRUE(report.hasCollected);
+    ASSERT_EQ(2u, report.collected.size());
+    const Cycle& cycle = report.collected[0];
+    EXPECT_EQ("3", cycle.id);
+    EXPECT_EQ("1", cycle.backarcs);
+    EXPECT_EQ((std::vector<std::string>{"4"}), cycle.alternatives);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::vector<std::string>>>{{"2", {"1"}}}), cycle.embedded);
+    EXPECT_EQ((std::vector<Pair>{MakePair("7", "70", "1"), MakePair("9", "90"), MakePair("11", "110")}), cycle.pairs);
+    EXPECT_EQ("4", report.collected[1].id);
+    EXPECT_EQ("3001", report.collected[1].weight);
+}
+
+TEST(ReportTest, ChainFromItsAltruisticDonorAndTheUnusedAltruisticDonor) {
+    // Altruistic donor 500 (node 5) -> 13 -> 15, stored from patient 13.
+    const auto chain = MakeEntry(5, {{5, 5}, {3, 3}, {4, 4}}, 1234.5678901234567, 5);
+    Scenario scenario;
+    scenario.chainLength = 2;
+    scenario.altruisticDonors = true;
+    scenario.result = {TwoCycle7And9(), chain};
+    scenario.allCycles = ListOf(scenario.result);
+    const Report report = RenderEverywhere(scenario, "chain");
+
+    const Result& result = report.results.at(0);
+    EXPECT_EQ("3235.06789012346", result.weight);
+    EXPECT_EQ("5", result.total);
+    EXPECT_EQ("1", result.twoWays);
+    EXPECT_EQ("1", result.threeWays);
+    EXPECT_EQ((std::vector<std::pair<std::string, std::string>>{{"two", "1"}, {"three", "1"}}), result.sizes);
+    EXPECT_EQ((std::vector<std::string>{"1", "5"}), result.chosen);
+    EXPECT_EQ((std::vector<std::string>{"501"}), result.unused);
+
+    ASSERT_EQ(2u, report.all.size());
+    const Cycle& written = report.all[1];
+    EXPECT_EQ("5", written.id);
+    EXPECT_EQ("1234.56789012346", written.weight);
+    EXPECT_TRUE(written.chain);
+    Pair donor = MakePair("", "500");
+    donor.altruistic = true;
+    Pair last = MakePair("15", "150");
+    last.tb = last.dif = last.s = "0";
+    EXPECT_EQ((std::vector<Pair>{donor, MakePair("13", "130"), last}), written.pairs);
+}
+
+TEST(ReportTest, DescriptionWithQuotesMarkupAndControlCharacters) {
+    Scenario scenario;
+    scenario.name = "Maximise \"size\" <b>&amp;</b> 'x' \\ / {{X}} \x01\x1f\b\t\n\r caf\xC3\xA9 \xFF end";
+    scenario.result = {TwoCycle7And9()};
+    scenario.allCycles = ListOf(scenario.result);
+    const Report report = RenderEverywhere(scenario, "description");
+
+    const std::string expected = "Maximise \"size\" <b>&amp;</b> 'x' \\ / {{X}}    \t\n\r caf\xC3\xA9 \xEF\xBF\xBD end";
+    ASSERT_EQ(expected, ReportText::Clean(scenario.name));
+    EXPECT_EQ(expected, report.results.at(0).description);
+}
+
+// A result, a cycle entry and a list of cycles render their own texts with
+// the templates "result", "basic_cycle_info" (or "full_cycle_info") and
+// "all_cycles".  The report does not use these texts; they must still parse,
+// the fragments once put into a container: the XML list of cycles holds one
+// element per entry, and a peltov2 "full_cycle_info" one record per
+// transplant.
+TEST(ReportTest, ObjectsRenderTheirOwnTexts) {
+    const auto chain = MakeEntry(5, {{5, 5}, {3, 3}, {4, 4}}, 1234.5, 5);
+    const CycleList result = {TwoCycle7And9(), chain};
+    const auto list = ListOf(result);
+    FixedResultAlgorithm algorithm("weight \"criterion\" <1>", result);
+
+    std::vector<std::string> files;
+    for (const std::string version : {"peltov1", "peltov2"}) {
+        for (const std::string format : {"json", "xml"}) {
+            const auto display = MakeDisplay(version, format, 3, 2, MakeIds(true));
+            const bool xml = format == "xml";
+            const std::string result = algorithm.Display(display);
+            const std::string basic = chain->FillTemplate(display);
+            display->displayFormat = 0;
+            std::string full = chain->FillTemplate(display);
+            if (version == "peltov2") full = xml ? "<cycle>" + full + "</cycle>" : "[" + full + "]";
+            std::string cycles = list->FillTemplate(display);
+            if (xml) cycles = "<cycles>" + cycles + "</cycles>";
+
+            const char* description =
+                xml ? "weight &quot;criterion&quot; &lt;1&gt;" : "weight \\\"criterion\\\" \\u003C1\\u003E";
+            EXPECT_NE(std::string::npos, result.find(description)) << result;
+            EXPECT_NE(std::string::npos, result.find(xml ? "501" : "[501]")) << result;
+            EXPECT_NE(std::string::npos, basic.find("500")) << basic;
+            EXPECT_NE(std::string::npos, cycles.find("2000.5")) << cycles;
+            const std::pair<const char*, const std::string*> texts[] = {
+                {"result", &result}, {"basic", &basic}, {"full", &full}, {"cycles", &cycles}};
+            for (const auto& [kind, text] : texts) {
+                const std::string file = ::testing::TempDir() + "own_text_" + kind + "_" + version + "." + format;
+                std::ofstream(file, std::ios::binary) << *text;
+                files.push_back(file);
+            }
+        }
+    }
+    bool skipped = false;
+    EXPECT_EQ("", StrictParse(files, skipped));
+}
+
+// The examples of docs/report-format.md are reports too.
+TEST(ReportTest, DocumentedExamplesParse) {
+    std::ifstream in(std::string(KIDNEY_SOURCE_DIR) + "/docs/report-format.md");
+    ASSERT_TRUE(in) << "docs/report-format.md";
+    std::vector<std::string> files;
+    std::string line, format, block;
+    while (std::getline(in, line)) {
+        if (format.empty() && (line == "```xml" || line == "```json")) {
+            format = line.substr(3);
+            block.clear();
+        } else if (!format.empty() && line == "```") {
+            const std::string file =
+                ::testing::TempDir() + "documented_example_" + std::to_string(files.size()) + "." + format;
+            std::ofstream(file, std::ios::binary) << block;
+            files.push_back(file);
+            format.clear();
+        } else if (!format.empty()) {
+            block += line + "\n";
+        }
+    }
+    EXPECT_EQ(4u, files.size());
+    bool skipped = false;
+    EXPECT_EQ("", StrictParse(files, skipped));
+}
+
+}  // namespace
