@@ -1,0 +1,222 @@
+#include "AbaLp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "CoinMessageHandler.hpp"
+#include "CoinPackedMatrix.hpp"
+#include "OsiClpSolverInterface.hpp"
+
+namespace {
+
+void silence(OsiClpSolverInterface& solver) {
+    solver.messageHandler()->setLogLevel(0);
+    solver.getModelPtr()->messageHandler()->setLogLevel(0);
+    solver.getModelPtr()->setLogLevel(0);
+    solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
+    // Presolve would lose the basis between solves.
+    solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
+    solver.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
+}
+
+// How far a Farkas proof must clear the right-hand side to count.
+constexpr double kRayTolerance = 1e-7;
+
+}  // namespace
+
+AbaLp::AbaLp(AbaOptSense sense) : solver_(std::make_unique<OsiClpSolverInterface>()) {
+    silence(*solver_);
+    solver_->setObjSense(sense == AbaOptSense::Max ? -1.0 : 1.0);
+}
+
+AbaLp::~AbaLp() = default;
+
+void AbaLp::setRows(const std::vector<double>& lower, const std::vector<double>& upper) {
+    const int n = static_cast<int>(lower.size());
+    CoinPackedMatrix matrix(true, n, 0, 0, nullptr, nullptr, nullptr, nullptr);
+    matrix.setDimensions(n, 0);
+    const double sense = solver_->getObjSense();
+    solver_->loadProblem(matrix, nullptr, nullptr, nullptr, lower.data(), upper.data());
+    solver_->setObjSense(sense);
+}
+
+int AbaLp::addColumns(const std::vector<int>& starts, const std::vector<int>& rows,
+                      const std::vector<double>& values, const std::vector<double>& obj,
+                      const std::vector<double>& lower, const std::vector<double>& upper) {
+    const int first = solver_->getNumCols();
+    const int n = static_cast<int>(obj.size());
+    if (n == 0) return first;
+    solver_->addCols(n, starts.data(), rows.data(), values.data(), lower.data(), upper.data(), obj.data());
+    return first;
+}
+
+bool AbaLp::setBounds(int j, double lower, double upper) {
+    if (solver_->getColLower()[j] == lower && solver_->getColUpper()[j] == upper) return false;
+    solver_->setColBounds(j, lower, upper);
+    return true;
+}
+
+double AbaLp::lower(int j) const { return solver_->getColLower()[j]; }
+double AbaLp::upper(int j) const { return solver_->getColUpper()[j]; }
+
+AbaLp::Outcome AbaLp::solve(AbaLpMethod method) {
+    const bool dual = method == AbaLpMethod::Dual;
+    auto run = [this](bool useDual, bool fresh) {
+        solver_->setHintParam(OsiDoDualInInitial, useDual, OsiHintDo);
+        solver_->setHintParam(OsiDoDualInResolve, useDual, OsiHintDo);
+        if (fresh) {
+            solver_->initialSolve();
+        } else {
+            solver_->resolve();
+        }
+        iterations_ += solver_->getIterationCount();
+        solved_ = true;
+        if (solver_->isProvenOptimal()) return Outcome::Optimal;
+        if (solver_->isProvenPrimalInfeasible()) return Outcome::Infeasible;
+        return Outcome::Failed;
+    };
+    Outcome outcome = run(dual, !solved_);
+    if (outcome == Outcome::Failed) {
+        // Primal simplex sometimes stops without a proof either way; the
+        // dual simplex settles it.
+        outcome = run(true, false);
+    }
+    return outcome;
+}
+
+double AbaLp::value() const { return solver_->getObjValue(); }
+const double* AbaLp::x() const { return solver_->getColSolution(); }
+const double* AbaLp::y() const { return solver_->getRowPrice(); }
+int AbaLp::numRows() const { return solver_->getNumRows(); }
+int AbaLp::numCols() const { return solver_->getNumCols(); }
+
+bool AbaLp::farkasRay(std::vector<double>& ray) {
+    const int m = solver_->getNumRows();
+    const int n = solver_->getNumCols();
+    const double* rowLower = solver_->getRowLower();
+    const double* rowUpper = solver_->getRowUpper();
+    const double inf = solver_->getInfinity();
+
+    OsiClpSolverInterface phase1;
+    silence(phase1);
+    const CoinPackedMatrix* byCol = solver_->getMatrixByCol();
+    std::vector<double> zero(static_cast<std::size_t>(n), 0.0);
+    phase1.loadProblem(*byCol, solver_->getColLower(), solver_->getColUpper(), zero.data(), rowLower, rowUpper);
+    // One artificial per violated side: -1 on a <= side, +1 on a >= side.
+    std::vector<int> starts{0};
+    std::vector<int> rows;
+    std::vector<double> values, obj, lo, up;
+    for (int i = 0; i < m; ++i) {
+        const bool hasUpper = rowUpper[i] < inf;
+        const bool hasLower = rowLower[i] > -inf;
+        if (hasUpper) {
+            rows.push_back(i);
+            values.push_back(-1.0);
+            starts.push_back(static_cast<int>(rows.size()));
+            obj.push_back(-1.0);
+        }
+        if (hasLower) {
+            rows.push_back(i);
+            values.push_back(1.0);
+            starts.push_back(static_cast<int>(rows.size()));
+            obj.push_back(-1.0);
+        }
+    }
+    lo.assign(obj.size(), 0.0);
+    up.assign(obj.size(), inf);
+    phase1.addCols(static_cast<int>(obj.size()), starts.data(), rows.data(), values.data(), lo.data(), up.data(),
+                   obj.data());
+    phase1.setObjSense(-1.0);
+    phase1.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
+    phase1.initialSolve();
+    iterations_ += phase1.getIterationCount();
+    if (!phase1.isProvenOptimal()) return false;
+    ray.assign(phase1.getRowPrice(), phase1.getRowPrice() + m);
+    return checkRay(ray);
+}
+
+bool AbaLp::checkRay(const std::vector<double>& ray) const {
+    const int m = solver_->getNumRows();
+    const int n = solver_->getNumCols();
+    const double* rowLower = solver_->getRowLower();
+    const double* rowUpper = solver_->getRowUpper();
+    const double* colLower = solver_->getColLower();
+    const double* colUpper = solver_->getColUpper();
+    const double inf = solver_->getInfinity();
+    // r'b over the side each row's sign refers to.
+    double rb = 0.0;
+    double scale = 0.0;
+    for (int i = 0; i < m; ++i) {
+        const double r = ray[static_cast<std::size_t>(i)];
+        if (r > kRayTolerance) {
+            if (rowUpper[i] >= inf) return false;
+            rb += r * rowUpper[i];
+        } else if (r < -kRayTolerance) {
+            if (rowLower[i] <= -inf) return false;
+            rb += r * rowLower[i];
+        }
+        scale = std::max(scale, std::fabs(r));
+    }
+    if (scale == 0.0) return false;
+    // The least r'Ax over the bounds.
+    const CoinPackedMatrix* byCol = solver_->getMatrixByCol();
+    const int* start = byCol->getVectorStarts();
+    const int* length = byCol->getVectorLengths();
+    const int* index = byCol->getIndices();
+    const double* element = byCol->getElements();
+    double least = 0.0;
+    for (int j = 0; j < n; ++j) {
+        double d = 0.0;
+        for (int k = start[j]; k < start[j] + length[j]; ++k) d += ray[static_cast<std::size_t>(index[k])] * element[k];
+        if (d > 0.0) {
+            if (colLower[j] <= -inf) return false;
+            least += d * colLower[j];
+        } else if (d < 0.0) {
+            if (colUpper[j] >= inf) return false;
+            least += d * colUpper[j];
+        }
+    }
+    return least > rb + kRayTolerance * std::max(1.0, scale);
+}
+
+std::string AbaLp::text() const {
+    std::ostringstream out;
+    out.precision(15);
+    const int m = solver_->getNumRows();
+    const int n = solver_->getNumCols();
+    const double inf = solver_->getInfinity();
+    const double* obj = solver_->getObjCoefficients();
+    out << (solver_->getObjSense() < 0 ? "Maximize" : "Minimize") << "\n obj:";
+    for (int j = 0; j < n; ++j) {
+        if (obj[j] != 0.0) out << (obj[j] < 0 ? " - " : " + ") << std::fabs(obj[j]) << " x" << j;
+    }
+    out << "\nSubject To\n";
+    const CoinPackedMatrix* byRow = solver_->getMatrixByRow();
+    const double* rowLower = solver_->getRowLower();
+    const double* rowUpper = solver_->getRowUpper();
+    for (int i = 0; i < m; ++i) {
+        const CoinShallowPackedVector row = byRow->getVector(i);
+        out << " r" << i << ":";
+        for (int k = 0; k < row.getNumElements(); ++k) {
+            const double v = row.getElements()[k];
+            out << (v < 0 ? " - " : " + ") << std::fabs(v) << " x" << row.getIndices()[k];
+        }
+        if (rowLower[i] == rowUpper[i]) {
+            out << " = " << rowUpper[i];
+        } else if (rowUpper[i] < inf) {
+            out << " <= " << rowUpper[i];
+            if (rowLower[i] > -inf) out << " (>= " << rowLower[i] << ")";
+        } else {
+            out << " >= " << rowLower[i];
+        }
+        out << "\n";
+    }
+    out << "Bounds\n";
+    for (int j = 0; j < n; ++j) {
+        out << " " << solver_->getColLower()[j] << " <= x" << j << " <= " << solver_->getColUpper()[j] << "\n";
+    }
+    out << "End";
+    return out.str();
+}

@@ -1,0 +1,64 @@
+#ifndef ABA_LP_H
+#define ABA_LP_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AbaTypes.h"
+
+class OsiClpSolverInterface;
+
+// The one linear programme of a search tree, solved by Clp.  It holds every
+// row and every column ever activated; a column that is not active at the
+// node being solved has bounds [0, 0], so switching nodes or branching only
+// changes bounds and every solve starts from the previous basis.
+class AbaLp {
+public:
+    enum class Outcome { Optimal, Infeasible, Failed };
+
+    explicit AbaLp(AbaOptSense sense);
+    ~AbaLp();
+    AbaLp(const AbaLp&) = delete;
+    AbaLp& operator=(const AbaLp&) = delete;
+
+    // Rows lower <= a'x <= upper; called once, before any column.
+    void setRows(const std::vector<double>& lower, const std::vector<double>& upper);
+    // Appends columns (starts has one entry more than obj); answers the index
+    // of the first.
+    int addColumns(const std::vector<int>& starts, const std::vector<int>& rows, const std::vector<double>& values,
+                   const std::vector<double>& obj, const std::vector<double>& lower, const std::vector<double>& upper);
+    // Sets the bounds of column j; answers whether they changed.
+    bool setBounds(int j, double lower, double upper);
+    double lower(int j) const;
+    double upper(int j) const;
+
+    Outcome solve(AbaLpMethod method);
+    double value() const;
+    const double* x() const;
+    const double* y() const;
+    int numRows() const;
+    int numCols() const;
+    long iterations() const { return iterations_; }
+
+    // After an Infeasible solve: the duals of the phase-1 programme (the same
+    // columns and bounds, objective 0, one artificial per row side, maximise
+    // minus their sum).  They prove infeasibility: r >= 0 on <= rows, r <= 0
+    // on >= rows, and r'Ax > r'b for every x within the bounds.  Answers
+    // false when no such proof was found.
+    bool farkasRay(std::vector<double>& ray);
+
+    // The programme as text (objective, rows, bounds) for the log.
+    std::string text() const;
+
+    OsiClpSolverInterface& solver() { return *solver_; }
+
+private:
+    bool checkRay(const std::vector<double>& ray) const;
+
+    std::unique_ptr<OsiClpSolverInterface> solver_;
+    bool solved_ = false;
+    long iterations_ = 0;
+};
+
+#endif

@@ -1,0 +1,313 @@
+#include "AbaMaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "AbaConstraint.h"
+#include "AbaLp.h"
+#include "AbaStdoutGuard.h"
+#include "AbaSub.h"
+#include "AbaVarPool.h"
+#include "AbaVariable.h"
+#include "CoinFinite.hpp"
+
+namespace {
+
+// Relative gap below which a node's bound no longer beats the best solution
+// (objectives that are not all-integer).
+constexpr double kFathomTolerance = 1e-9;
+// Slack when rounding an all-integer bound: LP values carry noise of about
+// 1e-7 relative between warm and cold solves.
+constexpr double kRoundTolerance = 1e-6;
+
+}  // namespace
+
+AbaMaster::AbaMaster(const std::string& problemName, bool cutting, bool pricing, AbaOptSense sense, double eps,
+                     double machineEps, double infinity, bool readParamFromFile)
+    : problemName_(problemName), pricing_(pricing), sense_(sense), eps_(eps), machineEps_(machineEps),
+      infinity_(infinity) {
+    if (cutting) throw std::invalid_argument("AbaMaster: cutting planes are not supported");
+    if (readParamFromFile) throw std::invalid_argument("AbaMaster: parameters are set in code, not read from a file");
+    primalBound_ = maximize() ? -infinity_ : infinity_;
+    dualBound_ = maximize() ? infinity_ : -infinity_;
+}
+
+AbaMaster::~AbaMaster() = default;
+
+const char* AbaMaster::statusText(Status status) {
+    switch (status) {
+        case Status::Unprocessed: return "Unprocessed";
+        case Status::Optimal: return "Optimal";
+        case Status::Infeasible: return "Infeasible";
+        case Status::MaxCowTime: return "MaxCowTime";
+        case Status::Error: return "Error";
+    }
+    return "Error";
+}
+
+bool AbaMaster::betterPrimal(double x) const { return maximize() ? x > primalBound_ : x < primalBound_; }
+bool AbaMaster::betterDual(double x) const { return maximize() ? x < dualBound_ : x > dualBound_; }
+bool AbaMaster::primalBoundAvailable() const { return std::fabs(primalBound_) < infinity_; }
+bool AbaMaster::dualBoundAvailable() const { return std::fabs(dualBound_) < infinity_; }
+
+double AbaMaster::guarantee() const {
+    if (!primalBoundAvailable() || !dualBoundAvailable()) return infinity_;
+    const double gap = std::fabs(dualBound_ - primalBound_);
+    if (gap == 0.0) return 0.0;
+    if (primalBound_ == 0.0) return infinity_;
+    return 100.0 * gap / std::fabs(primalBound_);
+}
+
+void AbaMaster::pricingFreq(int frequency) {
+    if (frequency < 0) throw std::invalid_argument("AbaMaster: the pricing frequency must not be negative");
+    pricingFreq_ = frequency;
+}
+
+void AbaMaster::varElimMode(VarElimMode mode) { varElimMode_ = mode; }
+
+void AbaMaster::maxCowTime(const std::string& hhmmss) {
+    static const std::regex form("^([0-9]+):([0-9]{1,2}):([0-9]{1,2})$");
+    std::smatch m;
+    if (!std::regex_match(hhmmss, m, form) || std::stoi(m[2].str()) > 59 || std::stoi(m[3].str()) > 59 ||
+        m[1].str().size() > 6) {
+        throw std::invalid_argument("AbaMaster: the time limit \"" + hhmmss + "\" is not of the form hh:mm:ss");
+    }
+    maxCowSeconds_ = std::stod(m[1].str()) * 3600.0 + std::stoi(m[2].str()) * 60.0 + std::stoi(m[3].str());
+}
+
+void AbaMaster::nBranchingVariableCandidates(int n) {
+    if (n < 1) throw std::invalid_argument("AbaMaster: the number of branching candidates must be at least 1");
+    nCandidates_ = n;
+}
+
+void AbaMaster::deadline(std::chrono::steady_clock::time_point when) {
+    hasDeadline_ = true;
+    deadline_ = when;
+}
+
+bool AbaMaster::timeUp() const {
+    const auto now = std::chrono::steady_clock::now();
+    return (hasCowDeadline_ && now >= cowDeadline_) || (hasDeadline_ && now >= deadline_);
+}
+
+void AbaMaster::out(const std::string& text) const {
+    if (sink_) sink_(text);
+}
+
+long AbaMaster::lpIterations() const { return lp_ ? lp_->iterations() : 0; }
+int AbaMaster::nVarPool() const { return pool_ ? pool_->number() : 0; }
+
+void AbaMaster::initializePools(AbaBuffer<AbaConstraint>& constraints, AbaBuffer<AbaVariable>& variables,
+                                int /*varReserve*/, int /*conReserve*/, bool dynamicCutPool) {
+    if (dynamicCutPool) throw std::invalid_argument("AbaMaster: cutting planes are not supported");
+    rows_ = constraints.release();
+    rowPtrs_.clear();
+    for (const auto& row : rows_) rowPtrs_.push_back(row.get());
+    startVars_.clear();
+    std::vector<char> taken;
+    for (auto& var : variables.release()) {
+        AbaColumn column;
+        var->nonZeros(rowPtrs_, column.index, column.value);
+        const auto [index, isNew] = pool_->insert(std::move(var), std::move(column));
+        if (isNew) startVars_.push_back(index);
+    }
+    poolsInitialized_ = true;
+}
+
+void AbaMaster::buildLp() {
+    std::vector<double> lower, upper;
+    for (const AbaConstraint* row : rowPtrs_) {
+        switch (row->sense()) {
+            case AbaCSense::Less: lower.push_back(-COIN_DBL_MAX); upper.push_back(row->rhs()); break;
+            case AbaCSense::Equal: lower.push_back(row->rhs()); upper.push_back(row->rhs()); break;
+            case AbaCSense::Greater: lower.push_back(row->rhs()); upper.push_back(COIN_DBL_MAX); break;
+        }
+    }
+    lp_->setRows(lower, upper);
+}
+
+double AbaMaster::roundBound(double value) const {
+    if (!objInteger_) return value;
+    const double slack = kRoundTolerance * std::max(1.0, std::fabs(value));
+    return maximize() ? std::floor(value + slack) : std::ceil(value - slack);
+}
+
+bool AbaMaster::canFathom(double bound) const {
+    if (!primalBoundAvailable()) return false;
+    if (objInteger_) return maximize() ? bound < primalBound_ + 0.5 : bound > primalBound_ - 0.5;
+    const double slack = kFathomTolerance * std::max(1.0, std::fabs(primalBound_));
+    return maximize() ? bound <= primalBound_ + slack : bound >= primalBound_ - slack;
+}
+
+void AbaMaster::updateDualBound(const std::vector<double>& liveBounds) {
+    if (liveBounds.empty()) return;
+    const double best = maximize() ? *std::max_element(liveBounds.begin(), liveBounds.end())
+                                   : *std::min_element(liveBounds.begin(), liveBounds.end());
+    if (betterDual(best)) dualBound_ = best;
+}
+
+int AbaMaster::solveLp(AbaLpMethod method) {
+    const auto start = std::chrono::steady_clock::now();
+    const AbaLp::Outcome outcome = lp_->solve(method);
+    lpSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++nLp_;
+    return static_cast<int>(outcome);
+}
+
+AbaMaster::Status AbaMaster::optimize() {
+    {
+        const AbaStdoutGuard quiet;
+        status_ = run();
+    }
+    std::ostringstream text;
+    text << "Branch and price of " << problemName_ << " ended: " << statusText(status_) << "; primal bound "
+         << primalBound_ << ", dual bound " << dualBound_ << "; " << nSub_ << " nodes, " << nLp_
+         << " LP solves (" << lpIterations() << " iterations, " << lpSeconds_ << " s), " << nPricing_
+         << " pricing calls, " << nVarPool() << " columns in the pool";
+    if (outLevel_ != OutLevel::Silent) out(text.str());
+    return status_;
+}
+
+AbaMaster::Status AbaMaster::run() {
+    nSub_ = nLp_ = nPricing_ = 0;
+    lpSeconds_ = 0.0;
+    pool_ = std::make_unique<AbaVarPool>();
+    lp_ = std::make_unique<AbaLp>(sense_);
+    rows_.clear();
+    rowPtrs_.clear();
+    poolsInitialized_ = false;
+
+    initializeParameters();
+    hasCowDeadline_ = maxCowSeconds_ > 0.0;
+    if (hasCowDeadline_) {
+        cowDeadline_ = std::chrono::steady_clock::now() +
+                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(maxCowSeconds_));
+    }
+    initializeOptimization();
+    if (!poolsInitialized_) throw std::logic_error("AbaMaster: initializePools was not called");
+    buildLp();
+
+    std::vector<std::unique_ptr<AbaSub>> open;
+    std::vector<std::unique_ptr<AbaSub>> done;
+    {
+        std::unique_ptr<AbaSub> root(firstSub());
+        root->bound_ = dualBound_;
+        for (const int index : startVars_) root->activate(index);
+        root->addPendingColumns();
+        open.push_back(std::move(root));
+    }
+    while (!open.empty()) {
+        std::unique_ptr<AbaSub> node = std::move(open.back());
+        open.pop_back();
+        node->id_ = ++nSub_;
+        if (canFathom(node->bound_)) {
+            node->release();
+            done.push_back(std::move(node));
+            continue;
+        }
+        std::vector<std::unique_ptr<AbaSub>> sons;
+        const NodeEnd end = process(*node, sons);
+        if (end == NodeEnd::TimeUp || end == NodeEnd::Failed) {
+            std::vector<double> live{node->bound_};
+            for (const auto& n : open) live.push_back(n->bound_);
+            updateDualBound(live);
+            return end == NodeEnd::TimeUp ? Status::MaxCowTime : Status::Error;
+        }
+        for (auto it = sons.rbegin(); it != sons.rend(); ++it) open.push_back(std::move(*it));
+        node->release();
+        done.push_back(std::move(node));
+        std::vector<double> live;
+        for (const auto& n : open) live.push_back(n->bound_);
+        updateDualBound(live);
+        if (timeUp() && !open.empty()) return Status::MaxCowTime;
+    }
+    if (!primalBoundAvailable()) return Status::Infeasible;
+    dualBound_ = primalBound_;
+    return Status::Optimal;
+}
+
+AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<AbaSub>>& sons) {
+    int nBoundChanges = node.applyBounds();
+    int nAdded = 0;
+    for (;;) {
+        const auto outcome = static_cast<AbaLp::Outcome>(solveLp(node.chooseLpMethod(nAdded, nBoundChanges)));
+        nAdded = 0;
+        nBoundChanges = 0;
+        if (outcome == AbaLp::Outcome::Failed) {
+            out("The linear programme of node " + std::to_string(node.id_) + " could not be solved");
+            return NodeEnd::Failed;
+        }
+        node.infeasible_ = outcome == AbaLp::Outcome::Infeasible;
+        if (node.infeasible_) {
+            std::vector<double> ray;
+            if (!lp_->farkasRay(ray)) {
+                out("No proof of infeasibility for node " + std::to_string(node.id_));
+                return NodeEnd::Failed;
+            }
+            node.readSolution();
+            node.y_ = std::move(ray);
+        } else {
+            node.readSolution();
+        }
+        if (timeUp()) return NodeEnd::TimeUp;
+
+        if (node.infeasible_) {
+            std::vector<int> rows;
+            for (std::size_t i = 0; i < node.y_.size(); ++i) {
+                if (node.y_[i] != 0.0) rows.push_back(static_cast<int>(i));
+            }
+            AbaBuffer<AbaVariable> newVars(node.freeVarRoom());
+            const int answer = node.initMakeFeas(rows, newVars);
+            ++nPricing_;
+            if (timeUp()) return NodeEnd::TimeUp;
+            if (answer == 0) {
+                nAdded = node.addVars(newVars);
+                if (nAdded > 0) continue;
+            }
+            if (outLevel_ != OutLevel::Silent) out("Node " + std::to_string(node.id_) + " is infeasible");
+            return NodeEnd::Fathomed;
+        }
+
+        if (node.feasible() && betterPrimal(node.lpValue_)) primalBound_ = node.lpValue_;
+        const int before = node.nVar();
+        const int priced = pricingFreq_ > 0 ? node.pricing() : 0;
+        ++nPricing_;
+        if (timeUp()) return NodeEnd::TimeUp;
+        if (priced > 0 && node.nVar() > before) {
+            nAdded = node.nVar() - before;
+            continue;
+        }
+        break;
+    }
+
+    // The programme has converged: its value bounds the subtree.
+    const double bound = roundBound(node.lpValue_);
+    if (maximize() ? bound < node.bound_ : bound > node.bound_) node.bound_ = bound;
+    if (!node.father_) {
+        updateDualBound({node.bound_});
+    }
+    if (printLp_) out(lp_->text());
+    if (outLevel_ != OutLevel::Silent) {
+        std::ostringstream text;
+        text.precision(15);
+        text << "Node " << node.id_ << " (level " << node.level_ << "): LP value " << node.lpValue_ << ", bound "
+             << node.bound_ << ", " << node.nVar() << " active columns; primal bound " << primalBound_
+             << ", dual bound " << dualBound_;
+        out(text.str());
+    }
+    if (canFathom(node.bound_)) return NodeEnd::Fathomed;
+
+    std::vector<AbaBranchRule> rules;
+    if (node.generateBranchRules(rules) == 1) return NodeEnd::Fathomed;
+    if (rules.empty()) {
+        out("No branching rule for node " + std::to_string(node.id_));
+        return NodeEnd::Failed;
+    }
+    for (const AbaBranchRule& rule : rules) sons.emplace_back(node.generateSon(rule));
+    return NodeEnd::Branched;
+}

@@ -1,0 +1,151 @@
+#ifndef ABA_TEST_PROBLEM_H
+#define ABA_TEST_PROBLEM_H
+
+// A small set-packing problem for the framework's tests: rows
+// lo <= sum a_j x_j <= up, 0/1 columns drawn from a hidden list.  A test
+// chooses which columns start, how the pricer behaves and what it records.
+
+#include <functional>
+#include <vector>
+
+#include "AbaConstraint.h"
+#include "AbaMaster.h"
+#include "AbaSub.h"
+#include "AbaVariable.h"
+
+struct TestColumn {
+    double obj;
+    std::vector<int> rows;
+    std::vector<double> values;
+};
+
+struct TestRowSpec {
+    AbaCSense sense;
+    double rhs;
+};
+
+class TestRow : public AbaConstraint {
+public:
+    TestRow(AbaMaster* master, int index, const TestRowSpec& spec)
+        : AbaConstraint(master, nullptr, spec.sense, spec.rhs, false, false, true), index(index) {}
+    double coeff(const AbaVariable* var) const override;
+    int index;
+};
+
+class TestVar : public AbaVariable {
+public:
+    TestVar(AbaMaster* master, int id, const TestColumn& column)
+        : AbaVariable(master, nullptr, true, false, column.obj, 0.0, 1.0, AbaVarType::Binary), id(id),
+          column(column) {}
+    int id;
+    TestColumn column;
+};
+
+inline double TestRow::coeff(const AbaVariable* var) const {
+    const auto& c = static_cast<const TestVar*>(var)->column;
+    for (std::size_t k = 0; k < c.rows.size(); ++k) {
+        if (c.rows[k] == index) return c.values[k];
+    }
+    return 0.0;
+}
+
+enum class PricerKind {
+    Careful,   // offers at most `perCall` improving columns, never one fixed to 0
+    Reckless,  // offers every improving column, fixed to 0 or not
+    None       // offers nothing
+};
+
+class TestMaster : public AbaMaster {
+public:
+    TestMaster(std::vector<TestRowSpec> rows, std::vector<TestColumn> hidden, std::vector<int> start,
+               AbaOptSense sense = AbaOptSense::Max)
+        : AbaMaster("test", false, true, sense), rowSpecs(std::move(rows)), hidden(std::move(hidden)),
+          start(std::move(start)) {}
+
+    std::vector<TestRowSpec> rowSpecs;
+    std::vector<TestColumn> hidden;
+    std::vector<int> start;
+    PricerKind pricer = PricerKind::Careful;
+    int perCall = 2;
+    int candidates = 1;
+    bool integerObjective = false;
+    double givenPrimal = 0.0;
+    bool hasGivenPrimal = false;
+    std::function<void(AbaSub&)> onPricing;  // called at every pricing and Farkas call
+    int offersOfFixedColumns = 0;
+
+protected:
+    void initializeParameters() override {
+        nBranchingVariableCandidates(candidates);
+        objInteger(integerObjective);
+    }
+    void initializeOptimization() override {
+        if (hasGivenPrimal) primalBound(givenPrimal);
+        AbaBuffer<AbaConstraint> rows(static_cast<int>(rowSpecs.size()));
+        for (std::size_t i = 0; i < rowSpecs.size(); ++i) rows.push(new TestRow(this, static_cast<int>(i), rowSpecs[i]));
+        AbaBuffer<AbaVariable> vars(static_cast<int>(start.size()));
+        for (const int j : start) vars.push(new TestVar(this, j, hidden[static_cast<std::size_t>(j)]));
+        initializePools(rows, vars, 0, 0, false);
+    }
+    AbaSub* firstSub() override;
+};
+
+class TestSub : public AbaSub {
+public:
+    explicit TestSub(TestMaster* master) : AbaSub(master, 0.0, 50.0, 0.0, true), test(master) {}
+    TestSub(TestMaster* master, AbaSub* father, const AbaBranchRule& rule)
+        : AbaSub(master, father, rule), test(master) {}
+
+protected:
+    // Value of hidden column j under the current duals: the reduced cost, or
+    // on an infeasible programme the ray's product r'a.
+    double score(const TestColumn& c) const {
+        double s = lpInfeasible() ? 0.0 : c.obj;
+        for (std::size_t k = 0; k < c.rows.size(); ++k) {
+            const double y = yVal(c.rows[k]) * c.values[k];
+            s += lpInfeasible() ? y : -y;
+        }
+        return s;
+    }
+    int offer(AbaBuffer<AbaVariable>& buffer) {
+        const bool farkas = lpInfeasible();
+        const double sign = test->maximize() ? 1.0 : -1.0;
+        for (std::size_t j = 0; j < test->hidden.size(); ++j) {
+            if (test->pricer == PricerKind::None) break;
+            if (test->pricer == PricerKind::Careful && buffer.number() >= test->perCall) break;
+            const double s = score(test->hidden[j]);
+            if (farkas ? s >= -1e-9 : sign * s <= 1e-9) continue;
+            auto* var = new TestVar(test, static_cast<int>(j), test->hidden[j]);
+            if (isActive(*var) && !fixedToZero(*var)) {
+                delete var;
+                continue;
+            }
+            if (fixedToZero(*var)) {
+                ++test->offersOfFixedColumns;
+                if (test->pricer == PricerKind::Careful) {
+                    delete var;
+                    continue;
+                }
+            }
+            buffer.push(var);
+        }
+        return buffer.number();
+    }
+    int pricing() override {
+        if (test->onPricing) test->onPricing(*this);
+        AbaBuffer<AbaVariable> buffer(freeVarRoom());
+        offer(buffer);
+        return addVars(buffer);
+    }
+    int initMakeFeas(const std::vector<int>&, AbaBuffer<AbaVariable>& newVars) override {
+        if (test->onPricing) test->onPricing(*this);
+        return offer(newVars) > 0 ? 0 : 1;
+    }
+    AbaSub* generateSon(const AbaBranchRule& rule) override { return new TestSub(test, this, rule); }
+
+    TestMaster* test;
+};
+
+inline AbaSub* TestMaster::firstSub() { return new TestSub(this); }
+
+#endif
