@@ -20,7 +20,7 @@
 #include "MaxEffectivePairwiseConstraint.h"
 #include "PoolBuilder.h"
 #include "cycles/PricingCycleStrategy.h"
-#include "StdoutSilencer.h"
+#include "frame/StdoutSilencer.h"
 #include "TestSupport.h"
 
 namespace {
