@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include <boost/container/small_vector.hpp>
+#include <vector>
 
 class CycleEntry;
 
@@ -29,7 +29,7 @@ public:
 
 private:
     // participant, donor, participant, donor, ...
-    boost::container::small_vector<int32_t, 8> values_;
+    std::vector<int32_t> values_;
 };
 
 #endif

@@ -9,11 +9,11 @@
 
 #include "cycles/ColumnKey.h"
 #include "cycles/CycleEntryGenerator.h"
+#include "cycles/CycleSearchGraph.h"
 #include "cycles/EmbeddedCycleCounter.h"
 #include "pricing/PricingResult.h"
 
 class AlgorithmContext;
-class CycleSearchGraph;
 class ExchangeList;
 class InputData;
 class IPObjective;
@@ -54,14 +54,29 @@ protected:
     // The shared graph, built on first use.
     const CycleSearchGraph& Graph();
     bool IsAltruist(int32_t id) const { return generator_.IsAltruisticNode(id); }
-    // Starts a call: empty columns, nothing returned yet, the given limit.
-    void Begin(int32_t steps);
-    // Offers the entries of the closed path (arcs[i]: path[i] -> the next);
-    // returns true once the limit is reached.
-    bool OfferPath(const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs);
+    // Starts a call: empty columns, nothing returned yet, the given limit
+    // (0 or less: none).
+    void Begin(std::shared_ptr<ValueAccessor> accessor, int32_t steps);
     // Whether a counted entry passes the search's own test.
     virtual bool Accepts(const std::shared_ptr<CycleEntry>& entry) = 0;
     bool LimitReached() const { return steps_ > 0 && static_cast<int32_t>(result_.columns->size()) >= steps_; }
+
+    // The path search shared by the finders.  Every participant p has a
+    // weight w(p) (its row's value, plus for an altruistic donor's node its
+    // altruistic row's value and the smallest altruistic value m); a path
+    // is extended by w only while bound - (sum of the path's weights) -
+    // w(w) > epsilon, so a bound no column's sum can exceed prunes nothing
+    // that could pass.  Neighbours are tried in ascending weight, equal
+    // weights in the exchange list's order.
+    void PrepareSearch(std::vector<double> weights, double bound);
+    // Searches every simple path from root over the allowed participants
+    // (id at least minId and not excluded) within the length limits,
+    // offering every path that closes back to root.  Returns true when the
+    // limit was reached (the search stops there).
+    bool SearchRoot(int32_t root, int32_t minId);
+    // Participants no later root's search may use.
+    void Exclude(int32_t id) { excluded_[static_cast<std::size_t>(id)] = 1; }
+    double Weight(int32_t id) const { return weights_[static_cast<std::size_t>(id)]; }
 
     std::shared_ptr<ExchangeList> exchangeList_;
     std::shared_ptr<InputData> inputData_;
@@ -73,9 +88,41 @@ protected:
     PricingResult result_;
 
 private:
+    bool Extend(int32_t v);
+    bool Allowed(int32_t id) const {
+        return id >= minId_ && !excluded_[static_cast<std::size_t>(id)];
+    }
+    const std::vector<const CycleSearchGraph::Arc*>& Sorted(int32_t v);
+    bool OfferClosed(const CycleSearchGraph::Arc* closingArc);
+
     int32_t steps_ = 0;
     std::unordered_set<ColumnKey, ColumnKey::Hasher> returned_;
-    CycleList expanded_;   // scratch of OfferPath
+    CycleList expanded_;
+
+    // Search state.
+    std::vector<double> weights_;
+    double bound_ = 0.0;
+    double epsilon_ = 0.0;
+    int32_t maxCycle_ = 0;
+    int32_t chainCap_ = 0;    // chain length + 1
+    int32_t maxLength_ = 0;   // the larger of the two
+    int32_t root_ = -1;
+    int32_t minId_ = 0;
+    int32_t altruistOnPath_ = -1;
+    int32_t stamp_ = 0;
+    double pathSum_ = 0.0;
+    bool useDistance_ = false;
+    std::vector<char> excluded_;
+    std::vector<char> onPath_;
+    std::vector<int32_t> path_;
+    std::vector<const PDPairEntryList*> arcLists_;    // arcLists_[i]: path_[i] -> path_[i + 1]
+    std::vector<const CycleSearchGraph::Arc*> closing_;                // the arc back to the root
+    std::vector<int32_t> closingStamp_;
+    std::vector<int32_t> distance_;
+    std::vector<int32_t> distanceStamp_;
+    std::vector<int32_t> queue_;
+    std::vector<std::vector<const CycleSearchGraph::Arc*>> sorted_;   // out-arcs by ascending weight
+    std::vector<char> sortedReady_;
 };
 
 #endif
