@@ -1,5 +1,6 @@
 #include "pricing/RandomCycleSeeder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -61,19 +62,13 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
         known.insert(ColumnKey(*seed));
     }
     std::deque<int32_t> path;
-    std::vector<char> inPath(static_cast<std::size_t>(participantCount_), 0);
     std::vector<int32_t> cycle;
     std::vector<int32_t> recipients;
-    auto clearPath = [&]() {
-        for (int32_t id : path) {
-            inPath[static_cast<std::size_t>(id)] = 0;
-        }
-        path.clear();
-    };
+    // The path holds a handful of ids: searching it beats any index.
+    auto onPath = [&](int32_t id) { return std::find(path.begin(), path.end(), id) != path.end(); };
     auto popFront = [&]() -> bool {
         const int32_t id = path.front();
         path.pop_front();
-        inPath[static_cast<std::size_t>(id)] = 0;
         return IsAltruist(id);
     };
 
@@ -85,14 +80,14 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
         int32_t limit = maxCycle;
         bool chain = false;
         int32_t v = Draw(participantCount_);
-        clearPath();
+        path.clear();
         bool walking = true;
         for (int32_t step = 0; walking; ++step) {
             if (step >= maxSteps) {
                 ++abandoned;
                 break;
             }
-            if (inPath[static_cast<std::size_t>(v)]) {
+            if (onPath(v)) {
                 // Closed: the cycle is the path from v on.
                 cycle.clear();
                 bool inCycle = false;
@@ -164,7 +159,6 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
                 w = recipients[static_cast<std::size_t>(Draw(static_cast<int32_t>(recipients.size())))];
             }
             path.push_back(v);
-            inPath[static_cast<std::size_t>(v)] = 1;
             if (chain || altruist) {
                 chain = true;
                 limit = chainLength > 0 ? chainLength + 1 : 0;
@@ -172,7 +166,7 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
             v = w;
         }
     }
-    clearPath();
+    path.clear();
     KLOG(DEBUG) << "RandomCycleSeeder produced " << wanted << " seeds";
     if (invalid > 0 || repeated > 0 || abandoned > 0) {
         KLOG(DEBUG) << "RandomCycleSeeder dropped " << invalid << " invalid and " << repeated
