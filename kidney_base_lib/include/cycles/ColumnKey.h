@@ -23,6 +23,10 @@ public:
     bool operator!=(const ColumnKey& other) const { return !(*this == other); }
     std::size_t Hash() const;
 
+    // The same hash and equality straight from entries, without a key.
+    static std::size_t HashOf(const CycleEntry& entry);
+    static bool Same(const CycleEntry& a, const CycleEntry& b);
+
     struct Hasher {
         std::size_t operator()(const ColumnKey& key) const { return key.Hash(); }
     };

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cycles/ColumnKey.h"
@@ -96,7 +96,12 @@ private:
     bool OfferClosed(const CycleSearchGraph::Arc* closingArc);
 
     int32_t steps_ = 0;
-    std::unordered_set<ColumnKey, ColumnKey::Hasher> returned_;
+    // Whether the entry is among the columns returned so far; if not, it is
+    // filed as the column at the given index.
+    bool AlreadyReturned(const CycleEntry& entry, int32_t index);
+    // Open addressing over the returned columns: (hash, column index), index
+    // -1 for a free slot.
+    std::vector<std::pair<std::size_t, int32_t>> returned_;
     CycleList expanded_;
 
     // Search state.

@@ -67,7 +67,33 @@ void CycleFinder::Begin(std::shared_ptr<ValueAccessor> accessor, int32_t steps) 
     accessor_ = std::move(accessor);
     steps_ = steps;
     result_ = PricingResult();
-    returned_.clear();
+    returned_.assign(64, {0, -1});
+}
+
+bool CycleFinder::AlreadyReturned(const CycleEntry& entry, int32_t index) {
+    if (2 * (static_cast<std::size_t>(index) + 1) > returned_.size()) {
+        std::vector<std::pair<std::size_t, int32_t>> old(returned_.size() * 2, {0, -1});
+        old.swap(returned_);
+        for (const auto& slot : old) {
+            if (slot.second != -1) {
+                std::size_t at = slot.first & (returned_.size() - 1);
+                while (returned_[at].second != -1) {
+                    at = (at + 1) & (returned_.size() - 1);
+                }
+                returned_[at] = slot;
+            }
+        }
+    }
+    const std::size_t hash = ColumnKey::HashOf(entry);
+    std::size_t at = hash & (returned_.size() - 1);
+    for (; returned_[at].second != -1; at = (at + 1) & (returned_.size() - 1)) {
+        if (returned_[at].first == hash &&
+            ColumnKey::Same(*(*result_.columns)[static_cast<std::size_t>(returned_[at].second)], entry)) {
+            return true;
+        }
+    }
+    returned_[at] = {hash, index};
+    return false;
 }
 
 void CycleFinder::PrepareSearch(std::vector<double> weights, double bound) {
@@ -235,7 +261,7 @@ bool CycleFinder::OfferClosed(const CycleSearchGraph::Arc* closingArc) {
         if (!Accepts(entry) || !accessor_->MayEnter(entry)) {
             continue;
         }
-        if (!returned_.insert(ColumnKey(*entry)).second) {
+        if (AlreadyReturned(*entry, static_cast<int32_t>(result_.columns->size()))) {
             continue;
         }
         result_.columns->push_back(entry);
