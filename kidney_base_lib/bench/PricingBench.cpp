@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 
@@ -51,7 +52,11 @@ void InChild(const std::function<void()>& measure) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        measure();
+        try {
+            measure();
+        } catch (const std::bad_alloc&) {
+            std::printf("  (out of memory under the address-space limit; peak %.0f MB)\n", PeakKilobytes() / 1024.0);
+        }
         std::fflush(stdout);
         std::_Exit(0);
     }
