@@ -130,6 +130,9 @@ public:
     int nVarPool() const;
     // Whether the wall-clock limit or the deadline has passed.
     bool timeUp() const;
+    // Seconds until the earlier of the two, -1 when there is neither (valid
+    // while optimize() runs).
+    double secondsLeft() const;
     // Writes text to the log sink when logging is on.
     void out(const std::string& text) const;
 

@@ -94,6 +94,13 @@ bool AbaMaster::timeUp() const {
     return (hasCowDeadline_ && now >= cowDeadline_) || (hasDeadline_ && now >= deadline_);
 }
 
+double AbaMaster::secondsLeft() const {
+    if (!hasCowDeadline_ && !hasDeadline_) return -1.0;
+    const auto end = !hasCowDeadline_ ? deadline_ : !hasDeadline_ ? cowDeadline_ : std::min(deadline_, cowDeadline_);
+    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    return left > 0.0 ? left : 0.0;
+}
+
 void AbaMaster::out(const std::string& text) const {
     if (sink_) sink_(text);
 }

@@ -1,6 +1,8 @@
 #include "CorvelModellerFactory.h"
 
 #include "frame/AlgorithmContext.h"
+#include "AbacusKidneyColGenAlgorithm.h"
+#include "AbacusKidneyColGenModel.h"
 #include "CPlexKidneyAlgorithm.h"
 #include "CPlexKidneyModel.h"
 #include "CoinKidneyAlgorithm.h"
@@ -9,10 +11,10 @@
 #include "frame/KidneyException.h"
 
 std::shared_ptr<AlgorithmModeller> CorvelModellerFactory::Create(std::shared_ptr<AlgorithmContext> context) {
+    // Under column generation every criterion is solved by branch and price,
+    // whichever solver is configured (the solver picks its root heuristic).
     if (context->GetUseColumnGeneration()) {
-        throw KidneyException(
-            "This pool needs column generation (more cycles than the \"col_gen_detect\" threshold of the solver " +
-            context->GetSolverName() + "), but branch-and-price is not part of this build");
+        return std::make_shared<IPAlgorithmModeller<AbacusKidneyColGenModel, AbacusKidneyColGenAlgorithm>>();
     }
     switch (context->GetSolver()) {
         case AlgorithmContext::COIN:

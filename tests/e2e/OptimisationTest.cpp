@@ -88,9 +88,6 @@ TEST(Optimisation, RunsThatCannotBeSolvedAreReported) {
     } cases[] = {
         {{{"\"solver\": \"coin\"", "\"solver\": \"gurobi\""}},
          "There is no back-end for the solver gurobi; the solvers that can run are: coin, cplex"},
-        {{{"\"coin\": 100000", "\"coin\": 0"}},
-         "This pool needs column generation (more cycles than the \"col_gen_detect\" threshold of the solver coin), "
-         "but branch-and-price is not part of this build"},
         {{{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective::size\""}},
          "Cannot find a valid iteration corresponding to the name "},
         {{{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:Size\""}},

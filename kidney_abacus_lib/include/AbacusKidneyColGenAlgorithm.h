@@ -1,0 +1,28 @@
+#ifndef KIDNEY_ABACUS_KIDNEY_COL_GEN_ALGORITHM_H
+#define KIDNEY_ABACUS_KIDNEY_COL_GEN_ALGORITHM_H
+
+#include <memory>
+#include <string>
+
+#include "Solver.h"
+
+class AbacusKidneyColGenMaster;
+class AbacusKidneyColGenModel;
+
+// Runs branch and price on the model's master and turns its best solution
+// into the result.  Optimal, or stopped by a time limit with a solution in
+// hand (its guarantee is logged), gives the result; anything else ends the
+// run with a reported error naming the criterion.
+class AbacusKidneyColGenAlgorithm : public Solver {
+public:
+    std::string Name() const override { return FormatName("ABACUS"); }
+    void Run() override;
+    std::shared_ptr<SolverModel> GetModel() const override;
+    virtual void SetModel(std::shared_ptr<AbacusKidneyColGenModel> model) { this->model = std::move(model); }
+    virtual void ExtractSolution(const AbacusKidneyColGenMaster& master);
+
+private:
+    std::shared_ptr<AbacusKidneyColGenModel> model;
+};
+
+#endif

@@ -1,0 +1,106 @@
+#ifndef KIDNEY_ABACUS_KIDNEY_COL_GEN_MASTER_H
+#define KIDNEY_ABACUS_KIDNEY_COL_GEN_MASTER_H
+
+#include <memory>
+#include <vector>
+
+#include "AbacusKidneyMasterBase.h"
+#include "cycles/CycleList.h"
+#include "input/PDPairEntry.h"
+#include "model/DonorRows.h"
+
+class AlgorithmContext;
+class BoundsCalculator;
+class CycleEntry;
+class CycleStrategy;
+class DataStore;
+class ExchangeList;
+class FinderContext;
+class InputData;
+class IPObjective;
+class KidneyConstraint;
+
+// The branch-and-price master of one criterion.  It seeds the first
+// columns, makes the rows and keeps the best solution known.
+//
+// Rows, in this order: P patient rows (row p is participant p), A rows of
+// the altruistic donors (ascending node index), one row per earlier
+// criterion, then one per donor named for several patients.
+class AbacusKidneyColGenMaster : public AbacusKidneyMasterBase {
+public:
+    AbacusKidneyColGenMaster(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
+                             std::shared_ptr<AlgorithmContext> algorithmContext,
+                             std::shared_ptr<IPObjective> objective, std::shared_ptr<CycleStrategy> cycleStrategy,
+                             std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> constraints,
+                             std::shared_ptr<FinderContext> finderContext, std::shared_ptr<DataStore> dataStore,
+                             std::shared_ptr<BoundsCalculator> boundsCalculator);
+
+    virtual void SetSolution(const CycleList& entries);
+    virtual std::shared_ptr<CycleList> GetSolution() const { return solution; }
+    virtual void AddToSolution(std::shared_ptr<CycleEntry> entry) { solution->push_back(std::move(entry)); }
+    virtual void SetNumUnusedAltruistics(int count) { numUnusedAltruistics = count; }
+    virtual int NumUnusedAltruistics() const { return numUnusedAltruistics; }
+    virtual void IncrementNumUnusedAltruistics() { ++numUnusedAltruistics; }
+    virtual void ClearSolution();
+    virtual std::shared_ptr<IPObjective> GetObjective() const { return objective; }
+    virtual std::shared_ptr<CycleStrategy> GetCycleStrategy() const { return cycleStrategy; }
+    virtual void SetPricingMode(int mode);
+
+    std::shared_ptr<ExchangeList> GetExchangeList() const { return exchangeList; }
+    std::shared_ptr<InputData> GetInputData() const { return inputData; }
+    std::shared_ptr<AlgorithmContext> GetAlgorithmContext() const { return algorithmContext; }
+    const std::shared_ptr<AltruisticEntryMap>& AltruisticEntries() const { return altruisticEntries; }
+    const std::vector<std::shared_ptr<KidneyConstraint>>& Constraints() const { return *constraints; }
+    std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> ConstraintList() const { return constraints; }
+    const DonorRows& Donors() const { return donorRows; }
+
+    // Row layout.
+    int ParticipantCount() const { return participantCount; }
+    int AltruisticCount() const { return static_cast<int>(altruisticNodes.size()); }
+    int FirstDynamicRow() const { return participantCount + AltruisticCount(); }
+    int FirstDonorRow() const { return FirstDynamicRow() + static_cast<int>(constraints->size()); }
+    // The position k of the altruistic donor whose node is node, -1 if none.
+    int AltruisticPosition(int node) const;
+    // The node (source index) of the k-th altruistic donor.
+    int AltruisticNode(int k) const { return altruisticNodes[static_cast<std::size_t>(k)]; }
+
+    // The objective value of a solution: its cycles and chains, and every
+    // altruistic donor that starts none of its chains left unused.  Answers
+    // false (and logs why) when the solution shares a patient or a donor or
+    // breaks an earlier criterion's row.
+    bool EvaluateSolution(const CycleList& entries, double& value, int& unused) const;
+    // Whether a value counts as an improvement of the primal bound: above it
+    // by more than the rounding of an all-integer criterion or a relative
+    // 1e-9 otherwise.
+    bool Improves(double value) const;
+    // Whether the bounds meet: no solution can be better than the primal.
+    bool BoundsMeet(double dual) const;
+
+protected:
+    void initializeParameters() override;
+    AbaSub* firstSub() override;
+    void initializeOptimization() override;
+
+private:
+    void SeedIncumbent();
+
+    std::shared_ptr<ExchangeList> exchangeList;
+    std::shared_ptr<AltruisticEntryMap> altruisticEntries;
+    std::shared_ptr<IPObjective> objective;
+    std::shared_ptr<CycleStrategy> cycleStrategy;
+    std::shared_ptr<FinderContext> finderContext;
+    std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> constraints;
+    std::shared_ptr<CycleList> solution;
+    int numUnusedAltruistics = 0;
+    std::shared_ptr<DataStore> dataStore;
+    std::shared_ptr<BoundsCalculator> boundsCalculator;
+    std::shared_ptr<AlgorithmContext> algorithmContext;
+    std::shared_ptr<InputData> inputData;
+    DonorRows donorRows;
+    int participantCount = 0;
+    std::vector<int> altruisticNodes;
+    std::vector<int> altruisticOfNode;
+    bool allIntegers = false;
+};
+
+#endif

@@ -1,0 +1,61 @@
+#ifndef KIDNEY_ABACUS_KIDNEY_COL_GEN_SUB_H
+#define KIDNEY_ABACUS_KIDNEY_COL_GEN_SUB_H
+
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "AbaSub.h"
+#include "cycles/ColumnKey.h"
+#include "pricing/PricingResult.h"
+
+class AbacusKidneyColGenMaster;
+class AbacusCycleVariable;
+class PrimalHeuristicAlgorithm;
+
+// One node of the column-generation search.  It prices cycles and chains
+// through the cycle strategy (Farkas pricing when its programme is
+// infeasible), records integer solutions in the master, runs the primal
+// heuristic once the root has converged, and lets the framework branch.
+//
+// A node's programme counts as converged only after a complete search found
+// no column: a search that ends incomplete without columns is followed by
+// one complete (Johnson) search.
+class AbacusKidneyColGenSub : public AbaSub {
+public:
+    explicit AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master);
+    AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master, AbaSub* father, const AbaBranchRule& rule);
+
+    virtual double ReducedCost(const AbaVariable& variable) const { return redCost(variable); }
+    // Priced columns into buffer; answers the strategy's result.
+    PricingResult GenerateColumns(AbaBuffer<AbaVariable>& buffer);
+    void StoreSolution();
+    std::shared_ptr<PrimalHeuristicAlgorithm> CreateHeuristic();
+    bool RunHeuristic();
+
+    // The columns a pricer may not bring in at this node: every active
+    // cycle column (fixed to 0, or already in the programme).
+    bool Refuses(const CycleEntry& entry);
+    AbacusKidneyColGenMaster* KidneyMaster() const { return kidneyMaster; }
+    int PricingCount() const { return pricingCount; }
+    int LastColumns() const { return lastColumns; }
+
+protected:
+    int generateBranchRules(std::vector<AbaBranchRule>& rules) override;
+    int initMakeFeas(const std::vector<int>& infeasibleRows, AbaBuffer<AbaVariable>& newVars) override;
+    bool feasible() override;
+    int pricing() override;
+    AbaSub* generateSon(const AbaBranchRule& rule) override;
+    AbaLpMethod chooseLpMethod(int nVarAdded, int nBoundChanges) override;
+
+private:
+    int AddPriced(bool complete);
+
+    AbacusKidneyColGenMaster* kidneyMaster;
+    int pricingCount = 0;
+    int lastColumns = -1;
+    std::unordered_set<ColumnKey, ColumnKey::Hasher> refused;
+    int refusedFor = -1;  // the active count the refused set was made for
+};
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef KIDNEY_ABACUS_VALUE_ACCESSOR_H
+#define KIDNEY_ABACUS_VALUE_ACCESSOR_H
+
+#include <memory>
+#include <vector>
+
+#include "model/ValueAccessor.h"
+
+class AbacusKidneyColGenSub;
+
+// The pricing searches' view of one node's programme.  Reduced costs and
+// Farkas values count every row a column has a coefficient in, donor rows
+// included (those rows come last; Constraint answers an empty pointer).
+class AbacusValueAccessor : public ValueAccessor {
+public:
+    explicit AbacusValueAccessor(AbacusKidneyColGenSub* subproblem);
+
+    double Dual(int i) override;
+    int NumberOfConstraints() override;
+    std::shared_ptr<KidneyConstraint> Constraint(int i) override;
+    bool HasPositiveReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList> exchangeList,
+                                std::shared_ptr<InputData> inputData, double coefficient) override;
+    bool HasNegativeReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList> exchangeList,
+                                std::shared_ptr<InputData> inputData, double coefficient) override;
+    bool HasPositiveFarkasValue(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList> exchangeList,
+                                std::shared_ptr<InputData> inputData, const std::vector<double>& ray) override;
+    double Epsilon() override;
+    int RowId(int i) override;
+    std::vector<double> FarkasRay() override;
+    bool IsInfeasible() override;
+    bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override;
+
+private:
+    double ReducedCostOf(const std::shared_ptr<CycleEntry>& entry, double coefficient);
+    AbacusKidneyColGenSub* subproblem;
+};
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef KIDNEY_CPLEX_HEURISTIC_MODEL_H
+#define KIDNEY_CPLEX_HEURISTIC_MODEL_H
+
+#include <vector>
+
+#include "ConcertLayer.h"
+
+class AbacusKidneyColGenSub;
+
+// The root's restricted integer programme on the Concert-style layer: one
+// 0/1 variable per active cycle column (carrying its AbacusCycleVariable)
+// and one per altruistic donor (carrying nothing).  Rows: one [0, 1] per
+// participant of an active cycle column, [0, 1] and [1, inf] per altruistic
+// donor, one per earlier criterion with all its coefficients, [0, 1] per
+// donor row.
+class CPlexHeuristicModel {
+public:
+    explicit CPlexHeuristicModel(AbacusKidneyColGenSub* subproblem);
+    virtual ~CPlexHeuristicModel();
+    CPlexHeuristicModel(const CPlexHeuristicModel&) = delete;
+    CPlexHeuristicModel& operator=(const CPlexHeuristicModel&) = delete;
+    virtual void Build();
+
+    IloModel& Model() { return model; }
+    IloEnv& Environment() { return environment; }
+    IloNumVarArray& Variables() { return variables; }
+    const std::vector<double>& ObjectiveCoefficients() const { return objectiveCoefficients; }
+
+private:
+    AbacusKidneyColGenSub* subproblem;
+    IloEnv environment;
+    IloModel model;
+    IloNumVarArray variables;
+    IloRangeArray ranges;
+    std::vector<double> objectiveCoefficients;
+};
+
+#endif

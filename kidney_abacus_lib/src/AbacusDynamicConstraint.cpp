@@ -1,0 +1,22 @@
+#include "AbacusDynamicConstraint.h"
+
+#include "AbacusAltruisticVariable.h"
+#include "AbacusCycleVariable.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "model/KidneyConstraint.h"
+
+AbacusDynamicConstraint::AbacusDynamicConstraint(AbacusKidneyColGenMaster* master,
+                                                 std::shared_ptr<KidneyConstraint> constraint, int position)
+    : AbacusKidneyConstraint(master, AbacusConstraintType::DYNAMIC,
+                             constraint->Op() == KidneyConstraint::GEQ ? AbaCSense::Greater : AbaCSense::Less,
+                             constraint->Bound()),
+      constraint(std::move(constraint)), position(position) {}
+
+double AbacusDynamicConstraint::coeff(const AbaVariable* var) const {
+    if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) return cycle->coeff(this);
+    if (const auto* unused = dynamic_cast<const AbacusAltruisticVariable*>(var)) return unused->coeff(this);
+    const std::string message = "Unknown ABACUS variable type in AbacusDynamicConstraint";
+    KLOG(ERROR) << message;
+    throw KidneyException(message);
+}

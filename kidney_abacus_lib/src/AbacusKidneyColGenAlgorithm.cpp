@@ -1,0 +1,97 @@
+#include "AbacusKidneyColGenAlgorithm.h"
+
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+
+#include "AbacusKidneyColGenMaster.h"
+#include "AbacusKidneyColGenModel.h"
+#include "cycles/CycleListUtils.h"
+#include "cycles/CycleStrategy.h"
+#include "frame/CustomTimer.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "input/InputData.h"
+
+namespace {
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+}  // namespace
+
+std::shared_ptr<SolverModel> AbacusKidneyColGenAlgorithm::GetModel() const { return model; }
+
+void AbacusKidneyColGenAlgorithm::Run() {
+    if (!model) {
+        throw KidneyException("You must set the model before calling Run");
+    }
+    const auto master = model->GetMaster();
+    if (!master) {
+        throw KidneyException("Build the model before calling AbacusKidneyColGenAlgorithm::Run");
+    }
+    // The run's own time limit bounds the search and its heuristic.
+    if (const auto timer = GetTimer()) {
+        if (!timer->IsTimeLeft()) {
+            const std::string message =
+                "Time limit of " + std::to_string(timer->limit) + "s reached in " + Name();
+            KLOG(ERROR) << message;
+            throw KidneyException(message);
+        }
+        const double left = timer->SecondsLeft();
+        if (left > 0.0) {
+            master->deadline(std::chrono::steady_clock::now() +
+                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(left)));
+        }
+    }
+    AbaMaster::Status status;
+    try {
+        status = master->optimize();
+    } catch (const std::invalid_argument& e) {
+        // A parameter the framework rejects (a malformed time limit text, a
+        // negative number of branching candidates).
+        KLOG(ERROR) << e.what();
+        throw KidneyException(e.what());
+    }
+    KLOG(INFO) << "Branch and price: " << master->nSub() << " nodes, " << master->nPricing() << " pricing calls, "
+               << master->nLp() << " LP solves, " << master->nVarPool() << " columns";
+    if (status == AbaMaster::Status::Optimal) {
+        KLOG(INFO) << "Abacus found a solution";
+    } else if (status == AbaMaster::Status::MaxCowTime && master->primalBoundAvailable()) {
+        const double guarantee = master->guarantee();
+        if (guarantee < master->infinity()) {
+            KLOG(INFO) << "Abacus finishing iteration with solution within " << guarantee
+                       << "% guarantee of optimality";
+        } else {
+            KLOG(INFO) << "Abacus finishing iteration with solution of value " << Number(master->primalBound())
+                       << " and dual bound " << Number(master->dualBound())
+                       << ": no relative guarantee of optimality";
+        }
+    } else {
+        KLOG(INFO) << "Abacus failed to find an optimal solution";
+        const std::string message =
+            status == AbaMaster::Status::MaxCowTime
+                ? "Column generation reached its time limit without an integer solution in " + Name()
+                : std::string("Abacus failed to find an optimal solution (") + AbaMaster::statusText(status) +
+                      ") in " + Name();
+        KLOG(ERROR) << message;
+        throw KidneyException(message);
+    }
+    ExtractSolution(*master);
+    if (GetCycleStrategy()) GetCycleStrategy()->SetSolved(true);
+    model->ReleaseMaster();
+}
+
+void AbacusKidneyColGenAlgorithm::ExtractSolution(const AbacusKidneyColGenMaster& master) {
+    ClearResult();
+    const auto result = InternalResult();
+    for (const auto& entry : *master.GetSolution()) result->push_back(entry);
+    SetNumUnusedAltruistics(master.NumUnusedAltruistics());
+    const auto manager = GetInputData() ? GetInputData()->GetIdMapperManager() : nullptr;
+    KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*result, manager);
+    KLOG(DEBUG) << "Unused altruistic: " << master.NumUnusedAltruistics();
+}

@@ -1,0 +1,213 @@
+#include "AbacusKidneyColGenSub.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "AbacusAltruisticVariable.h"
+#include "AbacusCycleVariable.h"
+#include "AbacusKidneyColGenMaster.h"
+#include "AbacusValueAccessor.h"
+#include "CBCHeuristicAlgorithm.h"
+#include "CBCHeuristicModel.h"
+#include "CPlexHeuristicAlgorithm.h"
+#include "CPlexHeuristicModel.h"
+#include "cycles/CycleEntry.h"
+#include "cycles/CycleListUtils.h"
+#include "cycles/CycleStrategy.h"
+#include "frame/AlgorithmContext.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "input/InputData.h"
+#include "model/IPObjective.h"
+
+AbacusKidneyColGenSub::AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master)
+    : AbaSub(master, 0.0, 50.0, 0.0, true), kidneyMaster(master) {}
+
+AbacusKidneyColGenSub::AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master, AbaSub* father,
+                                             const AbaBranchRule& rule)
+    : AbaSub(master, father, rule), kidneyMaster(master) {}
+
+bool AbacusKidneyColGenSub::Refuses(const CycleEntry& entry) {
+    if (refusedFor != nVar()) {
+        refused.clear();
+        for (int i = 0; i < nVar(); ++i) {
+            if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) {
+                refused.insert(ColumnKey(*cycle->Cycle()));
+            }
+        }
+        refusedFor = nVar();
+    }
+    return refused.count(ColumnKey(entry)) > 0;
+}
+
+PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buffer) {
+    const auto objective = kidneyMaster->GetObjective();
+    const auto strategy = kidneyMaster->GetCycleStrategy();
+    const auto accessor = std::make_shared<AbacusValueAccessor>(this);
+    strategy->PrepareColumns();
+    PricingResult result = strategy->FindColumns(accessor, objective);
+    if (result.columns) {
+        for (const auto& cycle : *result.columns) {
+            buffer.push(new AbacusCycleVariable(kidneyMaster, objective->CycleCoeff(cycle), cycle, true,
+                                                father() ? this : nullptr));
+        }
+    }
+    return result;
+}
+
+int AbacusKidneyColGenSub::pricing() {
+    const double value = lpValue();
+    // The bound of the whole search is reached: no column can raise it.
+    if (kidneyMaster->dualBoundAvailable()) {
+        const double dual = kidneyMaster->dualBound();
+        const auto slack = [](double v) { return 1e-6 * std::max(1.0, std::fabs(v)); };
+        const bool reached = kidneyMaster->objInteger()
+                                 ? std::floor(value + slack(value)) >= std::floor(dual + slack(dual))
+                                 : value >= dual - 1e-9 * std::max(1.0, std::fabs(dual));
+        if (reached) {
+            lastColumns = 0;
+            return 0;
+        }
+    }
+    const int fromPool = variablePoolSeparation(0, 0.001);
+    if (fromPool > 0) return fromPool;
+
+    AbaBuffer<AbaVariable> buffer(freeVarRoom());
+    const PricingResult result = GenerateColumns(buffer);
+    ++pricingCount;
+    int added = addVars(buffer);
+    if (added == 0 && !result.complete) {
+        // The search of the mode in force left roots unsearched: one complete
+        // search decides whether the programme has converged.
+        const auto strategy = kidneyMaster->GetCycleStrategy();
+        const auto context = kidneyMaster->GetAlgorithmContext();
+        const int mode = strategy->pricingMode;
+        const int steps = context->pricingSteps;
+        strategy->pricingMode = 1;
+        context->pricingSteps = 0;  // no step limit
+        AbaBuffer<AbaVariable> again(freeVarRoom());
+        PricingResult complete;
+        try {
+            complete = GenerateColumns(again);
+        } catch (...) {
+            strategy->pricingMode = mode;
+            context->pricingSteps = steps;
+            throw;
+        }
+        strategy->pricingMode = mode;
+        context->pricingSteps = steps;
+        ++pricingCount;
+        added = addVars(again);
+        if (added == 0 && !complete.complete) {
+            const std::string message = "Pricing could not complete a search for columns";
+            KLOG(ERROR) << message;
+            throw KidneyException(message);
+        }
+    }
+    if (added == 0) {
+        KLOG(INFO) << "Optimal LP solution with " << nVar() << " columns";
+        KLOG(INFO) << "Priced " << pricingCount << " times";
+    }
+    lastColumns = added;
+    return added;
+}
+
+int AbacusKidneyColGenSub::initMakeFeas(const std::vector<int>&, AbaBuffer<AbaVariable>& newVars) {
+    GenerateColumns(newVars);
+    ++pricingCount;
+    return newVars.number() > 0 ? 0 : 1;
+}
+
+bool AbacusKidneyColGenSub::feasible() {
+    KLOG(DEBUG) << "Checking feasibility....";
+    if (!integerFeasible()) return false;
+    if (kidneyMaster->betterPrimal(lpValue())) StoreSolution();
+    return true;
+}
+
+void AbacusKidneyColGenSub::StoreSolution() {
+    CycleList chosen;
+    int unused = 0;
+    for (int i = 0; i < nVar(); ++i) {
+        if (xVal(i) < 1.0 - integerTolerance()) continue;
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) {
+            chosen.push_back(cycle->Cycle());
+        } else {
+            ++unused;
+        }
+    }
+    double value = 0.0;
+    int counted = 0;
+    if (!kidneyMaster->EvaluateSolution(chosen, value, counted)) {
+        throw KidneyException("An integer solution of the column-generation programme breaks a row");
+    }
+    kidneyMaster->ClearSolution();
+    for (const auto& entry : chosen) kidneyMaster->AddToSolution(entry);
+    for (int k = 0; k < unused; ++k) kidneyMaster->IncrementNumUnusedAltruistics();
+}
+
+std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic() {
+    if (kidneyMaster->GetAlgorithmContext()->GetSolver() == AlgorithmContext::COIN) {
+        auto model = std::make_shared<CBCHeuristicModel>(this);
+        model->Build();
+        auto heuristic = std::make_shared<CBCHeuristicAlgorithm>();
+        heuristic->SetModel(model);
+        return heuristic;
+    }
+    auto model = std::make_shared<CPlexHeuristicModel>(this);
+    model->Build();
+    auto heuristic = std::make_shared<CPlexHeuristicAlgorithm>();
+    heuristic->SetModel(model);
+    return heuristic;
+}
+
+bool AbacusKidneyColGenSub::RunHeuristic() {
+    KLOG(DEBUG) << "Running heuristic";
+    const auto heuristic = CreateHeuristic();
+    heuristic->SetData(kidneyMaster->GetInputData(), kidneyMaster->GetExchangeList());
+    // The heuristic's own limit, within what the search has left.
+    double limit = static_cast<double>(kidneyMaster->GetAlgorithmContext()->maxHeuristicTimeSecs);
+    const double left = kidneyMaster->secondsLeft();
+    if (left >= 0.0) limit = limit < 0.0 ? left : std::min(limit, left);
+    heuristic->SetTimeLimitSecs(limit);
+    heuristic->Run();
+    if (!heuristic->Found()) {
+        KLOG(DEBUG) << "No integer solution found using heuristic";
+        return false;
+    }
+    const auto result = heuristic->InternalResult();
+    double value = 0.0;
+    int unused = 0;
+    if (!kidneyMaster->EvaluateSolution(*result, value, unused)) {
+        KLOG(ERROR) << "The heuristic's solution breaks a row; it is not used";
+        return false;
+    }
+    KLOG(DEBUG) << "Found integer solution using heuristic with bound " << value;
+    KLOG(DEBUG) << "LP value is " << lpValue();
+    if (kidneyMaster->betterPrimal(value)) {
+        kidneyMaster->primalBound(value);
+        kidneyMaster->ClearSolution();
+        kidneyMaster->SetSolution(*result);
+        kidneyMaster->SetNumUnusedAltruistics(unused);
+    }
+    return true;
+}
+
+int AbacusKidneyColGenSub::generateBranchRules(std::vector<AbaBranchRule>& rules) {
+    KLOG(DEBUG) << "Branching rules";
+    if (!father() && lastColumns == 0) {
+        kidneyMaster->SetPricingMode(0);
+        if (kidneyMaster->GetAlgorithmContext()->maxHeuristicTimeSecs != 0 && RunHeuristic() &&
+            kidneyMaster->BoundsMeet(kidneyMaster->dualBound())) {
+            return 1;
+        }
+    }
+    return AbaSub::generateBranchRules(rules);
+}
+
+AbaSub* AbacusKidneyColGenSub::generateSon(const AbaBranchRule& rule) {
+    KLOG(DEBUG) << "Branching.....";
+    return new AbacusKidneyColGenSub(kidneyMaster, this, rule);
+}
+
+AbaLpMethod AbacusKidneyColGenSub::chooseLpMethod(int, int) { return AbaLpMethod::Primal; }

@@ -1,0 +1,67 @@
+#include "AbacusValueAccessor.h"
+
+#include "AbacusCycleVariable.h"
+#include "AbacusDynamicConstraint.h"
+#include "AbacusKidneyColGenMaster.h"
+#include "AbacusKidneyColGenSub.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+
+AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem(subproblem) {}
+
+double AbacusValueAccessor::Dual(int i) { return subproblem->yVal(i); }
+
+int AbacusValueAccessor::NumberOfConstraints() { return subproblem->nCon(); }
+
+std::shared_ptr<KidneyConstraint> AbacusValueAccessor::Constraint(int i) {
+    const auto* row = dynamic_cast<const AbacusDynamicConstraint*>(subproblem->constraint(i));
+    return row ? row->Constraint() : nullptr;
+}
+
+double AbacusValueAccessor::ReducedCostOf(const std::shared_ptr<CycleEntry>& entry, double coefficient) {
+    const AbacusCycleVariable column(subproblem->KidneyMaster(), coefficient, entry, false, nullptr);
+    return subproblem->ReducedCost(column);
+}
+
+bool AbacusValueAccessor::HasPositiveReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
+                                                 std::shared_ptr<InputData>, double coefficient) {
+    return ReducedCostOf(entry, coefficient) > Epsilon();
+}
+
+bool AbacusValueAccessor::HasNegativeReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
+                                                 std::shared_ptr<InputData>, double coefficient) {
+    return ReducedCostOf(entry, coefficient) < -Epsilon();
+}
+
+bool AbacusValueAccessor::HasPositiveFarkasValue(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
+                                                 std::shared_ptr<InputData>, const std::vector<double>& ray) {
+    const AbacusCycleVariable column(subproblem->KidneyMaster(), 0.0, entry, false, nullptr);
+    std::vector<int> index;
+    std::vector<double> value;
+    column.nonZeros({}, index, value);
+    double s = 0.0;
+    for (std::size_t k = 0; k < index.size(); ++k) {
+        if (index[k] >= static_cast<int>(ray.size())) {
+            throw KidneyException("Unexpected constraint");
+        }
+        s += ray[static_cast<std::size_t>(index[k])] * value[k];
+    }
+    return -s > Epsilon();
+}
+
+double AbacusValueAccessor::Epsilon() { return subproblem->KidneyMaster()->machineEps(); }
+
+int AbacusValueAccessor::RowId(int i) {
+    const AbacusKidneyColGenMaster& master = *subproblem->KidneyMaster();
+    if (i < master.ParticipantCount()) return i;
+    if (i < master.FirstDynamicRow()) return master.AltruisticNode(i - master.ParticipantCount());
+    const std::string message = "You cannot get an id from a dynamic constraint at position " + std::to_string(i);
+    KLOG(ERROR) << message;
+    throw KidneyException(message);
+}
+
+std::vector<double> AbacusValueAccessor::FarkasRay() { return subproblem->dualRay(); }
+
+bool AbacusValueAccessor::IsInfeasible() { return subproblem->lpInfeasible(); }
+
+bool AbacusValueAccessor::MayEnter(const std::shared_ptr<CycleEntry>& entry) { return !subproblem->Refuses(*entry); }

@@ -1,0 +1,98 @@
+#include "CBCHeuristicAlgorithm.h"
+
+#include "CBCHeuristicModel.h"
+#include "CbcModel.hpp"
+#include "CglClique.hpp"
+#include "CglGomory.hpp"
+#include "CglKnapsackCover.hpp"
+#include "CglProbing.hpp"
+#include "CglZeroHalf.hpp"
+#include "OsiClpSolverInterface.hpp"
+#include "cycles/CycleListUtils.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "frame/StdoutSilencer.h"
+#include "input/InputData.h"
+
+void CBCHeuristicAlgorithm::Run() {
+    if (!model) {
+        throw KidneyException("You must set the model before calling Run");
+    }
+    found = false;
+    if (timeLimitSecs == 0.0 || model->IntegerIndices().empty()) {
+        KLOG(INFO) << "No time left for the heuristic";
+        return;
+    }
+    OsiClpSolverInterface solver;
+    solver.messageHandler()->setLogLevel(0);
+    solver.loadProblem(model->Matrix(), model->ColumnLower().data(), model->ColumnUpper().data(),
+                       model->ObjectiveCoefficients().data(), model->RowLower().data(), model->RowUpper().data());
+    solver.setInteger(model->IntegerIndices().data(), static_cast<int>(model->IntegerIndices().size()));
+    solver.setObjSense(model->Maximise() ? -1.0 : 1.0);
+
+    CbcModel cbc(solver);
+    CglGomory gomory;
+    gomory.setLimit(300);
+    CglClique clique;
+    clique.setStarCliqueReport(false);
+    clique.setRowCliqueReport(false);
+    CglZeroHalf zeroHalf;
+    CglProbing probing;
+    CglKnapsackCover knapsack;
+    cbc.addCutGenerator(&gomory, -1, "Gomory");
+    cbc.addCutGenerator(&clique, -1, "Clique");
+    cbc.addCutGenerator(&zeroHalf, -1, "ZeroHalf");
+    cbc.addCutGenerator(&probing, -1, "Probing");
+    cbc.addCutGenerator(&knapsack, -1, "KnapsackCover");
+    if (timeLimitSecs > 0.0) {
+        KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
+        cbc.setUseElapsedTime(true);
+        cbc.setMaximumSeconds(timeLimitSecs);
+    }
+    cbc.setLogLevel(0);
+    cbc.messageHandler()->setLogLevel(0);
+    {
+        StdoutSilencer quiet;
+        cbc.initialSolve();
+        cbc.branchAndBound(0);
+    }
+    if (cbc.isProvenOptimal() && cbc.bestSolution()) {
+        ExtractSolution(cbc);
+        return;
+    }
+    KLOG(INFO) << StatusText(cbc);
+}
+
+std::string CBCHeuristicAlgorithm::StatusText(const CbcModel& cbc) const {
+    if (cbc.isSecondsLimitReached()) {
+        return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs)) + "s reached in " + Name();
+    }
+    if (cbc.isProvenInfeasible()) return "Heuristic is proven to be infeasible.";
+    if (cbc.isProvenDualInfeasible()) return "Heuristic is proven dual infeasible.";
+    if (cbc.isSolutionLimitReached()) return "Reached iteration limit.";
+    if (cbc.isNodeLimitReached()) return "Heuristic node limit.";
+    return "No optimal solution found";
+}
+
+void CBCHeuristicAlgorithm::ExtractSolution(const CbcModel& cbc) {
+    found = true;
+    ClearResult();
+    const double* x = cbc.bestSolution();
+    const auto& cycles = model->Cycles();
+    objectiveValue = 0.0;
+    int unused = 0;
+    const auto result = InternalResult();
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        objectiveValue += x[i] * model->ObjectiveCoefficients()[i];
+        if (x[i] < 0.5) continue;  // integer solution: 0 or 1 within Cbc's tolerance
+        if (cycles[i]) {
+            result->push_back(cycles[i]);
+        } else {
+            ++unused;
+        }
+    }
+    SetNumUnusedAltruistics(unused);
+    const auto manager = GetInputData() ? GetInputData()->GetIdMapperManager() : nullptr;
+    KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*result, manager);
+    KLOG(DEBUG) << "Unused altruistic: " << unused;
+}

@@ -1,0 +1,97 @@
+#include "CBCHeuristicModel.h"
+
+#include <limits>
+
+#include "AbacusAltruisticVariable.h"
+#include "AbacusCycleVariable.h"
+#include "AbacusKidneyColGenMaster.h"
+#include "AbacusKidneyColGenSub.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "model/KidneyConstraint.h"
+
+CBCHeuristicModel::CBCHeuristicModel(AbacusKidneyColGenSub* subproblem) : subproblem(subproblem) {}
+
+void CBCHeuristicModel::Build() {
+    KLOG(INFO) << "Starting to build COIN heuristic model.....";
+    const AbacusKidneyColGenMaster& master = *subproblem->KidneyMaster();
+    maximise = master.maximize();
+    const int p = master.ParticipantCount();
+    const int a = master.AltruisticCount();
+    const int c = static_cast<int>(master.Constraints().size());
+    const int d = master.Donors().Count();
+    const int rows = p + 2 * a + c + d;
+    const double infinite = std::numeric_limits<double>::max();
+
+    KLOG(DEBUG) << "Setting COIN row bounds";
+    rowLower.assign(static_cast<std::size_t>(rows), -infinite);
+    rowUpper.assign(static_cast<std::size_t>(rows), 1.0);
+    for (int k = 0; k < a; ++k) {
+        rowLower[static_cast<std::size_t>(p + 2 * k)] = 0.0;
+        rowLower[static_cast<std::size_t>(p + 2 * k + 1)] = 1.0;
+        rowUpper[static_cast<std::size_t>(p + 2 * k + 1)] = infinite;
+    }
+    for (int j = 0; j < c; ++j) {
+        const auto& row = master.Constraints()[static_cast<std::size_t>(j)];
+        const std::size_t r = static_cast<std::size_t>(p + 2 * a + j);
+        if (row->Op() == KidneyConstraint::GEQ) {
+            rowLower[r] = row->Bound();
+            rowUpper[r] = infinite;
+        } else {
+            rowUpper[r] = row->Bound();
+        }
+    }
+    // A master row r is row r here, except that each altruistic row becomes
+    // two (at most one, at least one) and the rows after them move.
+    const auto place = [&](int r, std::vector<int>& index, std::vector<double>& value, double v) {
+        if (r < p) {
+            index.push_back(r);
+            value.push_back(v);
+        } else if (r < p + a) {
+            index.push_back(p + 2 * (r - p));
+            value.push_back(v);
+            index.push_back(p + 2 * (r - p) + 1);
+            value.push_back(v);
+        } else {
+            index.push_back(r + a);
+            value.push_back(v);
+        }
+    };
+
+    KLOG(DEBUG) << "Creating COIN matrix";
+    std::vector<AbaConstraint*> masterRows;
+    for (int i = 0; i < subproblem->nCon(); ++i) masterRows.push_back(subproblem->constraint(i));
+    const int columns = subproblem->nVar();
+    std::vector<CoinBigIndex> starts{0};
+    std::vector<int> index;
+    std::vector<double> elements;
+    std::vector<int> nzIndex;
+    std::vector<double> nzValue;
+    cycles.clear();
+    objectiveCoefficients.clear();
+    for (int i = 0; i < columns; ++i) {
+        const AbaVariable* var = subproblem->variable(i);
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) {
+            cycles.push_back(cycle->Cycle());
+        } else if (dynamic_cast<const AbacusAltruisticVariable*>(var)) {
+            cycles.push_back(nullptr);
+        } else {
+            throw KidneyException("Unknown variable type in CBC heuristic");
+        }
+        // Every non-zero, negative ones included: the answer must meet every
+        // earlier criterion's row.
+        var->nonZeros(masterRows, nzIndex, nzValue);
+        for (std::size_t k = 0; k < nzIndex.size(); ++k) place(nzIndex[k], index, elements, nzValue[k]);
+        starts.push_back(static_cast<CoinBigIndex>(index.size()));
+        objectiveCoefficients.push_back(var->obj());
+    }
+    std::vector<int> lengths;
+    for (int i = 0; i < columns; ++i) lengths.push_back(static_cast<int>(starts[i + 1] - starts[i]));
+    matrix = CoinPackedMatrix(true, rows, columns, static_cast<CoinBigIndex>(index.size()), elements.data(),
+                              index.data(), starts.data(), lengths.data());
+    columnLower.assign(static_cast<std::size_t>(columns), 0.0);
+    columnUpper.assign(static_cast<std::size_t>(columns), 1.0);
+    integerIndices.resize(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) integerIndices[static_cast<std::size_t>(i)] = i;
+    KLOG(INFO) << "Finished building COIN heuristic model.....";
+}

@@ -1,0 +1,64 @@
+#include "CPlexHeuristicAlgorithm.h"
+
+#include "AbacusCycleVariable.h"
+#include "CPlexHeuristicModel.h"
+#include "ConcertLayer.h"
+#include "cycles/CycleListUtils.h"
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "frame/StdoutSilencer.h"
+#include "input/InputData.h"
+
+void CPlexHeuristicAlgorithm::Run() {
+    if (!model) {
+        throw KidneyException("You must set the model before calling Run");
+    }
+    found = false;
+    if (timeLimitSecs == 0.0) {
+        KLOG(INFO) << "No time left for the heuristic";
+        return;
+    }
+    try {
+        IloCplex cplex(model->Model());
+        if (timeLimitSecs > 0.0) {
+            KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
+            cplex.setParam(IloCplex::TiLim, timeLimitSecs);
+        }
+        // The solver's own output never reaches standard output.
+        cplex.setOut(model->Environment().getNullStream());
+        KLOG(DEBUG) << "Running CPLEX Heuristic";
+        bool solved = false;
+        {
+            StdoutSilencer quiet;
+            solved = cplex.solve();
+        }
+        if (!solved) {
+            KLOG(INFO) << "CPLEX primal heuristic did not find an optimal solution";
+            cplex.end();
+            return;
+        }
+        ClearResult();
+        const auto result = InternalResult();
+        objectiveValue = 0.0;
+        int unused = 0;
+        IloNumVarArray& variables = model->Variables();
+        for (IloInt i = 0; i < variables.getSize(); ++i) {
+            const double x = cplex.getValue(variables[i]);
+            objectiveValue += model->ObjectiveCoefficients()[static_cast<std::size_t>(i)] * x;
+            if (x < 0.5) continue;  // integer solution: 0 or 1 within the solver's tolerance
+            if (auto* cycle = static_cast<AbacusCycleVariable*>(variables[i].getObject())) {
+                result->push_back(cycle->Cycle());
+            } else {
+                ++unused;
+            }
+        }
+        SetNumUnusedAltruistics(unused);
+        found = true;
+        cplex.end();
+        const auto manager = GetInputData() ? GetInputData()->GetIdMapperManager() : nullptr;
+        KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*result, manager);
+        KLOG(DEBUG) << "Unused altruistic: " << unused;
+    } catch (const IloException& e) {
+        throw KidneyException(e.getMessage());
+    }
+}
