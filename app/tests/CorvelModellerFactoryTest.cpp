@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "frame/AlgorithmContext.h"
+#include "AbacusKidneyColGenAlgorithm.h"
+#include "AbacusKidneyColGenModel.h"
 #include "CPlexKidneyAlgorithm.h"
 #include "CPlexKidneyModel.h"
 #include "CoinKidneyAlgorithm.h"
@@ -14,6 +16,7 @@ namespace {
 
 using CoinModeller = IPAlgorithmModeller<CoinKidneyModel, CoinKidneyAlgorithm>;
 using CplexModeller = IPAlgorithmModeller<CPlexKidneyModel, CPlexKidneyAlgorithm>;
+using ColGenModeller = IPAlgorithmModeller<AbacusKidneyColGenModel, AbacusKidneyColGenAlgorithm>;
 
 TEST(CorvelModellerFactoryTest, TheSolverPicksTheBackEnd) {
     CorvelModellerFactory factory;
@@ -23,11 +26,12 @@ TEST(CorvelModellerFactoryTest, TheSolverPicksTheBackEnd) {
     EXPECT_NE(std::dynamic_pointer_cast<CplexModeller>(factory.Create(context)), nullptr);
     context->SetSolver(AlgorithmContext::GUROBI);
     EXPECT_EQ(factory.Create(context), nullptr);
-    // Branch-and-price is not built: whatever the solver, column generation
-    // is a reported error.
-    context->SetSolver(AlgorithmContext::COIN);
+    // Under column generation every solver gets branch and price.
     context->SetUseColumnGeneration(true);
-    EXPECT_THROW(factory.Create(context), KidneyException);
+    for (const auto solver : {AlgorithmContext::COIN, AlgorithmContext::CPLEX}) {
+        context->SetSolver(solver);
+        EXPECT_NE(std::dynamic_pointer_cast<ColGenModeller>(factory.Create(context)), nullptr);
+    }
     // A fresh modeller is bare.
     context->SetUseColumnGeneration(false);
     const auto modeller = factory.Create(context);

@@ -3,6 +3,7 @@
 // column generation must be a valid answer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +58,7 @@ std::string GeneratePool(int pairs, int altruists, double density, std::mt19937&
 struct Solved {
     RunResult result;
     std::vector<std::pair<std::string, double>> bounds;  // "Bound for iteration NAME is B"
+    std::vector<std::string> log;
 };
 
 Solved Solve(const std::string& pool, const std::vector<std::pair<std::string, std::string>>& settings,
@@ -73,9 +75,10 @@ Solved Solve(const std::string& pool, const std::vector<std::pair<std::string, s
     harness.WriteFile("config/app_config.json", config);
     std::vector<std::string> all = {"-i", "pool.json"};
     all.insert(all.end(), args.begin(), args.end());
-    Solved run{harness.Run(all), {}};
+    Solved run{harness.Run(all), {}, {}};
     static const std::regex bound("Bound for iteration (.*) is (.*)$");
-    for (const auto& record : harness.LogRecords()) {
+    run.log = harness.LogRecords();
+    for (const auto& record : run.log) {
         std::smatch m;
         if (std::regex_search(record, m, bound)) run.bounds.emplace_back(m[1].str(), std::stod(m[2].str()));
     }
@@ -181,6 +184,35 @@ TEST(ColumnGeneration, EveryReportLayoutCarriesTheCollectedCycles) {
             ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
             EXPECT_NE(run.result.out.find(std::string(type) == "xml" ? "<collected_cycles" : "\"collected_cycles\""),
                       std::string::npos);
+        }
+    }
+}
+
+TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
+    std::mt19937 random(11);
+    const std::string pool = GeneratePool(400, 4, 0.2, random);
+    const std::vector<std::pair<std::string, std::string>> limits[] = {
+        {{"max_col_gen_iteration_time", "\"00:00:01\""}},
+        {{"max_run_time_secs", "2"}},
+    };
+    for (const auto& limit : limits) {
+        SCOPED_TRACE(limit.front().first);
+        auto settings = limit;
+        settings.emplace_back("col_gen_detect", "{\"coin\": 0, \"cplex\": 0}");
+        settings.emplace_back("max_heuristic_time_secs", "0");
+        const auto start = std::chrono::steady_clock::now();
+        const Solved run = Solve(pool, settings, {"-t", "json", "-a", "2"});
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Each criterion stops within about its limit; four criteria.
+        EXPECT_LT(seconds, 30.0);
+        if (run.result.exitStatus == 0) {
+            // Stopped with a solution in hand: the guarantee is logged.
+            bool logged = false;
+            for (const auto& line : run.log) logged = logged || line.find("guarantee of optimality") != std::string::npos;
+            EXPECT_TRUE(logged);
+            CheckReport(run.result.out, 3, 2);
+        } else {
+            EXPECT_NE(run.result.err.find("ime limit"), std::string::npos) << run.result.err;
         }
     }
 }

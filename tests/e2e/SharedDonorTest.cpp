@@ -56,21 +56,26 @@ const SharedDonorCase kCases[] = {
      3},
 };
 
-RunResult RunPool(const std::string& pool, const std::string& solver) {
+RunResult RunPool(const std::string& pool, const std::string& solver, bool columnGeneration) {
     E2eHarness run;
     run.CopyRunTimeFiles();
     run.WriteFile("pool.json", pool);
     std::string config = run.ReadFile("config/app_config.json");
     config = std::regex_replace(config, std::regex("\"solver\"\\s*:\\s*\"[a-z]*\""), "\"solver\": \"" + solver + "\"");
+    if (columnGeneration) {
+        config = std::regex_replace(config, std::regex("\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}"),
+                                    "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}");
+    }
     run.WriteFile("config/app_config.json", config);
     return run.Run({"-i", "pool.json", "-t", "json"});
 }
 
 TEST(SharedDonor, EveryDonorGivesOnceOnBothBackEnds) {
     for (const auto& c : kCases) {
-        for (const char* solver : {"coin", "cplex"}) {
-            SCOPED_TRACE(std::string(c.name) + " with " + solver);
-            const RunResult result = RunPool(c.pool, solver);
+        for (const auto& [solver, columnGeneration] :
+             {std::pair<const char*, bool>{"coin", false}, {"cplex", false}, {"coin", true}, {"cplex", true}}) {
+            SCOPED_TRACE(std::string(c.name) + " with " + solver + (columnGeneration ? " (branch and price)" : ""));
+            const RunResult result = RunPool(c.pool, solver, columnGeneration);
             ASSERT_EQ(result.exitStatus, 0) << result.err;
             EXPECT_EQ(result.err, "");
             Json::Value report;
@@ -79,7 +84,10 @@ TEST(SharedDonor, EveryDonorGivesOnceOnBothBackEnds) {
             const Json::Value& answer = report["exchange_data"][0];
             EXPECT_EQ(answer["total_transplants"].asInt(), c.transplants);
             std::map<int, const Json::Value*> cycles;
-            for (const auto& cycle : report["all_cycles"]) cycles[cycle["id"].asInt()] = &cycle;
+            // Branch and price reports the cycles it collected, not all of them.
+            for (const auto& cycle : report[columnGeneration ? "collected_cycles" : "all_cycles"]) {
+                cycles[cycle["id"].asInt()] = &cycle;
+            }
             std::multiset<int> donors;
             for (const auto& id : answer["chosen_cycles"]) {
                 ASSERT_EQ(cycles.count(id.asInt()), 1u);
