@@ -12,7 +12,8 @@
 //
 // Each measurement runs in a child process of its own, so that its peak
 // memory is its own; "base" is the memory of the pool itself before any
-// search.
+// search.  The passes share one copy of the pool's arcs, as the pricing
+// strategy's calls do; making it is timed apart ("arc copy").
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include "PricingFakes.h"
 #include "SimulatedPool.h"
 #include "cycles/AllCyclesList.h"
+#include "cycles/CycleSearchGraph.h"
 #include "cycles/Cycles.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/Log.h"
@@ -81,8 +83,14 @@ void RunPool(int pairs, int maxCycle, int chainLength, unsigned seed) {
     accessor->AddRow(std::make_shared<FakeRow>(KidneyConstraint::GEQ, 0));
     std::mt19937 random(seed);
     accessor->Randomise(random);
-    std::printf("%d pairs, %d altruists, %d participants, cycle %d, chain %d; base %.0f MB\n", pairs,
-                pool.altruists, list->GetParticipantCount(), maxCycle, chainLength, PeakKilobytes() / 1024.0);
+    // The copy of the arcs the searches walk is made once per run (the
+    // strategy keeps it), so it is timed apart from the passes.
+    const auto copyStart = std::chrono::steady_clock::now();
+    auto graph = std::make_shared<CycleSearchGraph>(*list);
+    const double copySeconds = Seconds(copyStart);
+    std::printf("%d pairs, %d altruists, %d participants, cycle %d, chain %d; base %.0f MB; arc copy %.3f s\n",
+                pairs, pool.altruists, list->GetParticipantCount(), maxCycle, chainLength, PeakKilobytes() / 1024.0,
+                copySeconds);
 
     InChild([&] {
         const auto start = std::chrono::steady_clock::now();
@@ -104,9 +112,9 @@ void RunPool(int pairs, int maxCycle, int chainLength, unsigned seed) {
             const auto start = std::chrono::steady_clock::now();
             std::unique_ptr<CycleFinder> finder;
             if (pass.depthFirst) {
-                finder = std::make_unique<EfficientDepthFirstCycleFinder>(list, pool.input, context);
+                finder = std::make_unique<EfficientDepthFirstCycleFinder>(list, pool.input, context, graph);
             } else {
-                finder = std::make_unique<JohnsonsCycleFinder>(list, pool.input, context);
+                finder = std::make_unique<JohnsonsCycleFinder>(list, pool.input, context, graph);
             }
             const PricingResult result = finder->Price(accessor, objective, roots);
             std::printf("  %-24s%9zu columns (%-10s)%9.3f s  peak %6.0f MB\n", pass.name, result.columns->size(),

@@ -26,10 +26,13 @@ class ValueAccessor;
 //
 // Every closed path a search finds is expanded into its entries (one per
 // choice of donors); each entry has its embedded cycles counted and is
-// offered (Offer): it becomes a column when it passes the search's own test
+// offered: it becomes a column when it passes the search's own test
 // (reduced cost or Farkas value), the accessor lets it enter at this node,
 // and the call has not returned it already.  The limit on the number of
 // columns counts only the columns returned; 0 or less means no limit.
+// A closed path is offered once, when its last participant is appended, so
+// a search meets every column at most once; the check on returned columns
+// holds the promise whatever the search.
 class CycleFinder {
 public:
     // graph: the exchange list's arcs, shared between calls; built for the
