@@ -143,10 +143,12 @@ TEST(ColumnGeneration, ForcedBranchAndPriceReachesTheEnumeratedOptima) {
         const int pairs = 10 + static_cast<int>(random() % 51);
         const int altruists = static_cast<int>(random() % 5);
         const int cycleLimit = 2 + static_cast<int>(random() % 3);
-        // Chains of four members (chain limit 3) are priced with a count of
-        // embedded cycles that differs from the enumerated one, which moves
-        // the back-arc criterion; KIDNEY_CG_CHAIN3 includes them.
-        const int chainLimit = static_cast<int>(random() % (std::getenv("KIDNEY_CG_CHAIN3") ? 4 : 3));
+        // With cycle limit 2, a priced chain of four members counts embedded
+        // three-cycles that the enumeration leaves out (they exceed the
+        // limit), which moves the back-arc criterion; KIDNEY_CG_CHAIN3 keeps
+        // that combination.
+        int chainLimit = static_cast<int>(random() % 4);
+        if (cycleLimit == 2 && chainLimit == 3 && !std::getenv("KIDNEY_CG_CHAIN3")) chainLimit = 2;
         const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
         const std::string pool = GeneratePool(pairs, altruists, density, random);
         auto variant = variants[static_cast<std::size_t>(i) % variants.size()];
@@ -214,6 +216,17 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
         } else {
             EXPECT_NE(run.result.err.find("ime limit"), std::string::npos) << run.result.err;
         }
+    }
+}
+
+TEST(ColumnGeneration, BelowTheThresholdsTheReportIsTheEnumeratedOne) {
+    std::mt19937 random(5);
+    const std::string pool = GeneratePool(40, 2, 0.15, random);
+    for (const char* type : {"xml", "json"}) {
+        const Solved shipped = Solve(pool, {}, {"-t", type});
+        const Solved enumerated = Solve(pool, {{"col_gen_detect", "{\"coin\": -1, \"cplex\": -1}"}}, {"-t", type});
+        ASSERT_EQ(shipped.result.exitStatus, 0) << shipped.result.err;
+        EXPECT_EQ(shipped.result.out, enumerated.result.out);
     }
 }
 
