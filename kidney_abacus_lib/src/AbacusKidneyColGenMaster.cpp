@@ -11,6 +11,8 @@
 #include "AbacusKidneyColGenSub.h"
 #include "AbacusPatientConstraint.h"
 #include "BoundsCalculator.h"
+#include "CachedConstraint.h"
+#include "CachedObjective.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/AlgorithmContext.h"
@@ -41,7 +43,8 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     std::shared_ptr<BoundsCalculator> boundsCalculator)
     : AbacusKidneyMasterBase("kidney",
                              objective->Sense() == IPObjective::MAX ? AbaOptSense::Max : AbaOptSense::Min),
-      exchangeList(std::move(exchangeList)), objective(std::move(objective)), cycleStrategy(std::move(cycleStrategy)),
+      exchangeList(std::move(exchangeList)), objective(std::make_shared<CachedObjective>(std::move(objective))),
+      cycleStrategy(std::move(cycleStrategy)),
       finderContext(std::move(finderContext)), constraints(std::move(constraints)),
       solution(std::make_shared<CycleList>()), dataStore(std::move(dataStore)),
       boundsCalculator(std::move(boundsCalculator)), algorithmContext(std::move(algorithmContext)),
@@ -49,7 +52,12 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     const auto manager = this->inputData ? this->inputData->GetIdMapperManager() : nullptr;
     altruisticEntries = manager ? manager->GetAltruisticEntries() : nullptr;
     if (!altruisticEntries) altruisticEntries = std::make_shared<AltruisticEntryMap>();
-    if (!this->constraints) this->constraints = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
+    // The rows of earlier criteria, each asked of its script once per column.
+    auto cached = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
+    if (this->constraints) {
+        for (const auto& row : *this->constraints) cached->push_back(std::make_shared<CachedConstraint>(row));
+    }
+    this->constraints = cached;
     donorRows = DonorRows(manager);
     participantCount = this->exchangeList->GetParticipantCount();
     for (const auto& entry : *altruisticEntries) {

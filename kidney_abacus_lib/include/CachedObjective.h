@@ -1,0 +1,32 @@
+#ifndef KIDNEY_CACHED_OBJECTIVE_H
+#define KIDNEY_CACHED_OBJECTIVE_H
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "cycles/ColumnKey.h"
+#include "model/IPObjective.h"
+
+// A criterion's objective whose cycle coefficients are asked of the script
+// once per column: pricing meets the same cycles again and again, and each
+// script call costs more than the search step that found the cycle.
+class CachedObjective : public IPObjective {
+public:
+    explicit CachedObjective(std::shared_ptr<IPObjective> inner);
+    std::unique_ptr<double[]> ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
+                                           const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) override;
+    double AltCoeff(int index) override { return inner->AltCoeff(index); }
+    double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
+    std::string Name() const override { return inner->Name(); }
+    ObjectiveSense Sense() const override { return inner->Sense(); }
+    int NumNonZeros() const override { return inner->NumNonZeros(); }
+    double Limit(const ProblemInfo& info) override { return inner->Limit(info); }
+    bool AllIntegers() override { return inner->AllIntegers(); }
+
+private:
+    std::shared_ptr<IPObjective> inner;
+    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache;
+};
+
+#endif
