@@ -46,10 +46,12 @@ namespace {
 
 void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) {
     // The branch-and-price figures are read back from an INFO log.
-    const std::string logFile = "/tmp/ColumnGenerationBench." + std::to_string(getpid()) + ".log";
+    // KIDNEY_BENCH_LOG names a log file (every level) that is kept.
+    const char* keep = std::getenv("KIDNEY_BENCH_LOG");
+    const std::string logFile = keep ? keep : "/tmp/ColumnGenerationBench." + std::to_string(getpid()) + ".log";
     std::remove(logFile.c_str());
     Log::FileName = logFile;
-    Log::CurrentLevel = static_cast<int>(LogLevel::INFO);
+    Log::CurrentLevel = static_cast<int>(keep ? LogLevel::DEBUG : LogLevel::INFO);
     auto input = GeneratePool(pairs, seed);
     auto context = std::make_shared<AlgorithmContext>();
     AppConfig("config/app_config.json").FillAlgorithmContext(context);
@@ -96,7 +98,7 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
             }
         }
     }
-    std::remove(logFile.c_str());
+    if (!keep) std::remove(logFile.c_str());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%4d pairs chain %d seed %u  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  "

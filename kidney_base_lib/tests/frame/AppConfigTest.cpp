@@ -63,7 +63,10 @@ TEST(AppConfigTest, TheShippedFileHoldsTheDefaults) {
     auto defaults = Load("{}");
     EXPECT_EQ(config->GetOptimal(), defaults->GetOptimal());
     EXPECT_EQ(config->GetRandomSeederContext()->limits, defaults->GetRandomSeederContext()->limits);
-    EXPECT_EQ(config->GetColGenDetectorData()->thresholds, defaults->GetColGenDetectorData()->thresholds);
+    // The shipped "coin" threshold is raised from the default 100000: on
+    // this machine full enumeration stays far quicker than branch and price
+    // up to pools of that size (see the README's benchmark).
+    EXPECT_EQ(config->GetColGenDetectorData()->thresholds, (std::unordered_map<int32_t, int32_t>{{0, 400000}, {1, 400000}}));
     EXPECT_EQ(config->GetMaxHeuristicTimeSecs(), defaults->GetMaxHeuristicTimeSecs());
     EXPECT_EQ(config->GetMaxColGenIterationTime(), defaults->GetMaxColGenIterationTime());
 }
