@@ -1,6 +1,7 @@
 #include "input/JsonParser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "input/IdMapperManager.h"
@@ -154,13 +155,20 @@ int JsonParser::ReadBoundedInteger(const char* key, const Json::Value& value, in
 
 double JsonParser::ReadDouble(const char* key, const Json::Value& value) const {
     RequireKey(value, key);
+    double number = 0.0;
     try {
-        return JsonConversion::ToDouble(value[key]);
+        number = JsonConversion::ToDouble(value[key]);
     } catch (const std::runtime_error&) {
         Fail(std::string("When trying to parse an int for key ") + key + " found something other than an int.",
              std::string("It appears that you have something other than an double value for one of the ") + key +
                  " keys.");
     }
+    // A number too large for a double reads as an infinity; the other two
+    // input forms refuse it too.
+    if (!std::isfinite(number)) {
+        Fail(std::string("The value of one of the ") + key + " keys is not a finite number");
+    }
+    return number;
 }
 
 int JsonParser::ReadSourceAt(const Json::Value& source) const {
