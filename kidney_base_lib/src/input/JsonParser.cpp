@@ -1,7 +1,6 @@
 #include "input/JsonParser.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 #include "input/IdMapperManager.h"
@@ -155,20 +154,13 @@ int JsonParser::ReadBoundedInteger(const char* key, const Json::Value& value, in
 
 double JsonParser::ReadDouble(const char* key, const Json::Value& value) const {
     RequireKey(value, key);
-    double number = 0.0;
     try {
-        number = JsonConversion::ToDouble(value[key]);
+        return JsonConversion::ToDouble(value[key]);
     } catch (const std::runtime_error&) {
         Fail(std::string("When trying to parse an int for key ") + key + " found something other than an int.",
              std::string("It appears that you have something other than an double value for one of the ") + key +
                  " keys.");
     }
-    // A number too large for a double reads as an infinity; the other two
-    // input forms refuse it too.
-    if (!std::isfinite(number)) {
-        Fail(std::string("The value of one of the ") + key + " keys is not a finite number");
-    }
-    return number;
 }
 
 int JsonParser::ReadSourceAt(const Json::Value& source) const {

@@ -17,7 +17,8 @@ void SolverValueCheck::CheckColumns(const double* values, int count, const std::
 
 void SolverValueCheck::Refuse(double value, const std::string& source, const std::string& what) {
     char number[32];
-    std::snprintf(number, sizeof number, "%.6g", value);
+    // 0/0 prints as "-nan": a NaN has no sign worth showing.
+    std::snprintf(number, sizeof number, "%.6g", std::isnan(value) ? std::fabs(value) : value);
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", kLimit);
     std::string message = source + " gives the solver " + what + " = " + number +
