@@ -11,7 +11,7 @@
 #include "CoinKidneyModel.h"
 #include "model/KidneyConstraint.h"
 #include "frame/Log.h"
-#include "StdoutSilencer.h"
+#include "frame/StdoutSilencer.h"
 
 namespace {
 
