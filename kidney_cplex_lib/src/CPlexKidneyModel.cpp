@@ -10,6 +10,7 @@
 #include "graph/ExchangeList.h"
 #include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
+#include "model/SolverValueCheck.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/NumbersEqual.h"
@@ -23,6 +24,13 @@ namespace {
 constexpr double kZeroTolerance = 1e-5;
 
 bool IsEntered(double coefficient) { return !NumbersEqual(coefficient, 0.0, kZeroTolerance); }
+
+void CheckRowCoefficient(double coefficient, const KidneyConstraint& row, int32_t column) {
+    if (!SolverValueCheck::Acceptable(coefficient)) {
+        SolverValueCheck::Refuse(coefficient, "the row of criterion " + row.Name(),
+                                 "the coefficient of column " + std::to_string(column));
+    }
+}
 
 }  // namespace
 
@@ -58,6 +66,8 @@ void CPlexKidneyModel::Build() {
     numberOfRows = participants;
     numberOfColumns = static_cast<int32_t>(altruisticEntries->size()) + allCycles->TotalNumberOfCycles();
     objectiveValues = objective->ColumnValues(allCycles, altruisticEntries);
+    SolverValueCheck::CheckColumns(objectiveValues.get(), numberOfColumns, "the objective " + objective->Name(),
+                                   "coefficient");
 
     donorRows = std::make_shared<DonorRows>(inputData ? inputData->GetIdMapperManager() : nullptr);
 
@@ -91,6 +101,7 @@ void CPlexKidneyModel::AddRows(int32_t participants) {
     KLOG(DEBUG) << "Adding extended CPlex constraints";
     for (const auto& constraint : *constraints) {
         const std::string name = "c_" + constraint->Name();
+        SolverValueCheck::Check(constraint->Bound(), "the row of criterion " + constraint->Name(), "the bound");
         if (constraint->Op() == KidneyConstraint::GEQ) {
             ranges.add(IloRange(environment, constraint->Bound(), IloInfinity, name.c_str()));
         } else {
@@ -161,6 +172,7 @@ void CPlexKidneyModel::AddColumns(int32_t participants) {
             }
             for (std::size_t j = 0; j < constraints->size(); ++j) {
                 const double coefficient = (*constraints)[j]->CycleCoeff(cycle);
+                CheckRowCoefficient(coefficient, *(*constraints)[j], i);
                 if (IsEntered(coefficient)) {
                     column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
                 }
@@ -186,6 +198,7 @@ void CPlexKidneyModel::AddColumns(int32_t participants) {
         column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
         for (std::size_t j = 0; j < constraints->size(); ++j) {
             const double coefficient = (*constraints)[j]->AltCoeff(entry.first);
+            CheckRowCoefficient(coefficient, *(*constraints)[j], total + k);
             if (IsEntered(coefficient)) {
                 column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
             }

@@ -7,6 +7,7 @@
 #include "cycles/CycleStrategy.h"
 #include "cycles/EntrySet.h"
 #include "model/KidneyConstraint.h"
+#include "model/SolverValueCheck.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "input/InputData.h"
@@ -35,6 +36,8 @@ void CoinKidneyModel::Build() {
     BuildMatrix();
     KLOG(INFO) << "Finished building COIN model.....";
     objectiveValues_ = objective->ColumnValues(allCycles_, altruisticEntries);
+    SolverValueCheck::CheckColumns(objectiveValues_.get(), numberOfColumns, "the objective " + objective->Name(),
+                                   "coefficient");
 }
 
 int CoinKidneyModel::ParticipantRow(int participant) const {
@@ -83,6 +86,7 @@ void CoinKidneyModel::BuildMatrix() {
     }
     for (int j = 0; j < extraRows; ++j) {
         const int r = firstExtraRow + j;
+        SolverValueCheck::Check(extra[j]->Bound(), "the row of criterion " + extra[j]->Name(), "the bound");
         if (extra[j]->Op() == KidneyConstraint::GEQ) {
             rowLower_[r] = extra[j]->Bound();
             rowUpper_[r] = infinite;
@@ -97,6 +101,8 @@ void CoinKidneyModel::BuildMatrix() {
     std::vector<const double*> extraValues(extraRows);
     for (int j = 0; j < extraRows; ++j) {
         extraValues[j] = extra[j]->ColumnValues();
+        SolverValueCheck::CheckColumns(extraValues[j], numberOfColumns, "the row of criterion " + extra[j]->Name(),
+                                       "coefficient");
     }
 
     // The altruistic rows of a chain: its altruistic donor's node is one of

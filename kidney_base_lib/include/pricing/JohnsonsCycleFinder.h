@@ -31,6 +31,12 @@ public:
                         RootFinder& rootFinder) override;
 
 protected:
+    // Starts a search for columns of positive reduced cost: takes the
+    // accessor and the objective, indexes the altruistic donors and answers
+    // the smallest altruistic dual (*minAltruistic) and the pruning bound
+    // (*bound).  False for a minimising objective, which is not searched.
+    bool BeginReducedCostSearch(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
+                                double* minAltruistic, double* bound);
     bool Accepts(const std::shared_ptr<CycleEntry>& entry) override;
     // Every participant's weight from the values of the participant and
     // altruistic rows (values[row]) and the smallest altruistic value m.

@@ -8,7 +8,6 @@
 #include "frame/Log.h"
 #include "graph/ExchangeList.h"
 #include "model/IPObjective.h"
-#include "model/ProblemInfo.h"
 #include "model/ValueAccessor.h"
 #include "pricing/MillisecondTimer.h"
 #include "pricing/RootFinder.h"
@@ -20,17 +19,11 @@ PricingResult EfficientDepthFirstCycleFinder::Price(std::shared_ptr<ValueAccesso
     if (n == 0) {
         throw KidneyException("You appear to have no participants");
     }
-    Begin(accessor, algorithmContext_->pricingSteps);
-    objective_ = std::move(objective);
-    if (objective_->Sense() != IPObjective::MAX) {
+    double m = 0.0;
+    double bound = 0.0;
+    if (!BeginReducedCostSearch(accessor, std::move(objective), &m, &bound)) {
         return result_;
     }
-    ProblemInfo info;
-    FillProblemInfo(info);
-    altruisticIndex_.clear();
-    IndexAltruists(altruisticIndex_);
-    const double m = bounds_.MinAltruisticDual(*accessor);
-    const double bound = bounds_.ReducedCostBound(*accessor, *objective_, info, m);
     MillisecondTimer timer;
     timer.Start();
     const std::vector<double> duals = RowDuals(*accessor);

@@ -70,17 +70,11 @@ bool JohnsonsCycleFinder::RunRoots(RootFinder& rootFinder, bool movesResumeRoot)
 
 PricingResult JohnsonsCycleFinder::Price(std::shared_ptr<ValueAccessor> accessor,
                                          std::shared_ptr<IPObjective> objective, RootFinder& rootFinder) {
-    Begin(accessor, algorithmContext_->pricingSteps);
-    objective_ = std::move(objective);
-    if (objective_->Sense() != IPObjective::MAX) {
+    double m = 0.0;
+    double bound = 0.0;
+    if (!BeginReducedCostSearch(accessor, std::move(objective), &m, &bound)) {
         return result_;
     }
-    ProblemInfo info;
-    FillProblemInfo(info);
-    altruisticIndex_.clear();
-    IndexAltruists(altruisticIndex_);
-    const double m = bounds_.MinAltruisticDual(*accessor);
-    const double bound = bounds_.ReducedCostBound(*accessor, *objective_, info, m);
     KLOG(DEBUG) << "Starting to price cycles.....";
     MillisecondTimer timer;
     timer.Start();
@@ -92,6 +86,23 @@ PricingResult JohnsonsCycleFinder::Price(std::shared_ptr<ValueAccessor> accessor
     timer.Stop();
     KLOG(DEBUG) << "Pricing took " << timer.Elapsed() << "ms";
     return result_;
+}
+
+bool JohnsonsCycleFinder::BeginReducedCostSearch(std::shared_ptr<ValueAccessor> accessor,
+                                                 std::shared_ptr<IPObjective> objective, double* minAltruistic,
+                                                 double* bound) {
+    Begin(accessor, algorithmContext_->pricingSteps);
+    objective_ = std::move(objective);
+    if (objective_->Sense() != IPObjective::MAX) {
+        return false;
+    }
+    ProblemInfo info;
+    FillProblemInfo(info);
+    altruisticIndex_.clear();
+    IndexAltruists(altruisticIndex_);
+    *minAltruistic = bounds_.MinAltruisticDual(*accessor);
+    *bound = bounds_.ReducedCostBound(*accessor, *objective_, info, *minAltruistic);
+    return true;
 }
 
 bool JohnsonsCycleFinder::Accepts(const std::shared_ptr<CycleEntry>& entry) {
