@@ -14,7 +14,7 @@ class CachedConstraint : public KidneyConstraint {
 public:
     explicit CachedConstraint(std::shared_ptr<KidneyConstraint> inner);
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
-    double AltCoeff(int index) override { return inner->AltCoeff(index); }
+    double AltCoeff(int index) override;
     double Limit(const ProblemInfo& info) override { return inner->Limit(info); }
     const double* ColumnValues() override { return inner->ColumnValues(); }
     int NumberOfColumns() override { return inner->NumberOfColumns(); }

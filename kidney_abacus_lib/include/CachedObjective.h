@@ -9,14 +9,14 @@
 #include "model/IPObjective.h"
 
 // A criterion's objective whose cycle coefficients are asked of the script
-// once per column: pricing meets the same cycles again and again, and each
+// once per column (and checked before any reaches a solver): pricing meets the same cycles again and again, and each
 // script call costs more than the search step that found the cycle.
 class CachedObjective : public IPObjective {
 public:
     explicit CachedObjective(std::shared_ptr<IPObjective> inner);
     std::unique_ptr<double[]> ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
                                            const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) override;
-    double AltCoeff(int index) override { return inner->AltCoeff(index); }
+    double AltCoeff(int index) override;
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
     std::string Name() const override { return inner->Name(); }
     ObjectiveSense Sense() const override { return inner->Sense(); }

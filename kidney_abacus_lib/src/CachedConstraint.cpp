@@ -1,6 +1,7 @@
 #include "CachedConstraint.h"
 
 #include "cycles/CycleEntry.h"
+#include "model/SolverValueCheck.h"
 
 namespace {
 // Past this many columns the cache starts again, so that its memory stays bounded.
@@ -8,14 +9,27 @@ constexpr std::size_t kMaxCached = 2000000;
 }  // namespace
 
 CachedConstraint::CachedConstraint(std::shared_ptr<KidneyConstraint> inner)
-    : KidneyConstraint(inner->Op(), inner->Bound()), inner(std::move(inner)) {}
+    : KidneyConstraint(inner->Op(), inner->Bound()), inner(std::move(inner)) {
+    SolverValueCheck::Check(Bound(), "the row of criterion " + Name(), "the bound");
+}
 
 double CachedConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
     ColumnKey key(*entry);
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    const double value = inner->CycleCoeff(std::move(entry));
+    const double value = inner->CycleCoeff(entry);
+    if (!SolverValueCheck::Acceptable(value)) {
+        SolverValueCheck::Refuse(value, "the row of criterion " + Name(),
+                                 "the coefficient of " + entry->ToText(nullptr));
+    }
     if (cache.size() >= kMaxCached) cache.clear();
     cache.emplace(std::move(key), value);
+    return value;
+}
+
+double CachedConstraint::AltCoeff(int index) {
+    const double value = inner->AltCoeff(index);
+    SolverValueCheck::Check(value, "the row of criterion " + Name(),
+                            "the coefficient of altruistic donor " + std::to_string(index));
     return value;
 }

@@ -1,6 +1,7 @@
 #include "CachedObjective.h"
 
 #include "cycles/CycleEntry.h"
+#include "model/SolverValueCheck.h"
 
 namespace {
 // Past this many columns the cache starts again, so that its memory stays bounded.
@@ -20,8 +21,18 @@ double CachedObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
     ColumnKey key(*entry);
     const auto found = cache.find(key);
     if (found != cache.end()) return found->second;
-    const double value = inner->CycleCoeff(std::move(entry));
+    const double value = inner->CycleCoeff(entry);
+    if (!SolverValueCheck::Acceptable(value)) {
+        SolverValueCheck::Refuse(value, "the objective " + Name(), "the coefficient of " + entry->ToText(nullptr));
+    }
     if (cache.size() >= kMaxCached) cache.clear();
     cache.emplace(std::move(key), value);
+    return value;
+}
+
+double CachedObjective::AltCoeff(int index) {
+    const double value = inner->AltCoeff(index);
+    SolverValueCheck::Check(value, "the objective " + Name(),
+                            "the coefficient of altruistic donor " + std::to_string(index));
     return value;
 }

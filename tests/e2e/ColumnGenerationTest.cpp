@@ -230,6 +230,45 @@ TEST(ColumnGeneration, BelowTheThresholdsTheReportIsTheEnumeratedOne) {
     }
 }
 
+TEST(ColumnGeneration, ValuesNoSolverCanTakeAreReported) {
+    const char* const script =
+        "function description() return \"bad\" end\n"
+        "function sense() return IPObjective.MAX end\n"
+        "function op() return KidneyConstraint.GEQ end\n"
+        "function all_integers() return true end\n"
+        "function alt_coeff(index) return 0 end\n"
+        "function limit(info) return 1 end\n"
+        "function dual(store) return 1e300 end\n"
+        "function objective(cycles, altruistics) local v = {} "
+        "for i = 1, cycles:TotalNumberOfCycles() + altruistics do v[i] = 1 end return v end\n";
+    const struct {
+        const char* functions;
+        const char* error;
+    } cases[] = {
+        {"function cycle_coeff(cycle) return 0/0 end\nfunction bound(holder) return 0 end\n",
+         "gives the solver the coefficient of"},
+        {"function cycle_coeff(cycle) return 1 end\nfunction bound(holder) return 1/0 end\n",
+         "The row of criterion bad gives the solver the bound = inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        E2eHarness harness;
+        harness.CopyRunTimeFiles();
+        harness.CopyFromSource("examples/example_pool.json");
+        harness.WriteFile("constraints/bad.lua", std::string(script) + c.functions);
+        std::string config = harness.ReadFile("config/app_config.json");
+        config = std::regex_replace(config, std::regex("\"optimal\"\\s*:\\s*\"[^\"]*\""),
+                                    "\"optimal\": \"quick_effective:size:bad:weight\"");
+        config = std::regex_replace(config, std::regex("\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}"),
+                                    "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}");
+        harness.WriteFile("config/app_config.json", config);
+        const RunResult result = harness.Run({"-i", "examples/example_pool.json"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
 TEST(ColumnGeneration, AMalformedTimeLimitIsReported) {
     std::mt19937 random(3);
     const Solved run = Solve(GeneratePool(12, 0, 0.3, random),
