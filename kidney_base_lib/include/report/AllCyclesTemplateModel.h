@@ -2,12 +2,14 @@
 #define KIDNEY_ALL_CYCLES_TEMPLATE_MODEL_H
 
 #include <memory>
+#include <string>
 
 namespace ctemplate {
 class TemplateDictionary;
 }
 
 class AllCyclesList;
+class CycleEntry;
 class DisplayContext;
 
 // Fills the dictionary of the template "all_cycles": one section ALL_CYCLES
@@ -22,6 +24,11 @@ public:
     // Nothing when the dictionary is absent.  Raises when "full_cycle_info"
     // is missing or broken and the list has an entry.
     virtual void Fill(const AllCyclesList& cycles, ctemplate::TemplateDictionary* dictionary);
+
+    // One ALL_CYCLES instance: ID and the include FULL_CYCLE_INFO of the
+    // given template file, filled from the entry.
+    void FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                     ctemplate::TemplateDictionary* section);
 
 private:
     std::shared_ptr<DisplayContext> displayContext_;

@@ -28,7 +28,6 @@ void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::Templa
     // The include's path is looked up once: a run can list millions of
     // cycles.
     std::string fullCycleInfo;
-    CycleEntryTemplateModel model(displayContext_);
     const int32_t total = cycles.TotalNumberOfCycles();
     for (int32_t i = 0; i < total; ++i) {
         const std::shared_ptr<CycleEntry> entry = cycles.GetCycle(i);
@@ -39,10 +38,14 @@ void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::Templa
             fullCycleInfo = displayContext_->FullCycleInfoTemplate();
             TemplateExpander::Check(fullCycleInfo);
         }
-        ctemplate::TemplateDictionary* section = dictionary->AddSectionDictionary(kAllCycles);
-        section->SetIntValue(kId, entry->Id());
-        ctemplate::TemplateDictionary* include = section->AddIncludeDictionary(kFullCycleInfo);
-        include->SetFilename(fullCycleInfo);
-        model.Fill(*entry, include);
+        FillSection(*entry, fullCycleInfo, dictionary->AddSectionDictionary(kAllCycles));
     }
+}
+
+void AllCyclesTemplateModel::FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                                         ctemplate::TemplateDictionary* section) {
+    section->SetIntValue(kId, entry.Id());
+    ctemplate::TemplateDictionary* include = section->AddIncludeDictionary(kFullCycleInfo);
+    include->SetFilename(fullCycleInfoTemplate);
+    CycleEntryTemplateModel(displayContext_).Fill(entry, include);
 }
