@@ -9,6 +9,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "CoinKidneyModel.h"
+#include "cycles/AllCyclesList.h"
 #include "model/KidneyConstraint.h"
 #include "frame/Log.h"
 #include "StdoutSilencer.h"
@@ -23,10 +24,11 @@ constexpr double kMargin = 1e-5;
 std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
                                                                    const CoinPackedMatrix& byRow, int row,
                                                                    KidneyConstraint& constraint,
-                                                                   const std::vector<char>& excluded) {
+                                                                   const std::vector<char>& excluded,
+                                                                   const KidneyConstraint::ColumnSet& columnSet) {
     auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
     const int columns = model.NumberOfColumns();
-    exclusions->numberOfColumns = columns;
+    exclusions->columnSet = columnSet;
 
     const int firstExtra = model.NumberOfRows() - static_cast<int>(model.ConstraintList()->size());
     const int matrixRow = firstExtra + row;
@@ -93,17 +95,19 @@ std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKid
 std::vector<int> CoinColumnFilter::KeptColumns() {
     const int columns = model_.NumberOfColumns();
     std::vector<char> excluded(columns, 0);
+    const auto columnSet = KidneyConstraint::ColumnSet::Of(
+        model_.AllCycles(), columns - (model_.AllCycles() ? model_.AllCycles()->TotalNumberOfCycles() : 0));
 
     std::unique_ptr<CoinPackedMatrix> byRow;
     const auto& rows = *model_.ConstraintList();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         auto exclusions = rows[r]->GetExclusions();
-        if (!exclusions || exclusions->numberOfColumns != columns) {
+        if (!exclusions || exclusions->columnSet != columnSet) {
             if (!byRow) {
                 byRow = std::make_unique<CoinPackedMatrix>();
                 byRow->reverseOrderedCopyOf(model_.Matrix());
             }
-            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded);
+            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet);
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {
