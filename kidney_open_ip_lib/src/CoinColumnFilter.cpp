@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "ClpSimplex.hpp"
+#include "ClpSolve.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
@@ -21,23 +23,44 @@ namespace {
 // to the relaxation's value) as well.
 constexpr double kMargin = 1e-5;
 
-std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
-                                                                   const CoinPackedMatrix& byRow, int row,
-                                                                   KidneyConstraint& constraint,
-                                                                   const std::vector<char>& excluded,
-                                                                   const KidneyConstraint::ColumnSet& columnSet) {
+// Whether the row can leave nothing out whatever its relaxation: its
+// coefficients are all 0, or every 0/1 solution meets it (at least a bound
+// of 0 or less over coefficients of at least 0, at most a bound of 0 or more
+// over coefficients of at most 0).  Its relaxation is then not solved.
+bool ExcludesNothing(const CoinShallowPackedVector& coefficients, const KidneyConstraint& constraint) {
+    const double* begin = coefficients.getElements();
+    const double* end = begin + coefficients.getNumElements();
+    if (begin == end) {
+        return true;
+    }
+    if (constraint.Op() == KidneyConstraint::GEQ) {
+        return constraint.Bound() <= 0.0 && std::all_of(begin, end, [](double v) { return v >= 0.0; });
+    }
+    return constraint.Bound() >= 0.0 && std::all_of(begin, end, [](double v) { return v <= 0.0; });
+}
+
+std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
+                                                              const CoinPackedMatrix& byRow, int row,
+                                                              KidneyConstraint& constraint,
+                                                              const std::vector<int>& kept,
+                                                              const KidneyConstraint::ColumnSet& columnSet) {
     auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
-    const int columns = model.NumberOfColumns();
     exclusions->columnSet = columnSet;
 
+    const int columns = model.NumberOfColumns();
     const int firstExtra = model.NumberOfRows() - static_cast<int>(model.ConstraintList()->size());
     const int matrixRow = firstExtra + row;
-    std::vector<double> objective(columns, 0.0);
-    const auto vector = byRow.getVector(matrixRow);
-    for (int k = 0; k < vector.getNumElements(); ++k) {
-        objective[vector.getIndices()[k]] = vector.getElements()[k];
+    const auto coefficients = byRow.getVector(matrixRow);
+    if (ExcludesNothing(coefficients, constraint)) {
+        KLOG(DEBUG) << "Row " << constraint.Name() << " can leave out no column: its relaxation is not solved";
+        return exclusions;
     }
-    // This row and the rows after it play no part in its relaxation.
+    std::vector<double> objective(columns, 0.0);
+    for (int k = 0; k < coefficients.getNumElements(); ++k) {
+        objective[coefficients.getIndices()[k]] = coefficients.getElements()[k];
+    }
+    // This row and the rows after it play no part in its relaxation, which
+    // runs over the columns the rows before it left.
     std::vector<double> rowLower = model.RowLower();
     std::vector<double> rowUpper = model.RowUpper();
     const double infinite = std::numeric_limits<double>::max();
@@ -45,17 +68,30 @@ std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKid
         rowLower[r] = -infinite;
         rowUpper[r] = infinite;
     }
-    std::vector<double> columnUpper = model.ColumnUpper();
-    for (int j = 0; j < columns; ++j) {
-        if (excluded[j]) columnUpper[j] = 0.0;
+    const int keptCount = static_cast<int>(kept.size());
+    std::vector<double> lower(keptCount), upper(keptCount), keptObjective(keptCount);
+    for (int i = 0; i < keptCount; ++i) {
+        lower[i] = model.ColumnLower()[kept[i]];
+        upper[i] = model.ColumnUpper()[kept[i]];
+        keptObjective[i] = objective[kept[i]];
     }
+    CoinPackedMatrix matrix;
+    matrix.submatrixOf(model.Matrix(), keptCount, kept.data());
     const bool atLeast = constraint.Op() == KidneyConstraint::GEQ;
 
     OsiClpSolverInterface lp;
     lp.messageHandler()->setLogLevel(0);
-    lp.loadProblem(model.Matrix(), model.ColumnLower().data(), columnUpper.data(), objective.data(), rowLower.data(),
-                   rowUpper.data());
+    lp.loadProblem(matrix, lower.data(), upper.data(), keptObjective.data(), rowLower.data(), rowUpper.data());
     lp.setObjSense(atLeast ? -1.0 : 1.0);
+    // The primal simplex without a crash.  Measured on generated pools of
+    // 300 to 600 pairs: Clp's default start (an "idiot" crash before the
+    // primal simplex) took from 1 s to over 2 minutes on relaxations of
+    // like size, the dual simplex minutes; this takes about a second on a
+    // few hundred thousand columns, the rows being few.
+    ClpSolve options;
+    options.setSolveType(ClpSolve::usePrimal);
+    options.setSpecialOption(1, 5);
+    lp.setSolveOptions(options);
     {
         StdoutSilencer quiet;
         lp.initialSolve();
@@ -79,10 +115,9 @@ std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKid
     const double sign = atLeast ? 1.0 : -1.0;
     const double* reducedCost = lp.getReducedCost();
     const double* solution = lp.getColSolution();
-    for (int j = 0; j < columns; ++j) {
-        if (excluded[j] || solution[j] > 1e-9) continue;
-        if (-sign * reducedCost[j] > gap + margin) {
-            exclusions->columns.push_back(j);
+    for (int i = 0; i < keptCount; ++i) {
+        if (solution[i] <= 1e-9 && -sign * reducedCost[i] > gap + margin) {
+            exclusions->columns.push_back(kept[i]);
         }
     }
     KLOG(DEBUG) << "Row " << constraint.Name() << " leaves out " << exclusions->columns.size() << " of " << columns
@@ -94,9 +129,17 @@ std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKid
 
 std::vector<int> CoinColumnFilter::KeptColumns() {
     const int columns = model_.NumberOfColumns();
+    const auto& all = model_.AllCycles();
+    const auto columnSet = KidneyConstraint::ColumnSet::Of(all, columns - (all ? all->TotalNumberOfCycles() : 0));
     std::vector<char> excluded(columns, 0);
-    const auto columnSet = KidneyConstraint::ColumnSet::Of(
-        model_.AllCycles(), columns - (model_.AllCycles() ? model_.AllCycles()->TotalNumberOfCycles() : 0));
+    const auto keptNow = [&] {
+        std::vector<int> kept;
+        kept.reserve(columns);
+        for (int j = 0; j < columns; ++j) {
+            if (!excluded[j]) kept.push_back(j);
+        }
+        return kept;
+    };
 
     std::unique_ptr<CoinPackedMatrix> byRow;
     const auto& rows = *model_.ConstraintList();
@@ -107,17 +150,12 @@ std::vector<int> CoinColumnFilter::KeptColumns() {
                 byRow = std::make_unique<CoinPackedMatrix>();
                 byRow->reverseOrderedCopyOf(model_.Matrix());
             }
-            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet);
+            exclusions = FindExclusions(model_, *byRow, r, *rows[r], keptNow(), columnSet);
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {
             excluded[j] = 1;
         }
     }
-    std::vector<int> kept;
-    kept.reserve(columns);
-    for (int j = 0; j < columns; ++j) {
-        if (!excluded[j]) kept.push_back(j);
-    }
-    return kept;
+    return keptNow();
 }
