@@ -9,6 +9,7 @@ class TemplateDictionary;
 }
 
 class AllCyclesList;
+class CompactDictionary;
 class CycleEntry;
 class DisplayContext;
 
@@ -29,8 +30,14 @@ public:
     // given template file, filled from the entry.
     void FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
                      ctemplate::TemplateDictionary* section);
+    void FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate, CompactDictionary* section);
 
 private:
+    void FillEntry(const CycleEntry& entry, ctemplate::TemplateDictionary* include);
+    void FillEntry(const CycleEntry& entry, CompactDictionary* include);
+    template <class Dictionary>
+    void FillSectionInto(const CycleEntry& entry, const std::string& fullCycleInfoTemplate, Dictionary* section);
+
     std::shared_ptr<DisplayContext> displayContext_;
 };
 

@@ -6,6 +6,7 @@
 
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
+#include "report/CompactDictionary.h"
 #include "report/CycleEntryTemplateModel.h"
 #include "frame/DisplayContext.h"
 #include "report/TemplateExpander.h"
@@ -44,8 +45,27 @@ void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::Templa
 
 void AllCyclesTemplateModel::FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
                                          ctemplate::TemplateDictionary* section) {
+    FillSectionInto(entry, fullCycleInfoTemplate, section);
+}
+
+void AllCyclesTemplateModel::FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                                         CompactDictionary* section) {
+    FillSectionInto(entry, fullCycleInfoTemplate, section);
+}
+
+template <class Dictionary>
+void AllCyclesTemplateModel::FillSectionInto(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                                             Dictionary* section) {
     section->SetIntValue(kId, entry.Id());
-    ctemplate::TemplateDictionary* include = section->AddIncludeDictionary(kFullCycleInfo);
+    auto* include = section->AddIncludeDictionary(kFullCycleInfo);
     include->SetFilename(fullCycleInfoTemplate);
+    FillEntry(entry, include);
+}
+
+void AllCyclesTemplateModel::FillEntry(const CycleEntry& entry, ctemplate::TemplateDictionary* include) {
     CycleEntryTemplateModel(displayContext_).Fill(entry, include);
+}
+
+void AllCyclesTemplateModel::FillEntry(const CycleEntry& entry, CompactDictionary* include) {
+    CycleEntryTemplateModel(displayContext_).FillCompact(entry, include);
 }

@@ -6,6 +6,7 @@
 #include "cycles/CycleEntry.h"
 #include "frame/DisplayContext.h"
 #include "report/AllCyclesTemplateModel.h"
+#include "report/CompactDictionary.h"
 #include "report/TemplateExpander.h"
 
 namespace {
@@ -23,8 +24,9 @@ public:
     const ctemplate::TemplateDictionaryInterface& Next() override { std::terminate(); }
 };
 
-// Walks the list by size and position; the instance handed out lives until
-// the next one is asked for, which is as long as the library reads it.
+// Walks the list by size and position; the instance handed out is filled
+// again when the next one is asked for, by which time the library has read
+// it.
 class CycleListingDictionary::Entries : public ctemplate::TemplateDictionaryInterface::Iterator {
 public:
     explicit Entries(const CycleListingDictionary& owner)
@@ -33,20 +35,19 @@ public:
     bool HasNext() const override { return !owner_.failure_ && given_ < owner_.count_; }
 
     const ctemplate::TemplateDictionaryInterface& Next() override {
-        current_.reset();
-        current_ = std::make_unique<ctemplate::TemplateDictionary>("ALL_CYCLES");
+        current_.Clear();
         try {
             while (position_ >= size_->second->size()) {
                 ++size_;
                 position_ = 0;
             }
-            model_.FillSection(*(*size_->second)[position_], owner_.fullCycleInfo_, current_.get());
+            model_.FillSection(*(*size_->second)[position_], owner_.fullCycleInfo_, &current_);
         } catch (...) {
             owner_.failure_ = std::current_exception();
         }
         ++position_;
         ++given_;
-        return *current_;
+        return current_;
     }
 
 private:
@@ -55,7 +56,7 @@ private:
     std::map<int32_t, std::shared_ptr<CycleList>>::const_iterator size_;
     std::size_t position_ = 0;
     int given_ = 0;
-    std::unique_ptr<ctemplate::TemplateDictionary> current_;
+    CompactDictionary current_;
 };
 
 CycleListingDictionary::CycleListingDictionary(std::shared_ptr<const AllCyclesList> cycles,
