@@ -126,6 +126,10 @@ void RunInChild(int pairs, int chainLength, unsigned seed) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+        std::printf("%4d pairs chain %d seed %u  died: signal %d\n", pairs, chainLength, seed, WTERMSIG(status));
+        std::fflush(stdout);
+    }
 }
 
 }  // namespace

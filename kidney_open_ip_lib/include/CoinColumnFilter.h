@@ -14,7 +14,7 @@ class CoinKidneyModel;
 // per row and column set (the row keeps them, KidneyConstraint::SetExclusions)
 // and left out of every later model over the same columns: they cannot
 // change any later optimum.  The relaxation runs over the columns the rows
-// before left, by the primal simplex without a crash.
+// before left (see FindExclusions for the method chosen).
 //
 // A row that every 0/1 solution meets (or without coefficients) is not
 // relaxed; a relaxation that does not solve to optimality, or a row its

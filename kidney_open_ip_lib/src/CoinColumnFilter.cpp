@@ -39,6 +39,12 @@ bool ExcludesNothing(const CoinShallowPackedVector& coefficients, const KidneyCo
     return constraint.Bound() >= 0.0 && std::all_of(begin, end, [](double v) { return v <= 0.0; });
 }
 
+bool Uniform(const CoinShallowPackedVector& coefficients) {
+    const double* begin = coefficients.getElements();
+    const double* end = begin + coefficients.getNumElements();
+    return std::all_of(begin, end, [begin](double v) { return v == *begin; });
+}
+
 std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
                                                               const CoinPackedMatrix& byRow, int row,
                                                               KidneyConstraint& constraint,
@@ -83,15 +89,19 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     lp.messageHandler()->setLogLevel(0);
     lp.loadProblem(matrix, lower.data(), upper.data(), keptObjective.data(), rowLower.data(), rowUpper.data());
     lp.setObjSense(atLeast ? -1.0 : 1.0);
-    // The primal simplex without a crash.  Measured on generated pools of
-    // 300 to 600 pairs: Clp's default start (an "idiot" crash before the
-    // primal simplex) took from 1 s to over 2 minutes on relaxations of
-    // like size, the dual simplex minutes; this takes about a second on a
-    // few hundred thousand columns, the rows being few.
-    ClpSolve options;
-    options.setSolveType(ClpSolve::usePrimal);
-    options.setSpecialOption(1, 5);
-    lp.setSolveOptions(options);
+    // Measured on generated pools of 300 to 600 pairs: when every non-zero
+    // coefficient is the same (the built-in criterion's row, a count), the
+    // relaxation is degenerate throughout and Clp's default start (an
+    // "idiot" crash before the primal simplex) took from 1 s to over two
+    // minutes on relaxations of like size; the primal simplex without a
+    // crash took a second or a few.  Otherwise the default start was the
+    // fastest (the dual simplex took minutes either way).
+    if (Uniform(coefficients)) {
+        ClpSolve options;
+        options.setSolveType(ClpSolve::usePrimal);
+        options.setSpecialOption(1, 5);
+        lp.setSolveOptions(options);
+    }
     {
         StdoutSilencer quiet;
         lp.initialSolve();
