@@ -56,6 +56,7 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
 
     auto factory = std::make_shared<CorvelModellerFactory>();
     auto executor = std::make_shared<LuaExecutor>();
+    executor->SetTimer(timer);
     auto holder = std::make_shared<DynamicIterationHolder>();
     holder->Load(executor, "constraints");
 

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <memory>
 
@@ -10,6 +11,9 @@
 // Exit status: 0 after a normal run; 1 for help, a rejected command line, a
 // configuration error or a reported run error.
 int main(int argc, char** argv) {
+    // A write beyond the file-size limit fails (and is reported) instead of
+    // killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         std::shared_ptr<AppConfig> appConfig;
         try {

@@ -20,9 +20,16 @@
 // filtered exchange list (or a plain exchange list when asked).
 class PoolBuilder {
 public:
-    // An altruistic donor's patient is the id of its own node.
+    // An altruistic donor's patient is the id of its own node.  A donor
+    // named again is named for one more patient: each of its arcs then
+    // leaves from each of its patients, as the parsers make them.
     PoolBuilder& Donor(int donor, int patient, int age, bool altruistic = false) {
-        donors_[donor] = {patient, age, altruistic};
+        const auto known = donors_.find(donor);
+        if (known != donors_.end()) {
+            known->second.others.push_back(patient);
+            return *this;
+        }
+        donors_[donor] = {patient, age, altruistic, {}};
         order_.push_back(donor);
         return *this;
     }
@@ -42,12 +49,17 @@ public:
         for (int donor : order_) {
             const auto& d = donors_.at(donor);
             manager->AddPatientDonor(d.patient, donor, d.age);
+            for (int other : d.others) manager->AddPatientDonor(other, donor, d.age);
         }
         for (const auto& a : arcs_) {
             const auto& d = donors_.at(a.donor);
-            auto entry = std::make_shared<PDPairEntry>(d.patient, a.donor, a.recipient, a.score, d.age, d.altruistic);
-            manager->AddEntry(entry);
-            input->GetEntries()->push_back(entry);
+            std::vector<int> sources = {d.patient};
+            sources.insert(sources.end(), d.others.begin(), d.others.end());
+            for (int source : sources) {
+                auto entry = std::make_shared<PDPairEntry>(source, a.donor, a.recipient, a.score, d.age, d.altruistic);
+                manager->AddEntry(entry);
+                input->GetEntries()->push_back(entry);
+            }
         }
         AltruisticEntryGenerator().Generate(input);
         if (filter) {
@@ -101,6 +113,7 @@ private:
     struct DonorInfo {
         int patient, age;
         bool altruistic;
+        std::vector<int> others;   // further patients the donor is named for
     };
     struct ArcInfo {
         int donor, recipient;

@@ -8,6 +8,7 @@
 #include "SolverModel.h"
 
 class AllCyclesList;
+class DonorRows;
 
 // The integer programme of one criterion for the "cplex" back-end, built
 // column by column on the Concert-style layer (solved by Cbc underneath).
@@ -21,6 +22,9 @@ class AllCyclesList;
 //   "c_a_<k>_leq"  [0, 1]  and "c_a_<k>_geq" [1, inf] for the k-th
 //                          altruistic donor: it starts one chain or stays
 //                          unused;
+//   "c_d_<r>"      [0, 1]  the r-th donor named for several patients
+//                          (DonorRows): gives in one chosen exchange at
+//                          most; none in most pools;
 //   "c_<name>"     one per earlier criterion: [bound, inf] for GEQ,
 //                  [0, bound] for LEQ.
 // An earlier criterion's row takes every coefficient that is not exactly 0.
@@ -56,6 +60,7 @@ private:
     IloRangeArray ranges;
     std::shared_ptr<AllCyclesList> allCycles;
     std::unique_ptr<double[]> objectiveValues;
+    std::shared_ptr<DonorRows> donorRows;
 };
 
 #endif

@@ -11,6 +11,7 @@
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/NumbersEqual.h"
+#include "frame/StdoutSilencer.h"
 
 namespace {
 
@@ -38,7 +39,14 @@ void CPlexKidneyAlgorithm::Run() {
         cplex.setOut(model_->Environment().getNullStream());
 
         KLOG(DEBUG) << "Running CPLEX solver";
-        if (!cplex.solve()) {
+        bool solved = false;
+        {
+            // The solver libraries print some diagnostics straight to the
+            // process's standard output, which may carry the report.
+            StdoutSilencer quiet;
+            solved = cplex.solve();
+        }
+        if (!solved) {
             KLOG(DEBUG) << "CPLEX solve ended with status " << cplex.getStatus();
             throw KidneyException("CPlex failed to optimize IP");
         }

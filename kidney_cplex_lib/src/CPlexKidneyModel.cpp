@@ -10,9 +10,12 @@
 #include "graph/ExchangeList.h"
 #include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
+#include "model/SolverValueCheck.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/NumbersEqual.h"
+#include "input/InputData.h"
+#include "model/DonorRows.h"
 
 namespace {
 
@@ -21,6 +24,13 @@ namespace {
 constexpr double kZeroTolerance = 1e-5;
 
 bool IsEntered(double coefficient) { return !NumbersEqual(coefficient, 0.0, kZeroTolerance); }
+
+void CheckRowCoefficient(double coefficient, const KidneyConstraint& row, int32_t column) {
+    if (!SolverValueCheck::Acceptable(coefficient)) {
+        SolverValueCheck::Refuse(coefficient, "the row of criterion " + row.Name(),
+                                 "the coefficient of column " + std::to_string(column));
+    }
+}
 
 }  // namespace
 
@@ -56,6 +66,10 @@ void CPlexKidneyModel::Build() {
     numberOfRows = participants;
     numberOfColumns = static_cast<int32_t>(altruisticEntries->size()) + allCycles->TotalNumberOfCycles();
     objectiveValues = objective->ColumnValues(allCycles, altruisticEntries);
+    SolverValueCheck::CheckColumns(objectiveValues.get(), numberOfColumns, "the objective " + objective->Name(),
+                                   "coefficient");
+
+    donorRows = std::make_shared<DonorRows>(inputData ? inputData->GetIdMapperManager() : nullptr);
 
     KLOG(DEBUG) << "Building CPLEX model";
     AddRows(participants);
@@ -78,9 +92,16 @@ void CPlexKidneyModel::AddRows(int32_t participants) {
         ranges.add(IloRange(environment, 1.0, IloInfinity, (prefix + "_geq").c_str()));
     }
 
+    // A donor named for several patients gives in one chosen exchange at
+    // most (none in most pools).
+    for (int32_t r = 0; r < donorRows->Count(); ++r) {
+        ranges.add(IloRange(environment, 0.0, 1.0, ("c_d_" + std::to_string(r)).c_str()));
+    }
+
     KLOG(DEBUG) << "Adding extended CPlex constraints";
     for (const auto& constraint : *constraints) {
         const std::string name = "c_" + constraint->Name();
+        SolverValueCheck::Check(constraint->Bound(), "the row of criterion " + constraint->Name(), "the bound");
         if (constraint->Op() == KidneyConstraint::GEQ) {
             ranges.add(IloRange(environment, constraint->Bound(), IloInfinity, name.c_str()));
         } else {
@@ -92,7 +113,9 @@ void CPlexKidneyModel::AddRows(int32_t participants) {
 
 void CPlexKidneyModel::AddColumns(int32_t participants) {
     const int32_t altruistics = static_cast<int32_t>(altruisticEntries->size());
-    const int32_t firstExtraRow = participants + 2 * altruistics;
+    const int32_t firstDonorRow = participants + 2 * altruistics;
+    const int32_t firstExtraRow = firstDonorRow + donorRows->Count();
+    std::vector<int32_t> usedDonorRows;
 
     // Direct access to the rows: a column touches a handful of them.
     std::vector<IloRange> rows;
@@ -140,8 +163,16 @@ void CPlexKidneyModel::AddColumns(int32_t participants) {
                 column += rows[static_cast<std::size_t>(found->second)](1.0);
                 column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
             }
+            if (!donorRows->Empty()) {
+                usedDonorRows.clear();
+                donorRows->RowsOf(*cycle, usedDonorRows);
+                for (int32_t r : usedDonorRows) {
+                    column += rows[static_cast<std::size_t>(firstDonorRow + r)](1.0);
+                }
+            }
             for (std::size_t j = 0; j < constraints->size(); ++j) {
                 const double coefficient = (*constraints)[j]->CycleCoeff(cycle);
+                CheckRowCoefficient(coefficient, *(*constraints)[j], i);
                 if (IsEntered(coefficient)) {
                     column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
                 }
@@ -167,6 +198,7 @@ void CPlexKidneyModel::AddColumns(int32_t participants) {
         column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
         for (std::size_t j = 0; j < constraints->size(); ++j) {
             const double coefficient = (*constraints)[j]->AltCoeff(entry.first);
+            CheckRowCoefficient(coefficient, *(*constraints)[j], total + k);
             if (IsEntered(coefficient)) {
                 column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
             }
@@ -179,5 +211,5 @@ void CPlexKidneyModel::AddColumns(int32_t participants) {
     KLOG(DEBUG) << "Adding CPlex constraints and objective to model";
     model.add(ranges);
     model.add(objectiveFunction);
-    numberOfRows += static_cast<int32_t>(constraints->size()) + 2 * altruistics;
+    numberOfRows += static_cast<int32_t>(constraints->size()) + 2 * altruistics + donorRows->Count();
 }

@@ -107,6 +107,30 @@ TEST(CPlexKidneyModel, WithoutAltruisticDonorsOrEarlierCriteriaOnlyParticipantRo
     EXPECT_EQ(algorithm->NumUnusedAltruistics(), 0);
 }
 
+TEST(CPlexKidneyModel, ADonorNamedForTwoPatientsGivesInOneChosenExchange) {
+    // Donor 5 is named for patients 0 and 2: the two-cycles 0-1 and 2-3
+    // both need it.  Its row comes after the altruistic rows.
+    SmallPool pool;
+    (*pool.input->GetIdMapperManager()->GetPatientDonors()) = {{0, {5}}, {1, {6}}, {2, {5, 7}}, {3, {8}}, {4, {10}}};
+    pool.cycles = std::make_shared<AllCyclesList>();
+    pool.cycles->AddCycle(SmallPool::Cycle(1, {{0, 5}, {1, 6}}));
+    pool.cycles->AddCycle(SmallPool::Cycle(2, {{2, 5}, {3, 8}}));
+    pool.cycles->SetTotalNumberOfCycles(2);
+    pool.strategy = std::make_shared<FixedCycleStrategy>(pool.list, pool.input, pool.cycles);
+    auto atLeast = std::make_shared<FixedRow>("AtLeast", KidneyConstraint::GEQ, 1.0, std::map<int, double>{{2, 1.0}});
+    const auto model =
+        BuildModel(pool, std::make_shared<FixedObjective>(std::vector<double>{2, 2, 0}, IPObjective::MAX), {atLeast});
+
+    const auto shapes = Shapes(*model);
+    ASSERT_EQ(shapes.size(), 9u);
+    EXPECT_EQ(shapes[7].name, "c_d_0");
+    EXPECT_EQ(shapes[7].lower, 0.0);
+    EXPECT_EQ(shapes[7].upper, 1.0);
+    EXPECT_EQ(shapes[8].name, "c_AtLeast");
+    EXPECT_EQ(model->NumberOfRows(), 9);
+    EXPECT_EQ(ChosenIds(*Solve(pool, model)), std::vector<int>({2}));
+}
+
 TEST(CPlexKidneyModel, MissingSettingsAndUnknownChainDonorsEndTheBuild) {
     struct Case {
         const char* what;

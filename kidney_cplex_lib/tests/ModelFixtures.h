@@ -26,8 +26,8 @@ public:
         : CycleStrategy(std::move(list), std::move(input), std::make_shared<AlgorithmContext>()),
           cycles_(std::move(cycles)) {}
     std::shared_ptr<CycleList> Seed() override { return nullptr; }
-    std::shared_ptr<CycleList> FindColumns(std::shared_ptr<ValueAccessor>, std::shared_ptr<IPObjective>) override {
-        return nullptr;
+    PricingResult FindColumns(std::shared_ptr<ValueAccessor>, std::shared_ptr<IPObjective>) override {
+        return PricingResult();
     }
     std::shared_ptr<AllCyclesList> GetAllCycles() override { return cycles_; }
     bool HasAllCycles() const override { return cycles_ != nullptr; }

@@ -37,11 +37,13 @@ public:
     virtual void Load() {}
     virtual void Unload() {}
 
+    // The run's modeller, which the strategy owns; empty once it is gone.
     void SetModeller(std::shared_ptr<AlgorithmModeller> modeller) { modeller_ = std::move(modeller); }
-    std::shared_ptr<AlgorithmModeller> GetModeller() const { return modeller_; }
+    std::shared_ptr<AlgorithmModeller> GetModeller() const { return modeller_.lock(); }
 
 private:
-    std::shared_ptr<AlgorithmModeller> modeller_;
+    // Weak: the modeller's bounds calculator holds the current iteration.
+    std::weak_ptr<AlgorithmModeller> modeller_;
 };
 
 #endif

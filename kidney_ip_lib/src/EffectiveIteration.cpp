@@ -15,11 +15,17 @@
 std::shared_ptr<FinderAlgorithm> EffectiveIteration::Get(const ExchangeData& data, KidneyConstraintList&,
                                                          std::string criteria,
                                                          std::shared_ptr<AlgorithmContext> context) {
+    // Its row binds every later criterion, so its answer keeps the donor
+    // rule: a donor named for several patients gives once.
     std::shared_ptr<ExchangeAlgorithm> solver;
     if (context->GetUseColumnGeneration()) {
-        solver = std::make_shared<DirectPairwiseAlgorithm>();
+        auto direct = std::make_shared<DirectPairwiseAlgorithm>();
+        direct->SetDonorRule(true);
+        solver = direct;
     } else {
-        solver = std::make_shared<PairwiseAlgorithm>();
+        auto pairwise = std::make_shared<PairwiseAlgorithm>();
+        pairwise->SetDonorRule(true);
+        solver = pairwise;
     }
     solver->SetExchangeData(data);
     const auto modeller = GetModeller();

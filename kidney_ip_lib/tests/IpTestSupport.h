@@ -151,8 +151,8 @@ public:
     explicit FixedCycleStrategy(std::shared_ptr<AllCyclesList> cycles)
         : CycleStrategy(nullptr, nullptr, std::make_shared<AlgorithmContext>()), cycles_(std::move(cycles)) {}
     std::shared_ptr<CycleList> Seed() override { return nullptr; }
-    std::shared_ptr<CycleList> FindColumns(std::shared_ptr<ValueAccessor>, std::shared_ptr<IPObjective>) override {
-        return nullptr;
+    PricingResult FindColumns(std::shared_ptr<ValueAccessor>, std::shared_ptr<IPObjective>) override {
+        return PricingResult();
     }
     std::shared_ptr<AllCyclesList> GetAllCycles() override { return cycles_; }
     bool HasAllCycles() const override { return cycles_ != nullptr; }

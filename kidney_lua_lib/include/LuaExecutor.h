@@ -7,6 +7,7 @@
 #include "ScriptExecutor.h"
 
 struct lua_State;
+struct LuaScriptWatch;
 
 // The Lua implementation of ScriptExecutor (Lua 5.2 through luabind).
 //
@@ -23,11 +24,17 @@ struct lua_State;
 // wrong type are all reported the same way: one "ERROR" record with the
 // script file and the engine's message, and a KidneyException.
 //
+// Two things stop a script wherever it is, pcall or not: the run's time
+// running out (checked every few thousand instructions while the timer has
+// a limit) and a call of os.exit, which would otherwise end the process
+// without a report.  Either raises its own KidneyException ("Time limit of
+// ..." or the os.exit text) from the operation that ran the script.
+//
 // The interpreter state is closed by Close, by the next Load and by the
 // destructor.
 class LuaExecutor : public ScriptExecutor {
 public:
-    LuaExecutor() = default;
+    LuaExecutor();
     ~LuaExecutor() override;
 
     void Load(const std::string& path) override;
@@ -53,6 +60,8 @@ public:
 private:
     lua_State* state_ = nullptr;
     std::string path_;
+    // What stops the running script (see the source); one per state.
+    std::unique_ptr<LuaScriptWatch> watch_;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/Timeable.h"
 #include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
 
@@ -25,12 +26,14 @@ class ResultHolder;
 //
 // Every failure writes one "ERROR" record naming the script file and raises
 // a KidneyException; the interpreter state stays usable after a failed call.
-class ScriptExecutor {
+//
+// The run's timer (SetTimer; clones share it) bounds the scripts as well: a
+// script still running when the run's time is up is stopped with the
+// time-limit error.
+class ScriptExecutor : public Timeable {
 public:
     ScriptExecutor() = default;
-    virtual ~ScriptExecutor() = default;
-    ScriptExecutor(const ScriptExecutor&) = delete;
-    ScriptExecutor& operator=(const ScriptExecutor&) = delete;
+    ~ScriptExecutor() override = default;
 
     // Runs the script file's chunk in a new interpreter state.
     virtual void Load(const std::string& path) = 0;
@@ -68,7 +71,8 @@ public:
     [[nodiscard]] virtual bool AllIntegers() = 0;
 
     [[nodiscard]] virtual bool IsLoaded() const { return loaded_; }
-    // A new executor of the same kind, not loaded, whatever this one's state.
+    // A new executor of the same kind, not loaded, whatever this one's state;
+    // it shares this one's timer.
     [[nodiscard]] virtual std::shared_ptr<ScriptExecutor> Clone() const = 0;
 
 protected:

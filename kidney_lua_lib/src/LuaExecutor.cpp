@@ -9,6 +9,7 @@
 #include <luabind/std_shared_ptr_converter.hpp>
 
 #include "cycles/AllCyclesList.h"
+#include "frame/CustomTimer.h"
 #include "cycles/CycleEntry.h"
 #include "matching/DataStore.h"
 #include "frame/KidneyException.h"
@@ -17,7 +18,64 @@
 #include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 
+// What stops a running script wherever it is.  The interpreter reaches it
+// through its registry; once stop is set, every instruction raises it
+// again, so a script cannot catch it with pcall and go on.
+struct LuaScriptWatch {
+    std::shared_ptr<CustomTimer> timer;
+    std::string path;
+    std::string stop;  // the error text once the script must stop
+};
+
 namespace {
+
+// Instructions between two looks at the run's timer.
+constexpr int kInstructionsPerCheck = 10000;
+
+// The registry key of the state's watch.
+char watchKey;
+
+LuaScriptWatch* WatchOf(lua_State* L) {
+    lua_rawgetp(L, LUA_REGISTRYINDEX, &watchKey);
+    auto* watch = static_cast<LuaScriptWatch*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return watch;
+}
+
+void RaiseStop(lua_State* L, const LuaScriptWatch& watch) {
+    // From now on every instruction raises the stop.
+    lua_sethook(L, [](lua_State* state, lua_Debug*) {
+        luaL_error(state, "%s", WatchOf(state)->stop.c_str());
+    }, LUA_MASKCOUNT, 1);
+    luaL_error(L, "%s", watch.stop.c_str());
+}
+
+void CheckTime(lua_State* L, lua_Debug*) {
+    LuaScriptWatch* watch = WatchOf(L);
+    if (watch != nullptr && watch->timer && !watch->timer->IsTimeLeft()) {
+        watch->stop = "Time limit of " + std::to_string(watch->timer->limit) + "s reached in the constraint file " +
+                      watch->path;
+        RaiseStop(L, *watch);
+    }
+}
+
+// In place of os.exit, which would end the process without a report.
+int Exit(lua_State* L) {
+    LuaScriptWatch* watch = WatchOf(L);
+    watch->stop = "The constraint file " + watch->path + " called os.exit";
+    RaiseStop(L, *watch);
+    return 0;
+}
+
+// After a failed protected call: raises the stop's KidneyException when the
+// script was stopped, with its "ERROR" record.
+void ThrowIfStopped(lua_State* L) {
+    const LuaScriptWatch* watch = WatchOf(L);
+    if (watch != nullptr && !watch->stop.empty()) {
+        KLOG(ERROR) << watch->stop;
+        throw KidneyException(watch->stop);
+    }
+}
 
 // The engine's message of an error value: its text when it is a string or a
 // number, empty otherwise.
@@ -86,6 +144,7 @@ bool CallFunction(lua_State* L, const char* function, std::string& error, const 
     if (lua_pcall(L, 1 + static_cast<int>(sizeof...(Args)), 1, 0) != LUA_OK) {
         error = ErrorText(L, -1);
         lua_settop(L, top);
+        ThrowIfStopped(L);
         return false;
     }
     return true;
@@ -164,6 +223,8 @@ auto GettingFrom(const char* what, const std::string& path) {
 
 }  // namespace
 
+LuaExecutor::LuaExecutor() = default;
+
 LuaExecutor::~LuaExecutor() { Close(); }
 
 void LuaExecutor::Load(const std::string& path) {
@@ -184,9 +245,24 @@ void LuaExecutor::Load(const std::string& path) {
         KLOG(ERROR) << recordStart << e.what();
         throw KidneyException(failure);
     }
+    watch_ = std::make_unique<LuaScriptWatch>();
+    watch_->timer = GetTimer();
+    watch_->path = path;
+    lua_pushlightuserdata(state_, watch_.get());
+    lua_rawsetp(state_, LUA_REGISTRYINDEX, &watchKey);
+    lua_getglobal(state_, "os");
+    if (lua_istable(state_, -1)) {
+        lua_pushcfunction(state_, Exit);
+        lua_setfield(state_, -2, "exit");
+    }
+    lua_pop(state_, 1);
+    if (watch_->timer && watch_->timer->limit > 0) {
+        lua_sethook(state_, CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
+    }
     if (luaL_loadfile(state_, path.c_str()) != LUA_OK || lua_pcall(state_, 0, 0, 0) != LUA_OK) {
         const std::string message = ErrorText(state_, -1);
         lua_pop(state_, 1);
+        ThrowIfStopped(state_);
         KLOG(ERROR) << recordStart << message;
         throw KidneyException(failure);
     }
@@ -321,4 +397,8 @@ bool LuaExecutor::AllIntegers() {
                      "Error when getting all_integers from constraint file. Check the log.", "all_integers");
 }
 
-std::shared_ptr<ScriptExecutor> LuaExecutor::Clone() const { return std::make_shared<LuaExecutor>(); }
+std::shared_ptr<ScriptExecutor> LuaExecutor::Clone() const {
+    auto clone = std::make_shared<LuaExecutor>();
+    clone->SetTimer(GetTimer());
+    return clone;
+}

@@ -17,7 +17,9 @@ class AllCyclesList;
 // Rows: one per participant of some cycle or chain (ascending id, at most one
 // exchange each); two per altruistic donor k (P + 2k at most one, P + 2k + 1
 // at least one: the donor starts exactly one chain or stays unused); one per
-// earlier criterion's row (GEQ: [bound, inf], LEQ: [0, bound]).
+// donor named for several patients (P + 2A + r, DonorRows: that donor gives
+// in one chosen exchange at most; none in most pools); one per earlier
+// criterion's row (GEQ: [bound, inf], LEQ: [0, bound]).
 //
 // Build asks the objective and every earlier row for all their column values
 // once and fills the column-ordered matrix in one pass.
@@ -41,6 +43,8 @@ public:
     const std::shared_ptr<AllCyclesList>& AllCycles() const { return allCycles_; }
     // The row of a participant, -1 when the participant is in no cycle.
     int ParticipantRow(int participant) const;
+    // The number of donor rows.
+    int DonorRowCount() const { return donorRowCount_; }
 
 private:
     std::vector<double> columnUpper_;
@@ -53,6 +57,7 @@ private:
     std::vector<int> participantRows_;
     std::shared_ptr<AllCyclesList> allCycles_;
     std::unique_ptr<double[]> objectiveValues_;
+    int donorRowCount_ = 0;
 };
 
 #endif

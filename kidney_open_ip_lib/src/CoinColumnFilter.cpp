@@ -14,7 +14,7 @@
 #include "cycles/AllCyclesList.h"
 #include "model/KidneyConstraint.h"
 #include "frame/Log.h"
-#include "StdoutSilencer.h"
+#include "frame/StdoutSilencer.h"
 
 namespace {
 

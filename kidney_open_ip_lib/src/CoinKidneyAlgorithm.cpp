@@ -23,7 +23,7 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-#include "StdoutSilencer.h"
+#include "frame/StdoutSilencer.h"
 
 namespace {
 

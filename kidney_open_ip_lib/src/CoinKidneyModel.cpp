@@ -7,8 +7,11 @@
 #include "cycles/CycleStrategy.h"
 #include "cycles/EntrySet.h"
 #include "model/KidneyConstraint.h"
+#include "model/SolverValueCheck.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "input/InputData.h"
+#include "model/DonorRows.h"
 
 CoinKidneyModel::CoinKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                                  std::shared_ptr<AlgorithmContext> algorithmContext,
@@ -33,6 +36,8 @@ void CoinKidneyModel::Build() {
     BuildMatrix();
     KLOG(INFO) << "Finished building COIN model.....";
     objectiveValues_ = objective->ColumnValues(allCycles_, altruisticEntries);
+    SolverValueCheck::CheckColumns(objectiveValues_.get(), numberOfColumns, "the objective " + objective->Name(),
+                                   "coefficient");
 }
 
 int CoinKidneyModel::ParticipantRow(int participant) const {
@@ -48,6 +53,12 @@ void CoinKidneyModel::BuildMatrix() {
     const int cycles = allCycles_->TotalNumberOfCycles();
     const auto& extra = *constraints;
     const int extraRows = static_cast<int>(extra.size());
+    // A donor named for several patients gives in one chosen exchange at
+    // most: one row each, after the altruistic rows (none in most pools).
+    const DonorRows donorRows(inputData ? inputData->GetIdMapperManager() : nullptr);
+    donorRowCount_ = donorRows.Count();
+    const int firstDonorRow = participants + 2 * altruistics;
+    const int firstExtraRow = firstDonorRow + donorRowCount_;
 
     // Participants are dense internal ids: a vector is the map to rows.
     participantRows_.clear();
@@ -64,7 +75,7 @@ void CoinKidneyModel::BuildMatrix() {
     columnUpper_.assign(numberOfColumns, 1.0);
 
     KLOG(DEBUG) << "Setting COIN row bounds";
-    const int rows = participants + extraRows + 2 * altruistics;
+    const int rows = participants + extraRows + 2 * altruistics + donorRowCount_;
     const double infinite = std::numeric_limits<double>::max();
     KLOG(DEBUG) << "COIN matrix has " << rows << " rows";
     rowLower_.assign(rows, 0.0);
@@ -74,7 +85,8 @@ void CoinKidneyModel::BuildMatrix() {
         rowUpper_[participants + 2 * k + 1] = infinite;
     }
     for (int j = 0; j < extraRows; ++j) {
-        const int r = participants + 2 * altruistics + j;
+        const int r = firstExtraRow + j;
+        SolverValueCheck::Check(extra[j]->Bound(), "the row of criterion " + extra[j]->Name(), "the bound");
         if (extra[j]->Op() == KidneyConstraint::GEQ) {
             rowLower_[r] = extra[j]->Bound();
             rowUpper_[r] = infinite;
@@ -89,6 +101,8 @@ void CoinKidneyModel::BuildMatrix() {
     std::vector<const double*> extraValues(extraRows);
     for (int j = 0; j < extraRows; ++j) {
         extraValues[j] = extra[j]->ColumnValues();
+        SolverValueCheck::CheckColumns(extraValues[j], numberOfColumns, "the row of criterion " + extra[j]->Name(),
+                                       "coefficient");
     }
 
     // The altruistic rows of a chain: its altruistic donor's node is one of
@@ -115,11 +129,12 @@ void CoinKidneyModel::BuildMatrix() {
         for (int j = 0; j < extraRows; ++j) {
             const double value = extraValues[j][column];
             if (value != 0.0) {
-                indices.push_back(participants + 2 * altruistics + j);
+                indices.push_back(firstExtraRow + j);
                 elements.push_back(value);
             }
         }
     };
+    std::vector<int32_t> usedDonorRows;
     int column = 0;
     for (const auto& bySize : allCycles_->CyclesBySize()) {
         if (column >= cycles) break;
@@ -135,6 +150,18 @@ void CoinKidneyModel::BuildMatrix() {
                     indices.push_back(participants + 2 * altruisticOfNode[*it]);
                     elements.push_back(1.0);
                     indices.push_back(participants + 2 * altruisticOfNode[*it] + 1);
+                    elements.push_back(1.0);
+                }
+            }
+            if (!donorRows.Empty()) {
+                usedDonorRows.clear();
+                donorRows.RowsOf(*entry, usedDonorRows);
+                for (std::size_t k = 0; k < usedDonorRows.size(); ++k) {
+                    if (k > 0 && usedDonorRows[k] == usedDonorRows[k - 1]) {
+                        elements.back() += 1.0;   // a donor giving twice in one exchange
+                        continue;
+                    }
+                    indices.push_back(firstDonorRow + usedDonorRows[k]);
                     elements.push_back(1.0);
                 }
             }
@@ -175,5 +202,5 @@ void CoinKidneyModel::BuildMatrix() {
             KLOG(WARNING) << "Constraint " << extra[j]->Name() << " supplied with no non-zeros";
         }
     }
-    numberOfRows += extraRows + 2 * altruistics;
+    numberOfRows += extraRows + 2 * altruistics + donorRowCount_;
 }

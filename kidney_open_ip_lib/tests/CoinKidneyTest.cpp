@@ -22,7 +22,7 @@
 #include "MaxEffectivePairwiseConstraint.h"
 #include "PoolBuilder.h"
 #include "cycles/PricingCycleStrategy.h"
-#include "StdoutSilencer.h"
+#include "frame/StdoutSilencer.h"
 #include "TestSupport.h"
 
 namespace {
@@ -127,6 +127,44 @@ TEST(CoinKidneyModelTest, RowsForParticipantsAltruisticDonorsAndEarlierCriteria)
     EXPECT_EQ(matrix.getCoefficient(p + 4, three), 1.0);
     for (int column = 0; column < 4; ++column) EXPECT_EQ(matrix.getCoefficient(p + 3, column), 0.0);
     EXPECT_EQ(model->ObjectiveValues()[three], 3.0);
+}
+
+// Donor 10 is named for patients 1 and 2 and gives in both two-way
+// exchanges 1-3 and 2-4: its row, after the altruistic rows and before the
+// earlier criteria's, holds the two at most once.
+TEST(CoinKidneyModelTest, ADonorNamedForTwoPatientsHasARow) {
+    PoolBuilder pool;
+    pool.Donor(10, 1, 40).Donor(10, 2, 40).Donor(30, 3, 40).Donor(40, 4, 40);
+    pool.Arc(10, 3, 50).Arc(10, 4, 50).Arc(30, 1, 50).Arc(40, 2, 50).Build();
+    auto context = std::make_shared<AlgorithmContext>();
+    auto strategy = std::make_shared<PricingCycleStrategy>(pool.list, pool.input, context);
+    auto model = std::make_shared<CoinKidneyModel>(pool.input, pool.list, context, FinderContext::Create("c", 3));
+    model->SetCycleStrategy(strategy);
+    model->SetObjective(Size());
+    model->AddConstraint(std::make_shared<ValuesRow>("one", KidneyConstraint::GEQ, 1.0, std::vector<double>{1, 0}));
+    model->Build();
+
+    const int p = 4;
+    EXPECT_EQ(model->DonorRowCount(), 1);
+    EXPECT_EQ(model->NumberOfRows(), p + 1 + 1);
+    const double inf = std::numeric_limits<double>::max();
+    EXPECT_EQ(model->RowLower(), (std::vector<double>{0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(model->RowUpper(), (std::vector<double>{1, 1, 1, 1, 1, inf}));
+    const auto& matrix = model->Matrix();
+    for (int column = 0; column < 2; ++column) {
+        EXPECT_EQ(matrix.getCoefficient(p, column), 1.0);
+        EXPECT_EQ(matrix.getVectorSize(column), 2 + 1 + (column == 0 ? 1 : 0));
+    }
+    EXPECT_EQ(matrix.getCoefficient(p + 1, 0), 1.0);
+
+    auto algorithm = std::make_shared<CoinKidneyAlgorithm>();
+    algorithm->SetData(pool.input, pool.list);
+    algorithm->SetCycleStrategy(strategy);
+    algorithm->SetFinderContext(model->GetFinderContext());
+    algorithm->SetModel(model);
+    algorithm->Run();
+    ASSERT_EQ(algorithm->InternalResult()->size(), 1u);
+    EXPECT_EQ(algorithm->InternalResult()->front(), strategy->GetAllCycles()->GetCycle(0));
 }
 
 TEST(CoinKidneyModelTest, MissingSettingsAreReported) {

@@ -46,33 +46,43 @@ public:
 
 // A random pool in the JSON input form: `pairs` pairs (patient 100 + i,
 // donor i + 1) and `altruists` altruistic donors (50 + k), each donor
-// compatible with each other patient with the given chance.
-std::string RandomPool(unsigned seed, int pairs, int altruists, double density) {
+// compatible with each other patient with the given chance.  The first
+// `shared` even-numbered pairs' donors are named for the next pair's patient
+// too, who then has no donor of its own.
+std::string RandomPool(unsigned seed, int pairs, int altruists, double density, int shared = 0) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> chance(0.0, 1.0);
     std::uniform_int_distribution<int> score(1, 99), age(18, 75);
     std::ostringstream json;
     json << "{\"data\": {";
-    const auto matches = [&](int own) {
+    const auto matches = [&](int own, int other) {
         std::string text;
         for (int r = 0; r < pairs; ++r) {
-            if (100 + r != own && chance(random) < density) {
+            if (100 + r != own && 100 + r != other && chance(random) < density) {
                 if (!text.empty()) text += ", ";
                 text += "{\"recipient\": " + std::to_string(100 + r) + ", \"score\": " + std::to_string(score(random)) + "}";
             }
         }
         if (text.empty()) {  // every donor gives to someone
-            text = "{\"recipient\": " + std::to_string(own == 100 ? 101 : 100) + ", \"score\": 1}";
+            int r = 100;
+            while (r == own || r == other) ++r;
+            text = "{\"recipient\": " + std::to_string(r) + ", \"score\": 1}";
         }
         return "[" + text + "]";
     };
+    const char* separator = "";
     for (int i = 0; i < pairs; ++i) {
-        json << (i ? ", " : "") << "\"" << i + 1 << "\": {\"dage\": " << age(random) << ", \"sources\": [" << 100 + i
-             << "], \"matches\": " << matches(100 + i) << "}";
+        const bool sharing = i % 2 == 0 && i / 2 < shared && i + 1 < pairs;
+        if (i % 2 == 1 && i / 2 < shared) continue;   // its patient is named by the previous donor
+        const int other = sharing ? 100 + i + 1 : -1;
+        json << separator << "\"" << i + 1 << "\": {\"dage\": " << age(random) << ", \"sources\": [" << 100 + i
+             << (sharing ? ", " + std::to_string(other) : std::string()) << "], \"matches\": "
+             << matches(100 + i, other) << "}";
+        separator = ", ";
     }
     for (int k = 0; k < altruists; ++k) {
         json << ", \"" << 50 + k << "\": {\"dage\": " << age(random) << ", \"altruistic\": true, \"matches\": "
-             << matches(-1) << "}";
+             << matches(-1, -1) << "}";
     }
     json << "}}";
     return json.str();
@@ -82,9 +92,12 @@ const char* const kScripts[] = {"size", "pairwise", "backarc", "weight"};
 
 bool Close(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0, std::fabs(b)); }
 
-void CheckPool(unsigned seed, int chainLength) {
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", chain length " + std::to_string(chainLength));
-    std::istringstream in(RandomPool(seed, 10, 2, 0.4));
+// Answers whether the donor rule changed the optimum of "quick_effective"
+// or of the first script criterion.
+bool CheckPool(unsigned seed, int chainLength, int shared = 0) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", chain length " + std::to_string(chainLength) + ", shared " +
+                 std::to_string(shared));
+    std::istringstream in(RandomPool(seed, 10, 2, 0.4, shared));
     auto input = JsonParser().ParseStream(in);
     input->SetWeightConfig(std::make_shared<WeightConfig>());
     auto context = std::make_shared<AlgorithmContext>();
@@ -99,7 +112,8 @@ void CheckPool(unsigned seed, int chainLength) {
     algorithm.SetInputData(input);
     algorithm.Run();
     const auto& rows = algorithm.GetStrategy()->Manager().Constraints();
-    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows.size(), 5u);
+    if (rows.size() != 5u) return false;
 
     // The columns of every model, with each criterion's coefficients.
     const auto all = algorithm.GetCycleStrategy()->GetAllCycles();
@@ -114,30 +128,39 @@ void CheckPool(unsigned seed, int chainLength) {
         const auto values = executor.Objective(all.get(), static_cast<int>(altruists->size()), &nonZeros);
         coefficients.emplace_back(values.get(), values.get() + columns);
     }
-    std::vector<unsigned long long> members(cycles, 0);
+    // Participants and the donors who give in each entry (a chain's last
+    // donor gives to the waiting list).
+    std::vector<unsigned long long> members(cycles, 0), donors(cycles, 0);
     for (int i = 0; i < cycles; ++i) {
         const auto& participants = all->GetCycle(i)->Participants();
         for (auto it = participants.Begin(); it != participants.End(); it.Next()) {
-            ASSERT_LT(*it, 64);
+            const int donor = all->GetCycle(i)->FindDonor(*it);
+            EXPECT_LT(*it, 64);
+            EXPECT_TRUE(donor >= 0 && donor < 64);
+            if (*it >= 64 || donor < 0 || donor >= 64) return false;
             members[i] |= 1ull << *it;
+            donors[i] |= 1ull << donor;
         }
     }
 
-    // Every set of disjoint entries (a chain holds its altruistic donor's
-    // node, so no donor starts two chains).
-    std::vector<std::vector<int>> packings;
+    // Every set of disjoint entries in which no donor gives twice (a chain
+    // holds its altruistic donor's node, so no donor starts two chains);
+    // `free` also those in which a donor gives twice.
+    std::vector<std::vector<int>> packings, free;
     std::vector<int> chosen;
-    std::function<void(int, unsigned long long)> extend = [&](int next, unsigned long long used) {
-        packings.push_back(chosen);
+    std::function<void(int, unsigned long long, unsigned long long)> extend = [&](int next, unsigned long long used,
+                                                                                 unsigned long long gave) {
+        free.push_back(chosen);
+        if (gave != ~0ull) packings.push_back(chosen);
         for (int i = next; i < cycles; ++i) {
             if ((members[i] & used) == 0) {
                 chosen.push_back(i);
-                extend(i + 1, used | members[i]);
+                extend(i + 1, used | members[i], (gave & donors[i]) != 0 ? ~0ull : gave | donors[i]);
                 chosen.pop_back();
             }
         }
     };
-    extend(0, 0);
+    extend(0, 0, 0);
 
     const auto value = [&](const std::vector<double>& c, const std::vector<int>& packing) {
         double total = 0.0;
@@ -156,13 +179,20 @@ void CheckPool(unsigned seed, int chainLength) {
 
     // "quick_effective": the most disjoint two-way exchanges; every later
     // solution keeps at least as many effective ones.
-    int matching = 0;
-    for (const auto& packing : packings) {
-        bool twoWays = true;
-        for (int i : packing) twoWays = twoWays && all->GetCycle(i)->Size() == 2;
-        if (twoWays) matching = std::max(matching, static_cast<int>(packing.size()));
-    }
+    const auto mostTwoWays = [&](const std::vector<std::vector<int>>& among) {
+        int most = 0;
+        for (const auto& packing : among) {
+            bool twoWays = true;
+            for (int i : packing) twoWays = twoWays && all->GetCycle(i)->Size() == 2;
+            if (twoWays) most = std::max(most, static_cast<int>(packing.size()));
+        }
+        return most;
+    };
+    const int matching = mostTwoWays(packings);
     EXPECT_EQ(rows[0]->Bound(), matching);
+    bool ruleMatters = matching != mostTwoWays(free);
+    double freeSize = -1e300;
+    for (const auto& packing : free) freeSize = std::max(freeSize, value(coefficients[0], packing));
     std::vector<std::vector<int>> kept;
     for (const auto& packing : packings) {
         int effective = 0;
@@ -185,6 +215,7 @@ void CheckPool(unsigned seed, int chainLength) {
         SCOPED_TRACE(kScripts[k]);
         double best = -1e300;
         for (const auto& packing : kept) best = std::max(best, value(coefficients[k], packing));
+        if (k == 0) ruleMatters = ruleMatters || !Close(best, freeSize);
         EXPECT_TRUE(Close(rows[k + 1]->Bound(), best)) << rows[k + 1]->Bound() << " against " << best;
         EXPECT_TRUE(Close(value(coefficients[k], answer), best));
         std::vector<std::vector<int>> better;
@@ -193,11 +224,14 @@ void CheckPool(unsigned seed, int chainLength) {
         }
         kept.swap(better);
     }
-    unsigned long long used = 0;
+    unsigned long long used = 0, gave = 0;
     for (int i : answer) {
         EXPECT_EQ(members[i] & used, 0u);
+        EXPECT_EQ(donors[i] & gave, 0u);
         used |= members[i];
+        gave |= donors[i];
     }
+    return ruleMatters;
 }
 
 TEST(LexicographicOptimalityTest, EveryCriterionMatchesAnExhaustiveSearch) {
@@ -207,6 +241,15 @@ TEST(LexicographicOptimalityTest, EveryCriterionMatchesAnExhaustiveSearch) {
     for (unsigned seed = 11; seed <= 14; ++seed) {
         CheckPool(seed, 2);
     }
+}
+
+TEST(LexicographicOptimalityTest, WithDonorsNamedForTwoPatientsEveryDonorGivesOnce) {
+    int changed = 0;
+    for (unsigned seed = 21; seed <= 30; ++seed) {
+        changed += CheckPool(seed, seed % 2 ? 1 : 2, 2);
+    }
+    // The pools are ones where the rule decides something.
+    EXPECT_GE(changed, 3);
 }
 
 }  // namespace

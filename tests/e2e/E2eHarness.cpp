@@ -73,10 +73,14 @@ bool E2eHarness::Exists(const std::string& relative) const { return fs::exists(f
 
 std::string E2eHarness::ReadFile(const std::string& relative) const { return Slurp(fs::path(dir_) / relative); }
 
-RunResult E2eHarness::Run(const std::vector<std::string>& args) const {
+RunResult E2eHarness::Run(const std::vector<std::string>& args, const std::string& shellSetup) const {
     const fs::path out = fs::path(dir_) / ".stdout";
     const fs::path err = fs::path(dir_) / ".stderr";
-    std::string command = "cd " + Quote(dir_) + " && " + Quote(KIDNEY_EXECUTABLE);
+    std::string command = "cd " + Quote(dir_) + " && ";
+    if (!shellSetup.empty()) {
+        command += shellSetup + " && ";
+    }
+    command += Quote(KIDNEY_EXECUTABLE);
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }

@@ -35,7 +35,8 @@ public:
     bool Exists(const std::string& relative) const;
     std::string ReadFile(const std::string& relative) const;
 
-    RunResult Run(const std::vector<std::string>& args) const;
+    // shellSetup, when given, runs first in the same shell (e.g. "ulimit -f 4").
+    RunResult Run(const std::vector<std::string>& args, const std::string& shellSetup = "") const;
 
     // The log records (without the leading empty line), one per element.
     std::vector<std::string> LogRecords(const std::string& logFile = "kidney_log.txt") const;

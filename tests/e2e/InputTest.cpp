@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "E2eHarness.h"
 
@@ -56,6 +57,32 @@ TEST(InputFile, FaultsAndAMissingWeightFileAreReported) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.err, std::string("The application encountered a problem: \n\t") + c.message + "\n");
     }
+}
+
+TEST(ExamplePool, TheThreeFormsGiveTheSameAnswer) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples");
+    auto report = [&](const std::string& form, std::vector<std::string> args) {
+        args.insert(args.begin(), {"-i", "examples/example_pool." + form});
+        const RunResult result = run.Run(args);
+        EXPECT_EQ(result.exitStatus, 0) << form << ": " << result.err;
+        return result.out;
+    };
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 std::vector<std::string>{"-t", "json", "-f", "peltov2"}}) {
+        EXPECT_EQ(report("xml", args), report("json", args));
+    }
+    // Plain text has neither donor ids nor altruistic donors: without chains
+    // the answer is the same apart from those.
+    auto withoutDonors = [](const std::string& text) {
+        return std::regex_replace(std::regex_replace(text, std::regex(R"(<donor id="\d+"/>\n)"), ""),
+                                  std::regex(R"(donor="-?\d+")"), "donor=\"\"");
+    };
+    const std::string json = report("json", {"-a", "0"});
+    EXPECT_THAT(json, HasSubstr("<total_transplants>11</total_transplants>"));
+    EXPECT_THAT(json, HasSubstr("<donor id=\"15\"/>"));
+    EXPECT_EQ(withoutDonors(report("txt", {"-a", "0"})), withoutDonors(json));
 }
 
 }  // namespace

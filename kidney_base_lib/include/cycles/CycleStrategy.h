@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cycles/CycleList.h"
+#include "pricing/PricingResult.h"
 
 class AlgorithmContext;
 class AllCyclesList;
@@ -32,9 +33,11 @@ public:
 
     // The seed columns for a new master.  Needs the data store.
     virtual std::shared_ptr<CycleList> Seed() = 0;
-    // The priced columns for the accessor's current duals; may be empty.
-    virtual std::shared_ptr<CycleList> FindColumns(std::shared_ptr<ValueAccessor> accessor,
-                                                   std::shared_ptr<IPObjective> objective) = 0;
+    // The priced columns for the accessor's current duals (its dual ray
+    // when the programme is infeasible); may be empty.  Only a complete
+    // result without columns shows the node's programme optimal.
+    virtual PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor,
+                                      std::shared_ptr<IPObjective> objective) = 0;
     // Every cycle and chain of the run, enumerated on the first call and
     // cached; the same list on every later call.
     virtual std::shared_ptr<AllCyclesList> GetAllCycles() = 0;

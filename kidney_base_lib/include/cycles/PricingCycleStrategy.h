@@ -4,23 +4,29 @@
 #include <memory>
 
 #include "cycles/CycleStrategy.h"
+#include "pricing/RootFinder.h"
+#include "pricing/SeedController.h"
+
+class CycleSearchGraph;
 
 // The cycle strategy of every run.  It enumerates all cycles and chains on
-// the first GetAllCycles and keeps them for the whole run.
+// the first GetAllCycles and keeps them for the whole run; under column
+// generation it seeds the first columns (the seeders of the run's seeder
+// list, made with the strategy) and prices new ones.
 //
-// Column generation (seeding and pricing) is not part of this build: Seed and
-// FindColumns raise a KidneyException saying so.  A run never reaches them,
-// because it stops with a reported error as soon as column generation would
-// be switched on.
+// Pricing picks, per call, the Farkas search when the programme is
+// infeasible, the Johnson search in Johnson mode (pricingMode 1) and the
+// depth-first search otherwise.  The root finder (resume root, stored root
+// duals) and the copy of the exchange list's arcs last between calls.
 class PricingCycleStrategy : public CycleStrategy {
 public:
     PricingCycleStrategy(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
                          std::shared_ptr<AlgorithmContext> algorithmContext);
-    ~PricingCycleStrategy() override = default;
+    ~PricingCycleStrategy() override;
 
     std::shared_ptr<CycleList> Seed() override;
-    std::shared_ptr<CycleList> FindColumns(std::shared_ptr<ValueAccessor> accessor,
-                                           std::shared_ptr<IPObjective> objective) override;
+    PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor,
+                              std::shared_ptr<IPObjective> objective) override;
     std::shared_ptr<AllCyclesList> GetAllCycles() override;
     bool HasAllCycles() const override { return allCycles != nullptr; }
     void PrepareColumns() override {}
@@ -29,10 +35,15 @@ public:
 
     // True when the next FindColumns first stores every participant's dual.
     bool TakesDualSnapshot() const { return takeDualSnapshot; }
+    SeedController& GetSeedController() { return seedController; }
+    RootFinder& GetRootFinder() { return rootFinder; }
 
 private:
     std::shared_ptr<AllCyclesList> allCycles;
+    SeedController seedController;
+    RootFinder rootFinder;
     bool takeDualSnapshot = false;
+    std::shared_ptr<CycleSearchGraph> searchGraph;
 };
 
 #endif

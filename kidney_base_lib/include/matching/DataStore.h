@@ -76,7 +76,9 @@ protected:
 
     std::shared_ptr<InputData> inputData_;
     std::shared_ptr<ExchangeList> exchangeList_;
-    std::shared_ptr<CycleStrategy> cycleStrategy_;
+    // The run's strategy holds this store: a weak reference back keeps the
+    // pair from owning each other.
+    std::weak_ptr<CycleStrategy> cycleStrategy_;
     std::shared_ptr<AlgorithmContext> context_;
 
 private:

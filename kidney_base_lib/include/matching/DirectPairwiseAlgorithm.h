@@ -19,6 +19,12 @@
 // Needs the input data with its weight configuration, the exchange list and
 // the algorithm context (for the chain length).  Run replaces the result and
 // sets the number of altruistic donors the result leaves unused.
+//
+// Under the donor rule (SetDonorRule) a matching in which a donor named for
+// several patients gives twice is replaced by the largest set of two-way
+// exchanges, over every donor combination of every edge, in which every
+// donor gives once (DonorRuleTwoWays); a matching without such a donor stays
+// as it is.
 class DirectPairwiseAlgorithm : public ExchangeAlgorithm {
 public:
     typedef lemon::ListGraph Graph;
@@ -31,9 +37,18 @@ public:
     void Run() override;
     // Raises when a setting Run needs is missing; the result stays as it was.
     virtual void CheckData() const;
+    void SetDonorRule(bool on) { donorRule_ = on; }
+    bool DonorRule() const { return donorRule_; }
 
     // Appends an entry for every matched edge, in edge order.
     void ExtractResult(const Graph& graph, const lemon::MaxMatching<Graph>& matching, const PairMap& pairs);
+
+private:
+    // Under the donor rule: the result checked, and replaced when a donor
+    // gives twice in it.
+    void KeepDonorRule(const Graph& graph, const PairMap& pairs);
+
+    bool donorRule_ = false;
 };
 
 #endif

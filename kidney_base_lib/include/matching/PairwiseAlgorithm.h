@@ -14,6 +14,11 @@
 // Needs the input data with its weight configuration and the cycle strategy.
 // Run replaces the result and sets the number of altruistic donors the
 // result leaves unused.
+//
+// Under the donor rule (SetDonorRule) a matching in which a donor named for
+// several patients gives twice is replaced by the largest set of two-cycles
+// in which every donor gives once (DonorRuleTwoWays); a matching without
+// such a donor stays as it is.
 class PairwiseAlgorithm : public ExchangeAlgorithm {
 public:
     PairwiseAlgorithm() = default;
@@ -26,8 +31,11 @@ public:
     virtual int NumberOfEdges() const { return numberOfEdges_; }
     // Raises when a setting Run needs is missing; the result stays as it was.
     virtual void CheckData() const;
+    void SetDonorRule(bool on) { donorRule_ = on; }
+    bool DonorRule() const { return donorRule_; }
 
 private:
+    bool donorRule_ = false;
     int numberOfNodes_ = 0;
     int numberOfEdges_ = 0;
     PairwiseRepository repository_;

@@ -5,10 +5,11 @@
 
 #include "report/OutputHandler.h"
 
-// Writes the report to a named file, created or replaced.  The report is
-// rendered before the file is opened, so a rendering error leaves an existing
-// file as it was; a file that cannot be opened or written is an error naming
-// it.
+// Writes the report to a named file, created or replaced.  The file is
+// replaced only by a complete report (ReplacingFile): a rendering error or a
+// write that fails part-way (disk full, file-size limit) leaves an existing
+// file as it was.  A file that cannot be created or written is an error
+// naming it.
 class FileOutputHandler : public OutputHandler {
 public:
     FileOutputHandler(std::string fileName, std::shared_ptr<DisplayContext> displayContext);

@@ -1,6 +1,7 @@
 #include "cycles/CycleStrategy.h"
 
-#include "frame/KidneyException.h"
+#include "cycles/AllCyclesList.h"
+#include "cycles/CycleExpander.h"
 
 CycleStrategy::CycleStrategy(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
                              std::shared_ptr<AlgorithmContext> algorithmContext)
@@ -8,7 +9,8 @@ CycleStrategy::CycleStrategy(std::shared_ptr<ExchangeList> exchangeList, std::sh
       inputData(std::move(inputData)),
       algorithmContext(std::move(algorithmContext)) {}
 
-void CycleStrategy::ExpandCycles(const std::shared_ptr<CycleList>&, const std::shared_ptr<AllCyclesList>&) {
-    // Only a solved column-generation run expands its cycles.
-    throw KidneyException("Cycle expansion needs column generation, which this build does not provide");
+void CycleStrategy::ExpandCycles(const std::shared_ptr<CycleList>& solution,
+                                 const std::shared_ptr<AllCyclesList>& list) {
+    CycleExpander expander(exchangeList, inputData);
+    expander.Expand(*solution, *list);
 }

@@ -1,25 +1,63 @@
 #include "cycles/PricingCycleStrategy.h"
 
-#include "frame/AlgorithmContext.h"
 #include "cycles/AllCyclesList.h"
+#include "cycles/CycleSearchGraph.h"
 #include "cycles/Cycles.h"
+#include "frame/AlgorithmContext.h"
+#include "frame/Log.h"
+#include "graph/ExchangeList.h"
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
-#include "frame/KidneyException.h"
-#include "frame/Log.h"
+#include "matching/DataStore.h"
+#include "model/ValueAccessor.h"
+#include "pricing/EfficientDepthFirstCycleFinder.h"
+#include "pricing/JohnsonsCycleFinder.h"
+#include "pricing/JohnsonsFarkasCycleFinder.h"
+#include "pricing/Seeder.h"
 
 PricingCycleStrategy::PricingCycleStrategy(std::shared_ptr<ExchangeList> exchangeList,
                                            std::shared_ptr<InputData> inputData,
                                            std::shared_ptr<AlgorithmContext> algorithmContext)
-    : CycleStrategy(std::move(exchangeList), std::move(inputData), std::move(algorithmContext)) {}
+    : CycleStrategy(exchangeList, inputData, algorithmContext),
+      seedController(exchangeList, inputData, algorithmContext),
+      rootFinder(exchangeList->GetParticipantCount()) {}
+
+PricingCycleStrategy::~PricingCycleStrategy() = default;
 
 std::shared_ptr<CycleList> PricingCycleStrategy::Seed() {
-    throw KidneyException("Seeding columns needs column generation, which this build does not provide");
+    auto seeds = std::make_shared<CycleList>();
+    seedController.Restart();
+    seedController.SetLastResult(dataStore ? dataStore->GetLastResult() : nullptr);
+    for (auto seeder = seedController.NextSeeder(); seeder; seeder = seedController.NextSeeder()) {
+        KLOG(DEBUG) << "Seeding with seeder " << seeder->Name();
+        seeder->Seed(*seeds);
+    }
+    KLOG(INFO) << "Seeding with " << seeds->size() << " cycles";
+    return seeds;
 }
 
-std::shared_ptr<CycleList> PricingCycleStrategy::FindColumns(std::shared_ptr<ValueAccessor>,
-                                                             std::shared_ptr<IPObjective>) {
-    throw KidneyException("Pricing columns needs column generation, which this build does not provide");
+PricingResult PricingCycleStrategy::FindColumns(std::shared_ptr<ValueAccessor> accessor,
+                                                std::shared_ptr<IPObjective> objective) {
+    if (takeDualSnapshot) {
+        const int participants = exchangeList->GetParticipantCount();
+        for (int i = 0; i < participants; ++i) {
+            rootFinder.SetDual(i, accessor->Dual(i));
+        }
+        takeDualSnapshot = false;
+    }
+    if (!searchGraph) {
+        searchGraph = std::make_shared<CycleSearchGraph>(*exchangeList);
+    }
+    std::unique_ptr<CycleFinder> finder;
+    if (accessor->IsInfeasible()) {
+        finder = std::make_unique<JohnsonsFarkasCycleFinder>(exchangeList, inputData, algorithmContext, searchGraph);
+    } else if (pricingMode != 0) {
+        finder = std::make_unique<JohnsonsCycleFinder>(exchangeList, inputData, algorithmContext, searchGraph);
+    } else {
+        finder = std::make_unique<EfficientDepthFirstCycleFinder>(exchangeList, inputData, algorithmContext,
+                                                                  searchGraph);
+    }
+    return finder->Price(std::move(accessor), std::move(objective), rootFinder);
 }
 
 std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {
@@ -37,6 +75,7 @@ std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {
 }
 
 void PricingCycleStrategy::StartPricing() {
+    rootFinder.Clear();
     pricingMode = 1;
     takeDualSnapshot = false;
 }

@@ -110,9 +110,10 @@ std::shared_ptr<CycleList> DataStore::ComputeAllTwoCycles() {
     if (!context_) {
         throw KidneyException("Make sure algorithm context is supplied to DataStore");
     }
-    if (!context_->GetUseColumnGeneration() && cycleStrategy_) {
+    const auto strategy = cycleStrategy_.lock();
+    if (!context_->GetUseColumnGeneration() && strategy) {
         // The run's list of all cycles, which the models use as well.
-        return cycleStrategy_->GetAllCycles()->FindNCycles(2);
+        return strategy->GetAllCycles()->FindNCycles(2);
     }
     // Under column generation the cycles are not enumerated in full for the
     // models: list them here, within the run's length limits.

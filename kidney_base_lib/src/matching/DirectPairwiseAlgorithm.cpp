@@ -11,6 +11,8 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "matching/DonorRuleTwoWays.h"
+#include "model/DonorRows.h"
 
 void DirectPairwiseAlgorithm::CheckData() const {
     if (!GetInputData() || !GetExchangeList()) {
@@ -38,6 +40,9 @@ void DirectPairwiseAlgorithm::Run() {
     lemon::MaxMatching<Graph> matching(graph);
     matching.run();
     ExtractResult(graph, matching, pairs);
+    if (donorRule_) {
+        KeepDonorRule(graph, pairs);
+    }
 
     std::set<int32_t> unused;
     CycleListUtils::UnusedAltruistics(*InternalResult(), altruistic, unused);
@@ -61,4 +66,23 @@ void DirectPairwiseAlgorithm::ExtractResult(const Graph& graph, const lemon::Max
         }
     }
     KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*result, manager);
+}
+
+void DirectPairwiseAlgorithm::KeepDonorRule(const Graph& graph, const PairMap& pairs) {
+    const auto manager = GetInputData()->GetIdMapperManager();
+    const DonorRows donorRows(manager);
+    if (!donorRows.UsesDonorTwice(*InternalResult())) {
+        return;
+    }
+    KLOG(DEBUG) << "The matching uses a donor twice: solving for the two-way exchanges under the donor rows";
+    CycleEntryGenerator generator(GetInputData()->GetWeightConfig(),
+                                  manager ? manager->GetAltruisticEntries() : nullptr);
+    CycleList candidates;
+    for (Graph::EdgeIt edge(graph); edge != lemon::INVALID; ++edge) {
+        const std::pair<int, int>& pair = pairs[edge];
+        const auto entries = generator.ExpandPath({pair.first, pair.second}, *GetExchangeList());
+        if (entries) candidates.insert(candidates.end(), entries->begin(), entries->end());
+    }
+    *InternalResult() = DonorRuleTwoWays::Best(candidates, donorRows);
+    KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*InternalResult(), manager);
 }

@@ -2,7 +2,12 @@
 
 #include <set>
 
+#include "cycles/AllCyclesList.h"
 #include "cycles/CycleListUtils.h"
+#include "cycles/CycleStrategy.h"
+#include "frame/Log.h"
+#include "matching/DonorRuleTwoWays.h"
+#include "model/DonorRows.h"
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
@@ -32,6 +37,14 @@ void PairwiseAlgorithm::Run() {
     repository_.CollectMatched(graph, matching, entries, *InternalResult());
 
     const auto manager = GetInputData()->GetIdMapperManager();
+    if (donorRule_) {
+        const DonorRows donorRows(manager);
+        if (donorRows.UsesDonorTwice(*InternalResult())) {
+            KLOG(DEBUG) << "The matching uses a donor twice: solving for the two-cycles under the donor rows";
+            const auto twoCycles = GetCycleStrategy()->GetAllCycles()->FindNCycles(2);
+            *InternalResult() = twoCycles ? DonorRuleTwoWays::Best(*twoCycles, donorRows) : CycleList();
+        }
+    }
     std::set<int32_t> unused;
     CycleListUtils::UnusedAltruistics(*InternalResult(), manager ? manager->GetAltruisticEntries() : nullptr, unused);
     SetNumUnusedAltruistics(static_cast<int32_t>(unused.size()));

@@ -1,9 +1,6 @@
 #include "report/FileOutputHandler.h"
 
-#include <fstream>
-
-#include "frame/KidneyException.h"
-#include "frame/Log.h"
+#include "report/ReplacingFile.h"
 
 FileOutputHandler::FileOutputHandler(std::string fileName, std::shared_ptr<DisplayContext> displayContext)
     : fileName_(std::move(fileName)) {
@@ -13,17 +10,7 @@ FileOutputHandler::FileOutputHandler(std::string fileName, std::shared_ptr<Displ
 void FileOutputHandler::Output() {
     const std::string text = Render("FileOutputHandler::Output");
 
-    std::ofstream file(fileName_, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!file) {
-        const std::string message = "Cannot open the output file " + fileName_;
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
-    }
-    file << text;
-    file.close();
-    if (file.fail()) {
-        const std::string message = "Cannot write the report to the output file " + fileName_;
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
-    }
+    ReplacingFile file(fileName_);
+    file.Stream() << text;
+    file.Commit();
 }

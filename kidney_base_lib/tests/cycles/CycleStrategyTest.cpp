@@ -59,11 +59,4 @@ TEST(PricingCycleStrategyTest, DualSnapshotIsArmedOnlyInDepthFirstMode) {
     EXPECT_FALSE(strategy.IsSolved());
 }
 
-TEST(PricingCycleStrategyTest, ColumnGenerationHooksSayTheyAreMissing) {
-    const PoolBuilder pool = SmallPool();
-    PricingCycleStrategy strategy(pool.list, pool.input, std::make_shared<AlgorithmContext>());
-    EXPECT_THROW(strategy.Seed(), KidneyException);
-    EXPECT_THROW(strategy.FindColumns(nullptr, nullptr), KidneyException);
-}
-
 }  // namespace

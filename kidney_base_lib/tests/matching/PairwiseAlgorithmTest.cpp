@@ -13,6 +13,7 @@
 #include "cycles/EntrySet.h"
 #include "frame/KidneyException.h"
 #include "matching/PairwiseAlgorithm.h"
+#include "model/DonorRows.h"
 #include "cycles/PricingCycleStrategy.h"
 #include "PoolBuilder.h"
 
@@ -78,6 +79,43 @@ void CheckResult(const ExchangeAlgorithm& algorithm, const PoolBuilder& pool, in
     const auto altruistic = pool.input->GetIdMapperManager()->GetAltruisticEntries();
     EXPECT_EQ(algorithm.NumUnusedAltruistics(),
               static_cast<int>(altruistic->size()) - CycleListUtils::CountTotalAltruisticCycles(*result));
+}
+
+// Donor 10 is named for patients 1 and 2.  In the first pool 1 <-> 3 and
+// 2 <-> 4 both need 10: one of them at most.  In the second, 1 also has
+// donor 11 (the heavier combination, so the direct matching's own choice
+// uses 10 twice): both exchanges fit once 1 <-> 3 takes 11.
+TEST(PairwiseAlgorithmTest, UnderTheDonorRuleEveryDonorGivesOnce) {
+    const auto build = [](bool secondDonor) {
+        PoolBuilder pool;
+        pool.Donor(10, 1, 40).Donor(10, 2, 40).Donor(30, 3, 40).Donor(40, 4, 40);
+        pool.Arc(10, 3, 50).Arc(10, 4, 50).Arc(30, 1, 50).Arc(40, 2, 50);
+        if (secondDonor) pool.Donor(11, 1, 40).Arc(11, 3, 90);
+        pool.Build();
+        return pool;
+    };
+    for (const bool secondDonor : {false, true}) {
+        SCOPED_TRACE(secondDonor ? "second donor" : "one donor");
+        const PoolBuilder pool = build(secondDonor);
+        const DonorRows rows(pool.input->GetIdMapperManager());
+        ASSERT_EQ(rows.Count(), 1);
+        std::vector<std::shared_ptr<ExchangeAlgorithm>> algorithms = {Direct(pool, 1), FromStrategy(pool, 1)};
+        for (const auto& algorithm : algorithms) {
+            SCOPED_TRACE(algorithm->Name());
+            if (auto direct = std::dynamic_pointer_cast<DirectPairwiseAlgorithm>(algorithm)) {
+                // The plain matching, a reference result, stays as it is.
+                direct->Run();
+                EXPECT_EQ(direct->InternalResult()->size(), 2u);
+                EXPECT_TRUE(rows.UsesDonorTwice(*direct->InternalResult()));
+                direct->SetDonorRule(true);
+            } else {
+                std::dynamic_pointer_cast<PairwiseAlgorithm>(algorithm)->SetDonorRule(true);
+            }
+            algorithm->Run();
+            CheckResult(*algorithm, pool, secondDonor ? 2 : 1);
+            EXPECT_FALSE(rows.UsesDonorTwice(*algorithm->InternalResult()));
+        }
+    }
 }
 
 }  // namespace

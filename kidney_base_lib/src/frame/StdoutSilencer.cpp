@@ -1,4 +1,4 @@
-#include "StdoutSilencer.h"
+#include "frame/StdoutSilencer.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,0 +1,34 @@
+#ifndef KIDNEY_SOLVER_VALUE_CHECK_H
+#define KIDNEY_SOLVER_VALUE_CHECK_H
+
+#include <cmath>
+#include <string>
+
+// The one check of every number a back-end hands a solver: objective
+// coefficients, row coefficients and row bounds.  A value must be finite
+// and below kLimit in magnitude; Clp aborts the process on larger objective
+// values, and no solver's tolerances make sense of them.  The back-ends'
+// own infinite bounds (an open side of a row) are not handed to the check.
+//
+// A refused value is an "ERROR" record and a KidneyException that names
+// where the value comes from (the objective or the row of a criterion), its
+// place and the value.
+class SolverValueCheck {
+public:
+    static constexpr double kLimit = 1e20;
+
+    static bool Acceptable(double value) { return std::isfinite(value) && std::fabs(value) < kLimit; }
+
+    // source: who gives the value, as in "the objective MaxWeightObjective"
+    // or "the row of criterion weight"; what: its place, as in "the bound".
+    static void Check(double value, const std::string& source, const std::string& what) {
+        if (!Acceptable(value)) Refuse(value, source, what);
+    }
+    // count values, column k at values[k]; what names the kind of value
+    // ("coefficient"), the column is added to it.
+    static void CheckColumns(const double* values, int count, const std::string& source, const char* what);
+
+    [[noreturn]] static void Refuse(double value, const std::string& source, const std::string& what);
+};
+
+#endif

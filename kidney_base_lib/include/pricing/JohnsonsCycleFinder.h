@@ -1,0 +1,55 @@
+#ifndef KIDNEY_JOHNSONS_CYCLE_FINDER_H
+#define KIDNEY_JOHNSONS_CYCLE_FINDER_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "pricing/CycleFinder.h"
+#include "pricing/DepthFirstUtils.h"
+
+// The pricing search of the root node: every participant is a root in turn,
+// starting at the root finder's resume root, going up and wrapping once to
+// 0, and from each root r the paths over participants above r are searched,
+// so every cycle and chain is met once, from its smallest participant.  A
+// closed path's entries become columns when their reduced cost under the
+// current duals exceeds the accessor's epsilon.  A call that reaches its
+// step count ("pricing_steps") stops and makes its root the resume root, so
+// the next call starts there; a call that searched every root leaves the
+// resume root as it was.
+class JohnsonsCycleFinder : public CycleFinder {
+public:
+    JohnsonsCycleFinder(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
+                        std::shared_ptr<AlgorithmContext> algorithmContext,
+                        std::shared_ptr<CycleSearchGraph> graph = nullptr);
+    ~JohnsonsCycleFinder() override = default;
+
+    // Only a maximising objective is priced: with a minimising one nothing
+    // is searched and the result is empty and incomplete.
+    PricingResult Price(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
+                        RootFinder& rootFinder) override;
+
+protected:
+    // Starts a search for columns of positive reduced cost: takes the
+    // accessor and the objective, indexes the altruistic donors and answers
+    // the smallest altruistic dual (*minAltruistic) and the pruning bound
+    // (*bound).  False for a minimising objective, which is not searched.
+    bool BeginReducedCostSearch(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
+                                double* minAltruistic, double* bound);
+    bool Accepts(const std::shared_ptr<CycleEntry>& entry) override;
+    // Every participant's weight from the values of the participant and
+    // altruistic rows (values[row]) and the smallest altruistic value m.
+    std::vector<double> WeightsFrom(const std::vector<double>& values, double minAltruistic) const;
+    // Searches the roots from the resume root on; true when every root was
+    // searched (the result is then complete).
+    bool RunRoots(RootFinder& rootFinder, bool movesResumeRoot);
+    // The values of the participant and altruistic rows.
+    std::vector<double> RowDuals(ValueAccessor& accessor) const;
+
+    DepthFirstUtils bounds_;
+    std::map<int32_t, int32_t> altruisticIndex_;
+    std::shared_ptr<IPObjective> objective_;
+};
+
+#endif

@@ -1,0 +1,45 @@
+#ifndef KIDNEY_REPLACING_FILE_H
+#define KIDNEY_REPLACING_FILE_H
+
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+// A file written in full or not at all.  The text goes to a new temporary
+// file beside the target (same directory, the target's name followed by six
+// random characters), which Commit flushes to disk and renames over the
+// target.  Until then, and whenever anything fails, the target stays
+// exactly as it was and the temporary file is removed.
+//
+// The new file keeps the permission bits of the file it replaces (a new one
+// gets the usual ones under the umask); a symbolic link to a file stays a
+// link and the file it leads to is replaced.  A target that exists and is
+// no regular file (a device such as /dev/null, a pipe) is written directly.
+//
+// Every failure is an "ERROR" record (with the system's reason) and a
+// KidneyException naming the target.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(std::string target);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    std::ostream& Stream() { return *stream_; }
+    // Puts the written text in the target's place.
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(const std::string& what, int error) const;
+
+    std::string target_;     // as given, for the messages
+    std::string path_;       // the file replaced (a link's destination)
+    std::string temporary_;  // empty when the target is written directly
+    std::unique_ptr<std::streambuf> buffer_;  // on the temporary file
+    std::unique_ptr<std::ostream> stream_;
+    bool committed_ = false;
+};
+
+#endif

@@ -1,0 +1,63 @@
+#include "pricing/Seeder.h"
+
+#include <algorithm>
+
+#include "cycles/CycleEntry.h"
+#include "frame/AlgorithmContext.h"
+#include "graph/ExchangeList.h"
+#include "input/IdMapperManager.h"
+#include "input/InputData.h"
+
+namespace {
+
+std::shared_ptr<AltruisticEntryMap> AltruisticEntriesOf(const std::shared_ptr<InputData>& inputData) {
+    const auto manager = inputData->GetIdMapperManager();
+    return manager ? manager->GetAltruisticEntries() : nullptr;
+}
+
+}  // namespace
+
+Seeder::Seeder(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
+               std::shared_ptr<AlgorithmContext> algorithmContext, std::string name)
+    : exchangeList_(std::move(exchangeList)),
+      inputData_(std::move(inputData)),
+      algorithmContext_(std::move(algorithmContext)),
+      generator_(inputData_->GetWeightConfig(), AltruisticEntriesOf(inputData_)),
+      embeddedCounter_(exchangeList_),
+      name_(std::move(name)) {}
+
+Seeder::~Seeder() = default;
+
+bool Seeder::IsValidSeed(const std::vector<int32_t>& path) const {
+    const std::size_t size = path.size();
+    if (size < 2) {
+        return false;
+    }
+    int altruists = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (IsAltruist(path[i])) {
+            ++altruists;
+        }
+        if (std::find(path.begin() + static_cast<std::ptrdiff_t>(i) + 1, path.end(), path[i]) != path.end()) {
+            return false;
+        }
+        if (!exchangeList_->IsCompatible(path[i], path[(i + 1) % size])) {
+            return false;
+        }
+    }
+    const auto chainLength = static_cast<std::size_t>(std::max(algorithmContext_->GetAltruisticChainLength(), 0));
+    if (altruists == 0) {
+        return size <= static_cast<std::size_t>(std::max(algorithmContext_->GetMaxCycleSize(), 0));
+    }
+    return altruists == 1 && chainLength > 0 && size <= chainLength + 1;
+}
+
+std::shared_ptr<CycleEntry> Seeder::MakeEntry(const std::vector<int32_t>& path) const {
+    const auto entries = generator_.ExpandPath(path, *exchangeList_);
+    if (entries->empty()) {
+        return nullptr;
+    }
+    auto entry = entries->front();
+    embeddedCounter_.Count(entry);
+    return entry;
+}

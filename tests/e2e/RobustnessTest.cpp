@@ -1,0 +1,184 @@
+// Inputs, settings, criterion scripts and output files that once aborted,
+// hung or lost a report: each now ends in a reported error (exit status 1).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "E2eHarness.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using Edits = std::vector<std::pair<std::string, std::string>>;
+
+// A run in a fresh directory with the shipped run-time files; each edit of
+// a file is (pattern, replacement).
+struct Case {
+    Case() { run.CopyRunTimeFiles(); }
+    void Edit(const std::string& file, const Edits& edits) {
+        std::string text = run.ReadFile(file);
+        for (const auto& edit : edits) {
+            text = std::regex_replace(text, std::regex(edit.first), edit.second);
+        }
+        run.WriteFile(file, text);
+    }
+    E2eHarness run;
+};
+
+// A script or a solver gone wrong must not keep a regression from ending:
+// every run gets a CPU-time limit far above what it needs.
+const char* const kCpuLimit = "ulimit -t 60";
+
+// One two-way exchange whose first arc has the score S.
+std::string TwoWayPool(const std::string& form, const std::string& score) {
+    if (form == "json") {
+        return R"({"data": {"1": {"sources": [1], "dage": 40, "matches": [{"recipient": 2, "score": )" + score +
+               R"(}]}, "2": {"sources": [2], "dage": 45, "matches": [{"recipient": 1, "score": 20}]}}})";
+    }
+    if (form == "xml") {
+        return "<data><entry donor_id=\"1\"><dage>40</dage><sources><source>1</source></sources><matches><match>"
+               "<recipient>2</recipient><score>" + score + "</score></match></matches></entry>"
+               "<entry donor_id=\"2\"><dage>45</dage><sources><source>2</source></sources><matches><match>"
+               "<recipient>1</recipient><score>20</score></match></matches></entry></data>";
+    }
+    return "1 2 " + score + " 40\n2 1 20 45\n";
+}
+
+TEST(Robustness, HugeScoresOfEveryInputFormAreReportedNotAborted) {
+    for (const char* form : {"json", "xml", "txt"}) {
+        SCOPED_TRACE(form);
+        Case c;
+        c.run.WriteFile(std::string("pool.") + form, TwoWayPool(form, "1e22"));
+        const RunResult result = c.run.Run({"-i", std::string("pool.") + form}, kCpuLimit);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "
+                                          "column 0 = 1e+25: a solver takes only finite numbers below 1e+20"));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(Robustness, SettingsThatOverflowTheWeightsAreReportedNotAborted) {
+    const struct {
+        const char* name;
+        Edits app;
+        Edits weight;
+    } cases[] = {
+        {"coin", {}, {{"\"overall_factor\": 1000", "\"overall_factor\": 1e308"}}},
+        {"cplex", {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}},
+         {{"\"overall_factor\": 1000", "\"overall_factor\": 1e308"}}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Case c;
+        c.run.CopyFromSource("examples/example_pool.json");
+        c.Edit("config/app_config.json", test.app);
+        c.Edit("config/weight.json", test.weight);
+        const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "
+                                          "column 0 = inf"));
+    }
+}
+
+// A criterion "bad" between "size" and "weight"; each case redefines some
+// of its functions.
+const char* const kBadScript = R"(
+function description() return "bad" end
+function sense() return IPObjective.MAX end
+function op() return KidneyConstraint.GEQ end
+function all_integers() return true end
+function cycle_coeff(cycle) return 1 end
+function alt_coeff(index) return 0 end
+function objective(cycles, altruistics)
+  local values = {}
+  for i = 1, cycles:TotalNumberOfCycles() + altruistics do values[i] = 1 end
+  return values
+end
+function bound(holder) return 0 end
+)";
+
+TEST(Robustness, CriterionScriptsThatBreakTheSolverOrTheRunAreReported) {
+    const struct {
+        const char* name;
+        const char* solver;
+        const char* script;
+        const char* error;
+    } cases[] = {
+        {"objective NaN", "coin",
+         "function objective(c, a) local v = {} for i = 1, c:TotalNumberOfCycles() + a do v[i] = 0/0 end "
+         "return v end",
+         "The objective MaxBadObjective gives the solver the coefficient of column 0 = nan"},
+        {"objective infinite", "coin",
+         "function objective(c, a) local v = {} for i = 1, c:TotalNumberOfCycles() + a do v[i] = math.huge end "
+         "return v end",
+         "The objective MaxBadObjective gives the solver the coefficient of column 0 = inf"},
+        {"cycle_coeff NaN in a later model's row", "cplex", "function cycle_coeff(cycle) return 0/0 end",
+         "The row of criterion bad gives the solver the coefficient of column 0 = nan"},
+        {"bound infinite", "coin", "function bound(holder) return 1/0 end",
+         "The row of criterion bad gives the solver the bound = inf"},
+        {"objective never returns", "coin", "function objective(c, a) while true do end end",
+         "Time limit of 1s reached in the constraint file constraints/bad.lua"},
+        {"cycle_coeff never returns, inside pcall", "cplex",
+         "function cycle_coeff(cycle) while true do pcall(function() while true do end end) end end",
+         "Time limit of 1s reached in the constraint file constraints/bad.lua"},
+        {"chunk never returns", "coin", "while true do end",
+         "Time limit of 1s reached in the constraint file constraints/bad.lua"},
+        {"objective calls os.exit", "coin", "function objective(c, a) os.exit(0) end",
+         "The constraint file constraints/bad.lua called os.exit"},
+        {"chunk calls os.exit under pcall", "coin", "pcall(os.exit, 0) while true do end",
+         "The constraint file constraints/bad.lua called os.exit"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Case c;
+        c.run.CopyFromSource("examples/example_pool.json");
+        c.run.WriteFile("constraints/bad.lua", std::string(kBadScript) + test.script + "\n");
+        c.Edit("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
+                                          {"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 1"},
+                                          {"\"solver\": \"coin\"", std::string("\"solver\": \"") + test.solver + "\""}});
+        const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err, HasSubstr(test.error));
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(Robustness, AReportWriteThatFailsPartWayLeavesTheFileAsItWas) {
+    const struct {
+        const char* name;
+        const char* previous;  // nullptr: no file before the run
+    } cases[] = {
+        {"existing file", "previous report"},
+        {"new file", nullptr},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Case c;
+        c.run.CopyFromSource("examples/example_pool.json");
+        c.Edit("config/app_config.json", {{"\"log_level\": \"info\"", "\"log_level\": \"error\""}});
+        if (test.previous != nullptr) c.run.WriteFile("out/report.xml", test.previous);
+        std::filesystem::create_directories(c.run.Dir() + "/out");
+        // The report (several KB) outgrows the limit of a few blocks.
+        const RunResult result =
+            c.run.Run({"-i", "examples/example_pool.json", "-o", "out/report.xml"}, "ulimit -f 4");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err, HasSubstr("Cannot write the report to the output file out/report.xml"));
+        std::vector<std::string> left;
+        for (const auto& file : std::filesystem::directory_iterator(c.run.Dir() + "/out")) {
+            left.push_back(file.path().filename().string());
+        }
+        if (test.previous != nullptr) {
+            EXPECT_EQ(left, std::vector<std::string>{"report.xml"});
+            EXPECT_EQ(c.run.ReadFile("out/report.xml"), test.previous);
+        } else {
+            EXPECT_TRUE(left.empty());
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Pools in which a donor is named for several patients: that donor gives one
+// kidney, whichever back-end solves the criteria.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <json/json.h>
+
+#include "E2eHarness.h"
+
+namespace {
+
+struct SharedDonorCase {
+    const char* name;
+    const char* pool;
+    int transplants;   // of the answer
+};
+
+// Donor 10 is named for several patients in each pool.
+const SharedDonorCase kCases[] = {
+    // 1 <-> 3 and 2 <-> 4 both need donor 10.
+    {"two patients",
+     R"({"data": {
+      "10": {"sources": [1, 2], "dage": 40, "matches": [{"recipient": 3, "score": 50}, {"recipient": 4, "score": 50}]},
+      "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 1, "score": 50}]},
+      "40": {"sources": [4], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
+     2},
+    // Three two-way exchanges, each needing donor 10.
+    {"three patients",
+     R"({"data": {
+      "10": {"sources": [1, 2, 3], "dage": 40, "matches": [{"recipient": 4, "score": 50}, {"recipient": 5, "score": 50},
+                                                           {"recipient": 6, "score": 50}]},
+      "40": {"sources": [4], "dage": 40, "matches": [{"recipient": 1, "score": 50}]},
+      "50": {"sources": [5], "dage": 40, "matches": [{"recipient": 2, "score": 50}]},
+      "60": {"sources": [6], "dage": 40, "matches": [{"recipient": 3, "score": 50}]}}})",
+     2},
+    // The chain 90 -> 1 ends with donor 10 giving to the waiting list, so it
+    // cannot stand beside 2 <-> 3, where 10 gives to 3.
+    {"chain",
+     R"({"data": {
+      "90": {"altruistic": true, "dage": 50, "matches": [{"recipient": 1, "score": 50}]},
+      "10": {"sources": [1, 2], "dage": 40, "matches": [{"recipient": 3, "score": 50}]},
+      "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
+     2},
+    // 10's two patients in one three-way exchange 1 -> 3 -> 2 -> 1, in
+    // which 10 gives once (2 gives through donor 20).
+    {"three-way",
+     R"({"data": {
+      "10": {"sources": [1, 2], "dage": 40, "matches": [{"recipient": 3, "score": 50}]},
+      "20": {"sources": [2], "dage": 40, "matches": [{"recipient": 1, "score": 50}]},
+      "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
+     3},
+};
+
+RunResult RunPool(const std::string& pool, const std::string& solver) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.WriteFile("pool.json", pool);
+    std::string config = run.ReadFile("config/app_config.json");
+    config = std::regex_replace(config, std::regex("\"solver\"\\s*:\\s*\"[a-z]*\""), "\"solver\": \"" + solver + "\"");
+    run.WriteFile("config/app_config.json", config);
+    return run.Run({"-i", "pool.json", "-t", "json"});
+}
+
+TEST(SharedDonor, EveryDonorGivesOnceOnBothBackEnds) {
+    for (const auto& c : kCases) {
+        for (const char* solver : {"coin", "cplex"}) {
+            SCOPED_TRACE(std::string(c.name) + " with " + solver);
+            const RunResult result = RunPool(c.pool, solver);
+            ASSERT_EQ(result.exitStatus, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            Json::Value report;
+            std::istringstream in(result.out);
+            ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &report, nullptr)) << result.out;
+            const Json::Value& answer = report["exchange_data"][0];
+            EXPECT_EQ(answer["total_transplants"].asInt(), c.transplants);
+            std::map<int, const Json::Value*> cycles;
+            for (const auto& cycle : report["all_cycles"]) cycles[cycle["id"].asInt()] = &cycle;
+            std::multiset<int> donors;
+            for (const auto& id : answer["chosen_cycles"]) {
+                ASSERT_EQ(cycles.count(id.asInt()), 1u);
+                for (const auto& pair : (*cycles[id.asInt()])["pairs"]) donors.insert(pair["donor"].asInt());
+            }
+            EXPECT_EQ(donors.count(10), 1u);
+            EXPECT_EQ(std::set<int>(donors.begin(), donors.end()).size(), donors.size());
+        }
+    }
+}
+
+}  // namespace
