@@ -13,8 +13,8 @@ class CoinKidneyModel;
 // exceeds that gap is 0 in every such solution.  Those columns are found once
 // per row and column set (the row keeps them, KidneyConstraint::SetExclusions)
 // and left out of every later model over the same columns: they cannot
-// change any later optimum.  The relaxation runs over the columns the rows
-// before left (see FindExclusions for the method chosen).
+// change any later optimum.  The columns the rows before left out stay at 0
+// in the relaxation.
 //
 // A row that every 0/1 solution meets (or without coefficients) is not
 // relaxed; a relaxation that does not solve to optimality, or a row its

@@ -5,8 +5,6 @@
 #include <limits>
 #include <memory>
 
-#include "ClpSimplex.hpp"
-#include "ClpSolve.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
@@ -39,16 +37,10 @@ bool ExcludesNothing(const CoinShallowPackedVector& coefficients, const KidneyCo
     return constraint.Bound() >= 0.0 && std::all_of(begin, end, [](double v) { return v <= 0.0; });
 }
 
-bool Uniform(const CoinShallowPackedVector& coefficients) {
-    const double* begin = coefficients.getElements();
-    const double* end = begin + coefficients.getNumElements();
-    return std::all_of(begin, end, [begin](double v) { return v == *begin; });
-}
-
 std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
                                                               const CoinPackedMatrix& byRow, int row,
                                                               KidneyConstraint& constraint,
-                                                              const std::vector<int>& kept,
+                                                              const std::vector<char>& excluded,
                                                               const KidneyConstraint::ColumnSet& columnSet) {
     auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
     exclusions->columnSet = columnSet;
@@ -65,8 +57,8 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     for (int k = 0; k < coefficients.getNumElements(); ++k) {
         objective[coefficients.getIndices()[k]] = coefficients.getElements()[k];
     }
-    // This row and the rows after it play no part in its relaxation, which
-    // runs over the columns the rows before it left.
+    // This row and the rows after it play no part in its relaxation; the
+    // columns the rows before it left out stay at 0.
     std::vector<double> rowLower = model.RowLower();
     std::vector<double> rowUpper = model.RowUpper();
     const double infinite = std::numeric_limits<double>::max();
@@ -74,34 +66,23 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
         rowLower[r] = -infinite;
         rowUpper[r] = infinite;
     }
-    const int keptCount = static_cast<int>(kept.size());
-    std::vector<double> lower(keptCount), upper(keptCount), keptObjective(keptCount);
-    for (int i = 0; i < keptCount; ++i) {
-        lower[i] = model.ColumnLower()[kept[i]];
-        upper[i] = model.ColumnUpper()[kept[i]];
-        keptObjective[i] = objective[kept[i]];
+    std::vector<double> columnUpper = model.ColumnUpper();
+    for (int j = 0; j < columns; ++j) {
+        if (excluded[j]) columnUpper[j] = 0.0;
     }
-    CoinPackedMatrix matrix;
-    matrix.submatrixOf(model.Matrix(), keptCount, kept.data());
     const bool atLeast = constraint.Op() == KidneyConstraint::GEQ;
 
     OsiClpSolverInterface lp;
     lp.messageHandler()->setLogLevel(0);
-    lp.loadProblem(matrix, lower.data(), upper.data(), keptObjective.data(), rowLower.data(), rowUpper.data());
+    lp.loadProblem(model.Matrix(), model.ColumnLower().data(), columnUpper.data(), objective.data(),
+                   rowLower.data(), rowUpper.data());
     lp.setObjSense(atLeast ? -1.0 : 1.0);
-    // Measured on generated pools of 300 to 600 pairs: when every non-zero
-    // coefficient is the same (the built-in criterion's row, a count), the
-    // relaxation is degenerate throughout and Clp's default start (an
-    // "idiot" crash before the primal simplex) took from 1 s to over two
-    // minutes on relaxations of like size; the primal simplex without a
-    // crash took a second or a few.  Otherwise the default start was the
-    // fastest (the dual simplex took minutes either way).
-    if (Uniform(coefficients)) {
-        ClpSolve options;
-        options.setSolveType(ClpSolve::usePrimal);
-        options.setSpecialOption(1, 5);
-        lp.setSolveOptions(options);
-    }
+    // Clp's default start.  Measured on generated pools of 300 to 800 pairs:
+    // other starts (the primal simplex without a crash, the dual simplex)
+    // solve the relaxation of the built-in criterion's row faster or slower
+    // by minutes, but end at other optimal bases whose reduced costs leave
+    // out other columns, and Cbc's time on the later models then moved by
+    // more than the relaxation saved, either way.
     {
         StdoutSilencer quiet;
         lp.initialSolve();
@@ -125,9 +106,10 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     const double sign = atLeast ? 1.0 : -1.0;
     const double* reducedCost = lp.getReducedCost();
     const double* solution = lp.getColSolution();
-    for (int i = 0; i < keptCount; ++i) {
-        if (solution[i] <= 1e-9 && -sign * reducedCost[i] > gap + margin) {
-            exclusions->columns.push_back(kept[i]);
+    for (int j = 0; j < columns; ++j) {
+        if (excluded[j] || solution[j] > 1e-9) continue;
+        if (-sign * reducedCost[j] > gap + margin) {
+            exclusions->columns.push_back(j);
         }
     }
     KLOG(DEBUG) << "Row " << constraint.Name() << " leaves out " << exclusions->columns.size() << " of " << columns
@@ -160,7 +142,7 @@ std::vector<int> CoinColumnFilter::KeptColumns() {
                 byRow = std::make_unique<CoinPackedMatrix>();
                 byRow->reverseOrderedCopyOf(model_.Matrix());
             }
-            exclusions = FindExclusions(model_, *byRow, r, *rows[r], keptNow(), columnSet);
+            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet);
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {
