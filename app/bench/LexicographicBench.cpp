@@ -1,7 +1,10 @@
 // Runs the default criteria list "quick_effective:size:pairwise:backarc:weight"
 // with the COIN-OR back-end on generated pools and prints, per pool, the
 // entries enumerated, the seconds and the value of every criterion, the
-// total and the peak memory.  Not a test: run it from a Release build.
+// seconds of the whole run, the peak memory of the solves, then the seconds,
+// size and peak memory of rendering the report (peltov1 XML; set
+// KIDNEY_BENCH_REPORT to another "version.format", or to "none").  Not a
+// test: run it from a Release build.
 //
 //   LexicographicBench                      pools of 100, 200 and 300 pairs,
 //                                           cycle 3, chain 1 and 2
@@ -25,6 +28,7 @@
 #include "cycles/AllCyclesList.h"
 #include "CorvelModellerFactory.h"
 #include "frame/CustomTimer.h"
+#include "frame/DisplayContext.h"
 #include "DynamicIterationHolder.h"
 #include "algorithm/FinderAlgorithm.h"
 #include "GeneratedPool.h"
@@ -79,9 +83,31 @@ void RunOne(int pairs, int chainLength, unsigned seed) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    const double solvePeak = usage.ru_maxrss / 1024.0;
     std::printf("%4d pairs chain %d seed %u  entries%s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s\n",
-                pairs, chainLength, seed, bySize.c_str(), criteria.c_str(), total, usage.ru_maxrss / 1024.0,
-                values.c_str());
+                pairs, chainLength, seed, bySize.c_str(), criteria.c_str(), total, solvePeak, values.c_str());
+    std::fflush(stdout);
+
+    const char* report = std::getenv("KIDNEY_BENCH_REPORT");
+    const std::string layout = report ? report : "peltov1.xml";
+    const auto dot = layout.find('.');
+    if (layout == "none" || dot == std::string::npos) {
+        return;
+    }
+    auto display = std::make_shared<DisplayContext>();
+    display->SetTemplatesDir("templates");
+    display->version = layout.substr(0, dot);
+    display->SetFormat(layout.substr(dot + 1));
+    display->maxCycleSize = 3;
+    display->chainLength = chainLength;
+    display->SetIdMapperManager(input->GetIdMapperManager());
+    const auto renderStart = std::chrono::steady_clock::now();
+    const std::string text = algorithm.Display(display);
+    const double rendering = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%4d pairs chain %d seed %u  report %s  %.2f s  %.0f MB of text  peak %.0f MB (%.2f x the solves')\n",
+                pairs, chainLength, seed, layout.c_str(), rendering, text.size() / 1048576.0,
+                usage.ru_maxrss / 1024.0, usage.ru_maxrss / 1024.0 / solvePeak);
     std::fflush(stdout);
 }
 
@@ -100,6 +126,10 @@ void RunInChild(int pairs, int chainLength, unsigned seed) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    if (WIFSIGNALED(status)) {
+        std::printf("%4d pairs chain %d seed %u  died: signal %d\n", pairs, chainLength, seed, WTERMSIG(status));
+        std::fflush(stdout);
+    }
 }
 
 }  // namespace

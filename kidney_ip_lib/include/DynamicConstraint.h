@@ -22,7 +22,9 @@ public:
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
     double AltCoeff(int index) override;
     double Limit(const ProblemInfo& info) override;
-    // The script's "objective" over the strategy's list of all cycles.
+    // The script's "objective" over the strategy's list of all cycles, asked
+    // once per list: values set for the same columns are answered as they
+    // are.
     const double* ColumnValues() override;
     void Load() override;
     std::string Name() const override { return name_; }

@@ -7,6 +7,7 @@
 #include "Iteration.h"
 
 class IPObjective;
+class DynamicIPObjective;
 class ScriptExecutor;
 
 // One criterion script: an integer programme whose objective comes from the
@@ -42,6 +43,8 @@ private:
     std::shared_ptr<ScriptExecutor> executor_;
     std::string name_;
     std::string path_;
+    // The objective of the criterion being solved, until its row is made.
+    std::shared_ptr<DynamicIPObjective> objective_;
 };
 
 #endif

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/IPObjective.h"
+#include "model/KidneyConstraint.h"
 
 class ScriptExecutor;
 
@@ -16,7 +17,7 @@ public:
     DynamicIPObjective(std::shared_ptr<ScriptExecutor> executor, std::string path, std::string name);
     ~DynamicIPObjective() override;
 
-    // The script's "objective".
+    // The script's "objective"; a copy is kept for the criterion's row.
     std::unique_ptr<double[]> ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
                                            const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) override;
     double AltCoeff(int index) override;
@@ -26,7 +27,14 @@ public:
     double Limit(const ProblemInfo& info) override;
     bool AllIntegers() override;
 
+    // Hands the values of the last ColumnValues to the row the criterion
+    // leaves (the row's coefficients are the same function over the same
+    // columns) and forgets them.
+    void HandValuesTo(KidneyConstraint& row);
+
 private:
+    KidneyConstraint::ColumnSet lastColumns_;
+    std::unique_ptr<double[]> lastValues_;
     std::shared_ptr<ScriptExecutor> executor_;
     std::string name_;
     std::string path_;

@@ -26,7 +26,15 @@ const double* DynamicConstraint::ColumnValues() {
     if (!all) {
         throw KidneyException("Trying to get all the cycles when looking to do column generation");
     }
-    columnValues_ = executor_->Objective(all.get(), NumberOfAltruistics(), &nonZeros_);
+    // The script answers the same for the same columns: values known for
+    // this list (the criterion's own objective, or an earlier model) serve.
+    const ColumnSet columns = ColumnSet::Of(all, NumberOfAltruistics());
+    if (valuesReady_ && valuesFor_ == columns) {
+        return columnValues_.get();
+    }
+    valuesReady_ = false;
+    columnValues_ = executor_->Objective(all.get(), columns.altruistics, &nonZeros_);
+    valuesFor_ = columns;
     valuesReady_ = true;
     return columnValues_.get();
 }

@@ -30,6 +30,7 @@ std::shared_ptr<FinderAlgorithm> DynamicIPIteration::Get(const ExchangeData& dat
     modeller->SetExchangeData(data);
     modeller->SetFinderContext(FinderContext::Create(criteria, context->GetMaxCycleSize()));
     auto objective = CreateObjective(data);
+    objective_ = std::dynamic_pointer_cast<DynamicIPObjective>(objective);
     if (context->GetUseColumnGeneration() && objective->Sense() == IPObjective::MIN) {
         throw KidneyException("You cannot use a constraint with a minimisation objective whilst using column generation");
     }
@@ -54,7 +55,14 @@ void DynamicIPIteration::ProcessResult(std::shared_ptr<FinderAlgorithm> solver, 
     const double bound = executor_->Bound(holder);
     KLOG(DEBUG) << "Bound for iteration " << name_ << " is " << bound;
     const auto op = executor_->Op();
-    constraints.push_back(std::make_shared<DynamicConstraint>(executor_->Clone(), path_, op, bound, name_));
+    auto row = std::make_shared<DynamicConstraint>(executor_->Clone(), path_, op, bound, name_);
+    // The row's coefficients are the objective this criterion was solved
+    // with: computed once, for every later model.
+    if (objective_) {
+        objective_->HandValuesTo(*row);
+        objective_.reset();
+    }
+    constraints.push_back(std::move(row));
 }
 
 std::string DynamicIPIteration::Description() { return executor_->Description(); }

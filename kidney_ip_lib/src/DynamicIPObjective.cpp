@@ -1,5 +1,7 @@
 #include "DynamicIPObjective.h"
 
+#include <algorithm>
+
 #include "cycles/AllCyclesList.h"
 #include "ScriptExecutor.h"
 
@@ -14,7 +16,22 @@ DynamicIPObjective::~DynamicIPObjective() { executor_->Close(); }
 std::unique_ptr<double[]> DynamicIPObjective::ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
                                                            const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) {
     const int altruistics = altruisticEntries ? static_cast<int>(altruisticEntries->size()) : 0;
-    return executor_->Objective(allCycles.get(), altruistics, &nonZeros_);
+    lastValues_.reset();
+    auto values = executor_->Objective(allCycles.get(), altruistics, &nonZeros_);
+    if (allCycles) {
+        const std::size_t count = static_cast<std::size_t>(allCycles->TotalNumberOfCycles()) + altruistics;
+        lastValues_ = std::make_unique<double[]>(count);
+        std::copy(values.get(), values.get() + count, lastValues_.get());
+        lastColumns_ = KidneyConstraint::ColumnSet::Of(allCycles, altruistics);
+    }
+    return values;
+}
+
+void DynamicIPObjective::HandValuesTo(KidneyConstraint& row) {
+    if (lastValues_) {
+        row.SetColumnValues(std::move(lastColumns_), std::move(lastValues_), nonZeros_);
+    }
+    lastColumns_ = KidneyConstraint::ColumnSet();
 }
 
 double DynamicIPObjective::AltCoeff(int index) { return executor_->AltCoeff(index); }

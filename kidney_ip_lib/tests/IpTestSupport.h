@@ -73,7 +73,8 @@ inline std::string CriterionScript(const std::string& description, const std::st
 
 // A Lua executor that records, in a list shared with its clones, every Load
 // and Close: "<who> load <file name>", "<who> close".  The executor made by
-// the test is "run"; its clones are "clone".
+// the test is "run"; its clones are "clone".  It also counts the calls of
+// "objective" by itself and its clones (ObjectiveCalls).
 class RecordingExecutor : public ScriptExecutor {
 public:
     RecordingExecutor(std::shared_ptr<std::vector<std::string>> events, std::string who = "run")
@@ -91,8 +92,10 @@ public:
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override { return inner_.CycleCoeff(std::move(entry)); }
     double AltCoeff(int index) override { return inner_.AltCoeff(index); }
     std::unique_ptr<double[]> Objective(const AllCyclesList* cycles, int numAltruistic, int* numNonZeros) override {
+        ++*objectiveCalls_;
         return inner_.Objective(cycles, numAltruistic, numNonZeros);
     }
+    int ObjectiveCalls() const { return *objectiveCalls_; }
     KidneyConstraint::ConstraintOp Op() override { return inner_.Op(); }
     double Bound(const ResultHolder& holder) override { return inner_.Bound(holder); }
     std::string Description() override { return inner_.Description(); }
@@ -103,11 +106,14 @@ public:
     double Dual(std::shared_ptr<DataStore> store) override { return inner_.Dual(std::move(store)); }
     bool AllIntegers() override { return inner_.AllIntegers(); }
     std::shared_ptr<ScriptExecutor> Clone() const override {
-        return std::make_shared<RecordingExecutor>(events_, "clone");
+        auto clone = std::make_shared<RecordingExecutor>(events_, "clone");
+        clone->objectiveCalls_ = objectiveCalls_;
+        return clone;
     }
 
 private:
     std::shared_ptr<std::vector<std::string>> events_;
+    std::shared_ptr<int> objectiveCalls_ = std::make_shared<int>(0);
     std::string who_;
     LuaExecutor inner_;
 };

@@ -118,6 +118,45 @@ TEST(DynamicConstraintTest, TakesItsValuesFromTheScriptAndClosesItsExecutor) {
               "Trying to get all the cycles when looking to do column generation");
 }
 
+TEST(DynamicConstraintTest, AsksTheScriptOncePerColumnSet) {
+    TempDir dir;
+    const std::string path = dir.Write("size.lua", CriterionScript("size", "cycle:Size()"));
+    Columns columns;
+    auto events = std::make_shared<std::vector<std::string>>();
+    auto executor = std::make_shared<RecordingExecutor>(events);
+    DynamicIPObjective objective(executor->Clone(), path, "size");
+    (void)objective.ColumnValues(columns.all, columns.altruists);
+    EXPECT_EQ(executor->ObjectiveCalls(), 1);
+
+    // The criterion's row takes its objective's values; every later model
+    // over the same columns reads them without asking the script.
+    DynamicConstraint row(executor->Clone(), path, KidneyConstraint::GEQ, 7, "size");
+    objective.HandValuesTo(row);
+    const auto values = [&](const std::shared_ptr<CycleStrategy>& strategy) {
+        row.SetCycleStrategy(strategy);
+        row.AltruisticMapper(columns.altruists);
+        row.Load();
+        const double* v = row.ColumnValues();
+        return std::vector<double>(v, v + row.NumberOfColumns());
+    };
+    for (int model = 0; model < 3; ++model) {
+        EXPECT_EQ(values(columns.strategy), (std::vector<double>{2, 3, 3, 0, 0}));
+        EXPECT_EQ(row.NumNonZeros(), 3);
+    }
+    EXPECT_EQ(executor->ObjectiveCalls(), 1);
+
+    // Another list of as many columns, or the same list changed, is asked
+    // anew.
+    Columns other;
+    other.all = std::make_shared<AllCyclesList>();
+    for (int i = 0; i < 3; ++i) other.all->AddCycle(Entry(i + 1, {2 * i, 2 * i + 1}));
+    EXPECT_EQ(values(std::make_shared<FixedCycleStrategy>(other.all)), (std::vector<double>{2, 2, 2, 0, 0}));
+    EXPECT_EQ(executor->ObjectiveCalls(), 2);
+    columns.all->AddCycle(Entry(4, {6, 7}));
+    EXPECT_EQ(values(columns.strategy), (std::vector<double>{2, 2, 3, 3, 0, 0}));
+    EXPECT_EQ(executor->ObjectiveCalls(), 3);
+}
+
 TEST(DynamicIPObjectiveTest, NamesFollowSenseAndCriterion) {
     TempDir dir;
     const struct {

@@ -11,11 +11,14 @@ class CoinKidneyModel;
 // z and reduced costs d; every 0/1 solution that meets the row satisfies
 // sum |d_j| x_j <= |z - b| over the columns at zero, so a column whose |d_j|
 // exceeds that gap is 0 in every such solution.  Those columns are found once
-// per row (the row keeps them, KidneyConstraint::SetExclusions) and left out
-// of every later model: they cannot change any later optimum.
+// per row and column set (the row keeps them, KidneyConstraint::SetExclusions)
+// and left out of every later model over the same columns: they cannot
+// change any later optimum.  The columns the rows before left out stay at 0
+// in the relaxation.
 //
-// A relaxation that does not solve to optimality, or a row its relaxation
-// cannot meet, excludes nothing.
+// A row that every 0/1 solution meets (or without coefficients) is not
+// relaxed; a relaxation that does not solve to optimality, or a row its
+// relaxation cannot meet, excludes nothing.
 class CoinColumnFilter {
 public:
     // Needs a built model.

@@ -9,6 +9,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "CoinKidneyModel.h"
+#include "cycles/AllCyclesList.h"
 #include "model/KidneyConstraint.h"
 #include "frame/Log.h"
 #include "frame/StdoutSilencer.h"
@@ -20,22 +21,44 @@ namespace {
 // to the relaxation's value) as well.
 constexpr double kMargin = 1e-5;
 
-std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
-                                                                   const CoinPackedMatrix& byRow, int row,
-                                                                   KidneyConstraint& constraint,
-                                                                   const std::vector<char>& excluded) {
-    auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
-    const int columns = model.NumberOfColumns();
-    exclusions->numberOfColumns = columns;
+// Whether the row can leave nothing out whatever its relaxation: its
+// coefficients are all 0, or every 0/1 solution meets it (at least a bound
+// of 0 or less over coefficients of at least 0, at most a bound of 0 or more
+// over coefficients of at most 0).  Its relaxation is then not solved.
+bool ExcludesNothing(const CoinShallowPackedVector& coefficients, const KidneyConstraint& constraint) {
+    const double* begin = coefficients.getElements();
+    const double* end = begin + coefficients.getNumElements();
+    if (begin == end) {
+        return true;
+    }
+    if (constraint.Op() == KidneyConstraint::GEQ) {
+        return constraint.Bound() <= 0.0 && std::all_of(begin, end, [](double v) { return v >= 0.0; });
+    }
+    return constraint.Bound() >= 0.0 && std::all_of(begin, end, [](double v) { return v <= 0.0; });
+}
 
+std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
+                                                              const CoinPackedMatrix& byRow, int row,
+                                                              KidneyConstraint& constraint,
+                                                              const std::vector<char>& excluded,
+                                                              const KidneyConstraint::ColumnSet& columnSet) {
+    auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
+    exclusions->columnSet = columnSet;
+
+    const int columns = model.NumberOfColumns();
     const int firstExtra = model.NumberOfRows() - static_cast<int>(model.ConstraintList()->size());
     const int matrixRow = firstExtra + row;
-    std::vector<double> objective(columns, 0.0);
-    const auto vector = byRow.getVector(matrixRow);
-    for (int k = 0; k < vector.getNumElements(); ++k) {
-        objective[vector.getIndices()[k]] = vector.getElements()[k];
+    const auto coefficients = byRow.getVector(matrixRow);
+    if (ExcludesNothing(coefficients, constraint)) {
+        KLOG(DEBUG) << "Row " << constraint.Name() << " can leave out no column: its relaxation is not solved";
+        return exclusions;
     }
-    // This row and the rows after it play no part in its relaxation.
+    std::vector<double> objective(columns, 0.0);
+    for (int k = 0; k < coefficients.getNumElements(); ++k) {
+        objective[coefficients.getIndices()[k]] = coefficients.getElements()[k];
+    }
+    // This row and the rows after it play no part in its relaxation; the
+    // columns the rows before it left out stay at 0.
     std::vector<double> rowLower = model.RowLower();
     std::vector<double> rowUpper = model.RowUpper();
     const double infinite = std::numeric_limits<double>::max();
@@ -51,9 +74,15 @@ std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKid
 
     OsiClpSolverInterface lp;
     lp.messageHandler()->setLogLevel(0);
-    lp.loadProblem(model.Matrix(), model.ColumnLower().data(), columnUpper.data(), objective.data(), rowLower.data(),
-                   rowUpper.data());
+    lp.loadProblem(model.Matrix(), model.ColumnLower().data(), columnUpper.data(), objective.data(),
+                   rowLower.data(), rowUpper.data());
     lp.setObjSense(atLeast ? -1.0 : 1.0);
+    // Clp's default start.  Measured on generated pools of 300 to 800 pairs:
+    // other starts (the primal simplex without a crash, the dual simplex)
+    // solve the relaxation of the built-in criterion's row faster or slower
+    // by minutes, but end at other optimal bases whose reduced costs leave
+    // out other columns, and Cbc's time on the later models then moved by
+    // more than the relaxation saved, either way.
     {
         StdoutSilencer quiet;
         lp.initialSolve();
@@ -92,28 +121,33 @@ std::shared_ptr<const KidneyConstraint::Exclusions> FindExclusions(const CoinKid
 
 std::vector<int> CoinColumnFilter::KeptColumns() {
     const int columns = model_.NumberOfColumns();
+    const auto& all = model_.AllCycles();
+    const auto columnSet = KidneyConstraint::ColumnSet::Of(all, columns - (all ? all->TotalNumberOfCycles() : 0));
     std::vector<char> excluded(columns, 0);
+    const auto keptNow = [&] {
+        std::vector<int> kept;
+        kept.reserve(columns);
+        for (int j = 0; j < columns; ++j) {
+            if (!excluded[j]) kept.push_back(j);
+        }
+        return kept;
+    };
 
     std::unique_ptr<CoinPackedMatrix> byRow;
     const auto& rows = *model_.ConstraintList();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         auto exclusions = rows[r]->GetExclusions();
-        if (!exclusions || exclusions->numberOfColumns != columns) {
+        if (!exclusions || exclusions->columnSet != columnSet) {
             if (!byRow) {
                 byRow = std::make_unique<CoinPackedMatrix>();
                 byRow->reverseOrderedCopyOf(model_.Matrix());
             }
-            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded);
+            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet);
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {
             excluded[j] = 1;
         }
     }
-    std::vector<int> kept;
-    kept.reserve(columns);
-    for (int j = 0; j < columns; ++j) {
-        if (!excluded[j]) kept.push_back(j);
-    }
-    return kept;
+    return keptNow();
 }

@@ -2,6 +2,7 @@
 // failures come back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "frame/AlgorithmContext.h"
+#include "CoinColumnFilter.h"
 #include "CoinKidneyAlgorithm.h"
 #include "CoinKidneyModel.h"
 #include "CoinTestSupport.h"
@@ -318,6 +320,22 @@ TEST(CoinKidneyAlgorithmTest, ThePreviousResultStartsTheSearch) {
     // An entry that is no column of the model starts nothing.
     store->SetLastResult(std::make_shared<CycleList>(CycleList{std::make_shared<CycleEntry>()}));
     EXPECT_TRUE(algorithm->StartingSolution().empty());
+}
+
+TEST(CoinColumnFilterTest, ExclusionsBelongToTheColumnsTheyWereFoundFor) {
+    Pool first;
+    auto size = std::make_shared<ValuesRow>("size", KidneyConstraint::GEQ, 4.0, std::vector<double>{2, 2, 3, 0});
+    // Every solution keeps at least 0: nothing to leave out.
+    auto any = std::make_shared<ValuesRow>("any", KidneyConstraint::GEQ, 0.0, std::vector<double>{1, 1, 1, 0});
+    CoinColumnFilter(*first.Model(Size(), {size, any})).KeptColumns();
+    EXPECT_EQ(size->GetExclusions()->columnSet.cycles, first.strategy->GetAllCycles());
+    EXPECT_TRUE(any->GetExclusions()->columns.empty());
+
+    // Another list of as many columns: found again, for that list.
+    Pool second;
+    CoinColumnFilter(*second.Model(Size(), {size, any})).KeptColumns();
+    EXPECT_EQ(size->GetExclusions()->columnSet.cycles, second.strategy->GetAllCycles());
+    EXPECT_EQ(any->GetExclusions()->columnSet.cycles, second.strategy->GetAllCycles());
 }
 
 }  // namespace

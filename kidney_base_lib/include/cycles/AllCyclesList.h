@@ -36,7 +36,10 @@ public:
     virtual std::shared_ptr<CycleEntry> GetCycle(int32_t i) const;
     virtual const std::unordered_set<int32_t>& WhatCycles() const { return sizes_; }
     virtual bool ContainsCycleSize(int32_t n) const { return sizes_.count(n) != 0; }
-    virtual void SetTotalNumberOfCycles(int32_t n) { total_ = n; }
+    virtual void SetTotalNumberOfCycles(int32_t n) {
+        total_ = n;
+        ++revision_;
+    }
     virtual int32_t TotalNumberOfCycles() const { return total_; }
     // Whether an entry equal to the given one (its back arcs tested against
     // the listed entry) is among the first TotalNumberOfCycles entries.
@@ -49,6 +52,10 @@ public:
     virtual const std::set<int32_t>& Participants() const { return allParticipants_; }
     virtual int32_t NumberOfParticipants() const { return static_cast<int32_t>(allParticipants_.size()); }
 
+    // Grows with every AddCycle and SetTotalNumberOfCycles: what is known
+    // about the columns of this list holds while it is unchanged.
+    uint64_t Revision() const { return revision_; }
+
     // The sizes with their lists, ascending.
     const std::map<int32_t, std::shared_ptr<CycleList>>& CyclesBySize() const { return cyclesBySize_; }
 
@@ -58,6 +65,7 @@ private:
     std::map<int32_t, std::shared_ptr<CycleList>> cyclesBySize_;
     std::unordered_set<int32_t> sizes_;
     int32_t total_ = 0;
+    uint64_t revision_ = 0;
     std::set<int32_t> allParticipants_;
     // Participants already in allParticipants_, for the dense ids of the
     // enumeration: saves an ordered-set probe per participant per entry.

@@ -1,7 +1,11 @@
 #ifndef KIDNEY_EMBEDDED_CYCLE_COUNTER_H
 #define KIDNEY_EMBEDDED_CYCLE_COUNTER_H
 
+#include <cstdint>
 #include <memory>
+#include <vector>
+
+#include "input/PDPairEntry.h"
 
 class CycleEntry;
 class ExchangeList;
@@ -16,9 +20,17 @@ class ExchangeList;
 // back arcs; every directed cycle of 2 to size - 1 of its participants is
 // counted once under its length (a cycle and its reverse separately).
 // Counting an entry twice counts it twice.
+//
+// Only what could itself be an entry of the run is counted, as the full
+// enumeration finds only those: given a maximum cycle size, a cycle of more
+// participants counts only when it passes through an altruistic donor's node
+// (a shorter chain, always within the chain limit).
 class EmbeddedCycleCounter {
 public:
-    explicit EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList);
+    // maxCycleSize 0: every length counts.  altruisticNodes: the altruistic
+    // donors' nodes (keys), may be empty.
+    explicit EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList, int32_t maxCycleSize = 0,
+                                  std::shared_ptr<AltruisticEntryMap> altruisticNodes = nullptr);
     virtual ~EmbeddedCycleCounter() = default;
     EmbeddedCycleCounter(const EmbeddedCycleCounter&) = delete;
     EmbeddedCycleCounter& operator=(const EmbeddedCycleCounter&) = delete;
@@ -26,7 +38,11 @@ public:
     void Count(const std::shared_ptr<CycleEntry>& entry) const;
 
 private:
+    bool CouldBeEntry(const std::vector<int32_t>& path) const;
+
     std::shared_ptr<ExchangeList> exchangeList_;
+    int32_t maxCycleSize_;
+    std::shared_ptr<AltruisticEntryMap> altruisticNodes_;
 };
 
 #endif

@@ -8,6 +8,7 @@
 
 #include "input/PDPairEntry.h"
 
+class AllCyclesList;
 class CycleEntry;
 class CycleStrategy;
 class ExchangeList;
@@ -63,13 +64,35 @@ public:
     // Writes value into the altruistic columns, which start at start.
     virtual void FillAltruisticColumns(int start, int value);
 
+    // What identifies the columns of a model: the list of all cycles itself
+    // (held, so that its address is never that of another list), its
+    // revision, which any change to it moves on, and the number of
+    // altruistic columns.  What is known about the columns of one set holds
+    // for every model over an equal set.
+    struct ColumnSet {
+        std::shared_ptr<const AllCyclesList> cycles;
+        uint64_t revision = 0;
+        int altruistics = 0;
+
+        static ColumnSet Of(std::shared_ptr<const AllCyclesList> cycles, int altruistics);
+        bool operator==(const ColumnSet& other) const {
+            return cycles == other.cycles && revision == other.revision && altruistics == other.altruistics;
+        }
+        bool operator!=(const ColumnSet& other) const { return !(*this == other); }
+    };
+
+    // The column values of this row over a column set, computed elsewhere
+    // (the finished criterion's objective over the same columns): the next
+    // ColumnValues over an equal set answers them without asking again.
+    void SetColumnValues(ColumnSet columns, std::unique_ptr<double[]> values, int nonZeros);
+
     // Columns that no 0/1 solution meeting this row and the rows before it
     // can use, found once by a back-end (from a linear relaxation) and kept
-    // for every later model of the run, all of which carry this row and the
-    // rows before it over the same columns.  Empty until a back-end sets it
+    // for every later model of the run over the same columns, all of which
+    // carry this row and the rows before it.  Empty until a back-end sets it
     // (an empty list when it found none).
     struct Exclusions {
-        int numberOfColumns = 0;  // the model's column count they refer to
+        ColumnSet columnSet;  // the columns they refer to
         std::vector<int> columns;
     };
     void SetExclusions(std::shared_ptr<const Exclusions> exclusions) { exclusions_ = std::move(exclusions); }
@@ -94,6 +117,8 @@ protected:
     std::shared_ptr<ExchangeList> exchangeList_;
     std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
     std::shared_ptr<const Exclusions> exclusions_;
+    // The columns the values were computed for (valuesReady_).
+    ColumnSet valuesFor_;
 };
 
 #endif

@@ -2,12 +2,15 @@
 #define KIDNEY_ALL_CYCLES_TEMPLATE_MODEL_H
 
 #include <memory>
+#include <string>
 
 namespace ctemplate {
 class TemplateDictionary;
 }
 
 class AllCyclesList;
+class CompactDictionary;
+class CycleEntry;
 class DisplayContext;
 
 // Fills the dictionary of the template "all_cycles": one section ALL_CYCLES
@@ -23,7 +26,18 @@ public:
     // is missing or broken and the list has an entry.
     virtual void Fill(const AllCyclesList& cycles, ctemplate::TemplateDictionary* dictionary);
 
+    // One ALL_CYCLES instance: ID and the include FULL_CYCLE_INFO of the
+    // given template file, filled from the entry.
+    void FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                     ctemplate::TemplateDictionary* section);
+    void FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate, CompactDictionary* section);
+
 private:
+    void FillEntry(const CycleEntry& entry, ctemplate::TemplateDictionary* include);
+    void FillEntry(const CycleEntry& entry, CompactDictionary* include);
+    template <class Dictionary>
+    void FillSectionInto(const CycleEntry& entry, const std::string& fullCycleInfoTemplate, Dictionary* section);
+
     std::shared_ptr<DisplayContext> displayContext_;
 };
 

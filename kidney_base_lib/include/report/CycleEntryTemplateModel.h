@@ -7,6 +7,7 @@ namespace ctemplate {
 class TemplateDictionary;
 }
 
+class CompactDictionary;
 class CycleEntry;
 class DisplayContext;
 
@@ -31,8 +32,13 @@ public:
     // raises "CycleEntry appears to be unexpectedly empty" (and logs); the
     // errors of missing donors or weight parts pass through.
     virtual void Fill(const CycleEntry& entry, ctemplate::TemplateDictionary* dictionary);
+    // The same into the dictionary a listing of many cycles reuses.
+    void FillCompact(const CycleEntry& entry, CompactDictionary* dictionary);
 
 private:
+    template <class Dictionary>
+    void FillInto(const CycleEntry& entry, Dictionary* dictionary);
+
     std::shared_ptr<DisplayContext> displayContext_;
 };
 

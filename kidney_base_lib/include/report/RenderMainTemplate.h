@@ -8,12 +8,14 @@
 
 #include "algorithm/AlgorithmResultSet.h"
 #include "frame/DisplayContext.h"
+#include "report/ReportDictionary.h"
 #include "report/TemplateExpander.h"
 #include "report/TemplateModel.h"
 
 // Renders the report: fills a root dictionary named "kidney" with
 // TemplateModel and appends the expansion of the template "main" (whitespace
-// stripped) to output.  A missing template raises "Cannot find template file
+// stripped) to output.  The lists of cycles are rendered entry by entry into
+// the text while it is expanded; the text is complete when this returns.  A missing template raises "Cannot find template file
 // for " and its path, "main" before any other; one that exists but cannot be
 // expanded raises "Cannot expand template file " and its path.  On error
 // output is left as it was.
@@ -23,9 +25,9 @@ void RenderMainTemplate(const std::shared_ptr<Strategy>& cycleStrategy,
                         const std::shared_ptr<AlgorithmResultSet>& resultSet, const std::string& description,
                         const std::shared_ptr<DisplayContext>& displayContext, std::string& output) {
     const std::string mainTemplate = displayContext->MainTemplate();
-    ctemplate::TemplateDictionary root("kidney");
+    ReportDictionary root("kidney");
     TemplateModel(displayContext).Fill(cycleStrategy, resultSet, description, &root);
-    TemplateExpander::Expand(mainTemplate, root, output);
+    root.Expand(mainTemplate, output);
 }
 
 #endif

@@ -4,7 +4,8 @@
 #include <string>
 
 namespace ctemplate {
-class TemplateDictionary;
+class ExpandEmitter;
+class TemplateDictionaryInterface;
 }
 
 // Expands the report's template files through the template library's
@@ -21,7 +22,12 @@ public:
 
     // Appends the expansion of the file with the dictionary to output; on
     // failure output is left as it was and the error above is raised.
-    static void Expand(const std::string& path, const ctemplate::TemplateDictionary& dictionary, std::string& output);
+    static void Expand(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
+                       std::string& output);
+    // The same into an emitter, which keeps whatever was emitted before a
+    // failure.
+    static void ExpandInto(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
+                           ctemplate::ExpandEmitter& emitter);
 
 private:
     [[noreturn]] static void Fail(const std::string& path);

@@ -35,25 +35,29 @@ public:
               const std::string& description, ctemplate::TemplateDictionary* root) const {
         FillAlgorithm(description, root);
         if (cycleStrategy->HasAllCycles()) {
-            FillAllCycles(*cycleStrategy->GetAllCycles(), root);
+            FillAllCycles(cycleStrategy->GetAllCycles(), root);
         }
         if (cycleStrategy->IsSolved()) {
             auto collected = std::make_shared<AllCyclesList>();
             cycleStrategy->ExpandCycles(resultSet->InternalResult(0), collected);
-            FillCollectedCycles(*collected, root);
+            FillCollectedCycles(collected, root);
         }
         FillExchangeData(resultSet, root);
     }
 
     // The steps of Fill, in its order.
     void FillAlgorithm(const std::string& description, ctemplate::TemplateDictionary* root) const;
-    void FillAllCycles(const AllCyclesList& allCycles, ctemplate::TemplateDictionary* root) const;
-    void FillCollectedCycles(const AllCyclesList& collected, ctemplate::TemplateDictionary* root) const;
+    // A ReportDictionary root receives the lists as listings rendered while
+    // it is expanded (the lists must then outlive the expansion); any other
+    // dictionary is filled with a section per entry.
+    void FillAllCycles(std::shared_ptr<const AllCyclesList> allCycles, ctemplate::TemplateDictionary* root) const;
+    void FillCollectedCycles(std::shared_ptr<const AllCyclesList> collected,
+                             ctemplate::TemplateDictionary* root) const;
     void FillExchangeData(const std::shared_ptr<AlgorithmResultSet>& resultSet,
                           ctemplate::TemplateDictionary* root) const;
 
 private:
-    void FillCycleList(const char* include, const char* section, const AllCyclesList& cycles,
+    void FillCycleList(const char* include, const char* section, std::shared_ptr<const AllCyclesList> cycles,
                        ctemplate::TemplateDictionary* root) const;
 
     std::shared_ptr<DisplayContext> displayContext_;

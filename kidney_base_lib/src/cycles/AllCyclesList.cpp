@@ -20,6 +20,7 @@ void AllCyclesList::AddCycles(const CycleList& list) {
 }
 
 void AllCyclesList::AddCycle(std::shared_ptr<CycleEntry> entry) {
+    ++revision_;
     const int32_t n = entry->Size();
     auto at = cyclesBySize_.find(n);
     if (at == cyclesBySize_.end()) {

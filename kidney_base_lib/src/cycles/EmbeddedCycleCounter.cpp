@@ -7,8 +7,24 @@
 #include "cycles/CycleEntry.h"
 #include "graph/ExchangeList.h"
 
-EmbeddedCycleCounter::EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList)
-    : exchangeList_(std::move(exchangeList)) {}
+EmbeddedCycleCounter::EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList, int32_t maxCycleSize,
+                                           std::shared_ptr<AltruisticEntryMap> altruisticNodes)
+    : exchangeList_(std::move(exchangeList)), maxCycleSize_(maxCycleSize), altruisticNodes_(std::move(altruisticNodes)) {}
+
+bool EmbeddedCycleCounter::CouldBeEntry(const std::vector<int32_t>& path) const {
+    if (maxCycleSize_ <= 0 || static_cast<int32_t>(path.size()) <= maxCycleSize_) {
+        return true;
+    }
+    if (!altruisticNodes_) {
+        return false;
+    }
+    for (int32_t member : path) {
+        if (altruisticNodes_->count(member) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const {
     const ExchangeList& graph = *exchangeList_;
@@ -50,7 +66,7 @@ void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const
                 continue;
             }
             path.push_back(next);
-            if (graph.IsCompatible(next, path.front())) {
+            if (graph.IsCompatible(next, path.front()) && CouldBeEntry(path)) {
                 entry->CountEmbedded(static_cast<int32_t>(path.size()));
             }
             if (path.size() + 1 < members.size()) {

@@ -28,3 +28,19 @@ void KidneyConstraint::FillAltruisticColumns(int start, int value) {
         columnValues_[start + k] = static_cast<double>(value);
     }
 }
+
+KidneyConstraint::ColumnSet KidneyConstraint::ColumnSet::Of(std::shared_ptr<const AllCyclesList> cycles,
+                                                            int altruistics) {
+    ColumnSet set;
+    set.revision = cycles ? cycles->Revision() : 0;
+    set.cycles = std::move(cycles);
+    set.altruistics = altruistics;
+    return set;
+}
+
+void KidneyConstraint::SetColumnValues(ColumnSet columns, std::unique_ptr<double[]> values, int nonZeros) {
+    columnValues_ = std::move(values);
+    nonZeros_ = nonZeros;
+    valuesFor_ = std::move(columns);
+    valuesReady_ = columnValues_ != nullptr;
+}

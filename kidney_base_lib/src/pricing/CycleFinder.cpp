@@ -28,7 +28,7 @@ CycleFinder::CycleFinder(std::shared_ptr<ExchangeList> exchangeList, std::shared
       algorithmContext_(std::move(algorithmContext)),
       graph_(std::move(graph)),
       generator_(inputData_->GetWeightConfig(), AltruisticEntriesOf(inputData_)),
-      embeddedCounter_(exchangeList_) {}
+      embeddedCounter_(exchangeList_, algorithmContext_->GetMaxCycleSize(), AltruisticEntriesOf(inputData_)) {}
 
 CycleFinder::~CycleFinder() = default;
 

@@ -22,7 +22,7 @@ DepthFirstRepository::DepthFirstRepository(std::shared_ptr<ExchangeList> exchang
       inputData_(std::move(inputData)),
       algorithmContext_(std::move(algorithmContext)),
       generator_(inputData_->GetWeightConfig(), AltruisticEntriesOf(inputData_)),
-      embeddedCounter_(exchangeList_) {}
+      embeddedCounter_(exchangeList_, algorithmContext_->GetMaxCycleSize(), AltruisticEntriesOf(inputData_)) {}
 
 std::shared_ptr<CycleEntry> DepthFirstRepository::MakeEntry(const std::vector<int32_t>& path) const {
     const auto entries = generator_.ExpandPath(path, *exchangeList_);

@@ -23,7 +23,7 @@ Seeder::Seeder(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<Input
       inputData_(std::move(inputData)),
       algorithmContext_(std::move(algorithmContext)),
       generator_(inputData_->GetWeightConfig(), AltruisticEntriesOf(inputData_)),
-      embeddedCounter_(exchangeList_),
+      embeddedCounter_(exchangeList_, algorithmContext_->GetMaxCycleSize(), AltruisticEntriesOf(inputData_)),
       name_(std::move(name)) {}
 
 Seeder::~Seeder() = default;

@@ -6,6 +6,7 @@
 
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
+#include "report/CompactDictionary.h"
 #include "report/CycleEntryTemplateModel.h"
 #include "frame/DisplayContext.h"
 #include "report/TemplateExpander.h"
@@ -28,7 +29,6 @@ void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::Templa
     // The include's path is looked up once: a run can list millions of
     // cycles.
     std::string fullCycleInfo;
-    CycleEntryTemplateModel model(displayContext_);
     const int32_t total = cycles.TotalNumberOfCycles();
     for (int32_t i = 0; i < total; ++i) {
         const std::shared_ptr<CycleEntry> entry = cycles.GetCycle(i);
@@ -39,10 +39,33 @@ void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::Templa
             fullCycleInfo = displayContext_->FullCycleInfoTemplate();
             TemplateExpander::Check(fullCycleInfo);
         }
-        ctemplate::TemplateDictionary* section = dictionary->AddSectionDictionary(kAllCycles);
-        section->SetIntValue(kId, entry->Id());
-        ctemplate::TemplateDictionary* include = section->AddIncludeDictionary(kFullCycleInfo);
-        include->SetFilename(fullCycleInfo);
-        model.Fill(*entry, include);
+        FillSection(*entry, fullCycleInfo, dictionary->AddSectionDictionary(kAllCycles));
     }
+}
+
+void AllCyclesTemplateModel::FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                                         ctemplate::TemplateDictionary* section) {
+    FillSectionInto(entry, fullCycleInfoTemplate, section);
+}
+
+void AllCyclesTemplateModel::FillSection(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                                         CompactDictionary* section) {
+    FillSectionInto(entry, fullCycleInfoTemplate, section);
+}
+
+template <class Dictionary>
+void AllCyclesTemplateModel::FillSectionInto(const CycleEntry& entry, const std::string& fullCycleInfoTemplate,
+                                             Dictionary* section) {
+    section->SetIntValue(kId, entry.Id());
+    auto* include = section->AddIncludeDictionary(kFullCycleInfo);
+    include->SetFilename(fullCycleInfoTemplate);
+    FillEntry(entry, include);
+}
+
+void AllCyclesTemplateModel::FillEntry(const CycleEntry& entry, ctemplate::TemplateDictionary* include) {
+    CycleEntryTemplateModel(displayContext_).Fill(entry, include);
+}
+
+void AllCyclesTemplateModel::FillEntry(const CycleEntry& entry, CompactDictionary* include) {
+    CycleEntryTemplateModel(displayContext_).FillCompact(entry, include);
 }

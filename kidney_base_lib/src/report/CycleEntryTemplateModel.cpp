@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cycles/CycleEntry.h"
+#include "report/CompactDictionary.h"
 #include "frame/DisplayContext.h"
 #include "input/IdMapper.h"
 #include "input/IdMapperManager.h"
@@ -48,6 +49,15 @@ CycleEntryTemplateModel::CycleEntryTemplateModel(std::shared_ptr<DisplayContext>
     : displayContext_(std::move(displayContext)) {}
 
 void CycleEntryTemplateModel::Fill(const CycleEntry& entry, ctemplate::TemplateDictionary* dictionary) {
+    FillInto(entry, dictionary);
+}
+
+void CycleEntryTemplateModel::FillCompact(const CycleEntry& entry, CompactDictionary* dictionary) {
+    FillInto(entry, dictionary);
+}
+
+template <class Dictionary>
+void CycleEntryTemplateModel::FillInto(const CycleEntry& entry, Dictionary* dictionary) {
     if (dictionary == nullptr) {
         return;
     }
@@ -62,7 +72,7 @@ void CycleEntryTemplateModel::Fill(const CycleEntry& entry, ctemplate::TemplateD
         if (!entry.ContainsEmbeddedNWays(n)) {
             continue;
         }
-        ctemplate::TemplateDictionary* embedded = dictionary->AddSectionDictionary(kEmbedded);
+        auto* embedded = dictionary->AddSectionDictionary(kEmbedded);
         embedded->SetIntValue(kSize, n);
         for (const auto& cycle : entry.GetEmbeddedNWays(n)) {
             embedded->AddSectionDictionary(kIds)->SetIntValue(kId, cycle->Id());
@@ -97,7 +107,7 @@ void CycleEntryTemplateModel::Fill(const CycleEntry& entry, ctemplate::TemplateD
         const int b = order[(i + 1) % order.size()];
         const int donor = entry.GetDonorFor(a);
         const bool altruisticRow = chain && donor == altruisticDonor;
-        ctemplate::TemplateDictionary* pair = dictionary->AddSectionDictionary(kPairs);
+        auto* pair = dictionary->AddSectionDictionary(kPairs);
         if (!altruisticRow) {
             pair->SetValueAndShowSection(kP, std::to_string(External(patients, a)), kPatient);
         }

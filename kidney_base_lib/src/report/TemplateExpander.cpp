@@ -4,6 +4,7 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "report/TextBlocks.h"
 
 void TemplateExpander::Fail(const std::string& path) {
     const std::string message = "Cannot expand template file " + path;
@@ -17,12 +18,17 @@ void TemplateExpander::Check(const std::string& path) {
     }
 }
 
-void TemplateExpander::Expand(const std::string& path, const ctemplate::TemplateDictionary& dictionary,
+void TemplateExpander::Expand(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
                               std::string& output) {
+    TextBlocks text;
+    ExpandInto(path, dictionary, text);
+    text.AppendTo(output);
+}
+
+void TemplateExpander::ExpandInto(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
+                                  ctemplate::ExpandEmitter& emitter) {
     Check(path);
-    std::string text;
-    if (!ctemplate::ExpandTemplate(path, ctemplate::STRIP_WHITESPACE, &dictionary, &text)) {
+    if (!ctemplate::ExpandWithData(path, ctemplate::STRIP_WHITESPACE, &dictionary, nullptr, &emitter)) {
         Fail(path);
     }
-    output += text;
 }

@@ -83,6 +83,28 @@ TEST(EmbeddedCycleCounterTest, ACycleAndItsReverseCountSeparately) {
     EXPECT_EQ(four->EmbeddedNCount(3), 8);
 }
 
+TEST(EmbeddedCycleCounterTest, ACycleBeyondTheCycleLimitCountsOnlyThroughAnAltruisticNode) {
+    // A chain 9 -> 1 -> 2 -> 3 -> 9 (9 an altruistic donor's node) whose
+    // members also close the three-cycle 1 -> 2 -> 3 -> 1, the shorter chains
+    // 9 -> 1 -> 3 -> 9 and 9 -> 1 -> 2 -> 9, and the two-cycles 1 <-> 3 and
+    // 1 <-> 9.  The enumeration lists the three-cycle only when the cycle
+    // limit allows it; the shorter chains always.
+    auto graph = Graph({{9, 1}, {1, 2}, {2, 3}, {3, 9}, {3, 1}, {1, 3}, {1, 9}, {2, 9}});
+    auto altruists = std::make_shared<AltruisticEntryMap>();
+    (*altruists)[9] = std::make_shared<PDPairEntry>(9, 9, 1, 1.0, 40, true);
+    struct Case {
+        int32_t maxCycleSize;
+        int threeCycles;
+    };
+    for (const Case& c : std::vector<Case>{{0, 3}, {2, 2}, {3, 3}}) {
+        EmbeddedCycleCounter counter(graph, c.maxCycleSize, altruists);
+        auto chain = Entry({1, 2, 3, 9});
+        counter.Count(chain);
+        EXPECT_EQ(chain->EmbeddedNCount(3), c.threeCycles) << "cycle limit " << c.maxCycleSize;
+        EXPECT_EQ(chain->EmbeddedNCount(2), 2) << "cycle limit " << c.maxCycleSize;
+    }
+}
+
 TEST(CycleHolderTest, KeepsTheHeavierEntryOfASequence) {
     struct Case {
         double first;

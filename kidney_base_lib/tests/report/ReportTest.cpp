@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "algorithm/AlgorithmResultSet.h"
+#include "frame/KidneyException.h"
 #include "report/RenderMainTemplate.h"
+#include "report/TemplateExpander.h"
+#include "report/TemplateModel.h"
 #include "ReportTestSupport.h"
 #include "report/ReportText.h"
 
@@ -204,6 +207,44 @@ TEST(ReportTest, ChainFromItsAltruisticDonorAndTheUnusedAltruisticDonor) {
     Pair last = MakePair("15", "150");
     last.tb = last.dif = last.s = "0";
     EXPECT_EQ((std::vector<Pair>{donor, MakePair("13", "130"), last}), written.pairs);
+}
+
+// The lists of cycles are rendered entry by entry while the report is
+// expanded; the text must be that of the whole dictionary filled first.
+TEST(ReportTest, StreamedListsReadExactlyAsAFilledDictionary) {
+    auto threeCycle = MakeEntry(3, {{0, 0}, {1, 1}, {2, 2}}, 3001.25);
+    threeCycle->AddBackArc(0, 1, 1);
+    threeCycle->AddEmbeddedCycle(TwoCycle7And9());
+    threeCycle->AddAlternative(MakeEntry(4, {{0, 0}, {1, 1}, {2, 2}}, 3001));
+    const auto chain = MakeEntry(5, {{5, 5}, {3, 3}, {4, 4}}, 1234.5678901234567, 5);
+    const CycleList entries{TwoCycle7And9(), threeCycle, chain};
+    auto strategy = std::make_shared<FakeCycleStrategy>();
+    strategy->allCycles = ListOf(entries);
+    strategy->solved = true;
+    auto resultSet = std::make_shared<AlgorithmResultSet>();
+    resultSet->Add(std::make_shared<FixedResultAlgorithm>(kWeightCriteria, CycleList{threeCycle, chain}));
+    for (const std::string version : {"peltov1", "peltov2"}) {
+        for (const std::string format : {"json", "xml"}) {
+            SCOPED_TRACE(version + " " + format);
+            const auto display = MakeDisplay(version, format, 3, 2, MakeIds(true));
+            std::string streamed = "kept:";
+            RenderMainTemplate(strategy, resultSet, kAlgorithm, display, streamed);
+            ctemplate::TemplateDictionary root("kidney");
+            TemplateModel(display).Fill(strategy, resultSet, kAlgorithm, &root);
+            std::string filled = "kept:";
+            TemplateExpander::Expand(display->MainTemplate(), root, filled);
+            EXPECT_EQ(filled, streamed);
+            EXPECT_NE(std::string::npos, streamed.find("1234.56789012346"));
+
+            // An entry that cannot be rendered fails the report, which
+            // leaves the text as it was.
+            strategy->allCycles->AddCycle(std::make_shared<CycleEntry>());
+            std::string failed = "kept:";
+            EXPECT_THROW(RenderMainTemplate(strategy, resultSet, kAlgorithm, display, failed), KidneyException);
+            EXPECT_EQ("kept:", failed);
+            strategy->allCycles = ListOf(entries);
+        }
+    }
 }
 
 TEST(ReportTest, DescriptionWithQuotesMarkupAndControlCharacters) {

@@ -1,0 +1,51 @@
+#include "report/ReportDictionary.h"
+
+#include <exception>
+
+#include "report/CycleListingDictionary.h"
+#include "report/TemplateExpander.h"
+#include "report/TextBlocks.h"
+
+namespace {
+
+// A one-line template whose text no report template holds: it marks the
+// place of a listing.  Registered once per process under its own text.
+std::string ListingMark(size_t number) {
+    const std::string mark = "\x1e" "kidney cycle listing " + std::to_string(number) + "\x1e";
+    if (!ctemplate::mutable_default_template_cache()->StringToTemplateCache(mark, mark, ctemplate::STRIP_WHITESPACE)) {
+        // Already registered by an earlier report: the same text.
+    }
+    return mark;
+}
+
+}  // namespace
+
+ReportDictionary::ReportDictionary(const std::string& name) : ctemplate::TemplateDictionary(name) {}
+
+ReportDictionary::~ReportDictionary() = default;
+
+std::string ReportDictionary::AddCycleListing(const std::string& templateFile,
+                                              std::unique_ptr<CycleListingDictionary> listing) {
+    listings_.push_back({ListingMark(listings_.size()), templateFile, std::move(listing)});
+    return listings_.back().mark;
+}
+
+void ReportDictionary::Expand(const std::string& templateFile, std::string& output) const {
+    std::vector<std::string> marks;
+    for (const auto& listing : listings_) {
+        marks.push_back(listing.mark);
+    }
+    TextBlocks text(marks);
+    TemplateExpander::ExpandInto(templateFile, *this, text);
+    const std::vector<int> places = text.Places();
+    for (size_t place = 0; place < places.size(); ++place) {
+        const Listing& listing = listings_[places[place]];
+        auto listed = std::make_unique<TextBlocks>();
+        TemplateExpander::ExpandInto(listing.templateFile, *listing.dictionary, *listed);
+        if (const auto failure = listing.dictionary->Failure()) {
+            std::rethrow_exception(failure);
+        }
+        text.Fill(place, std::move(listed));
+    }
+    text.AppendTo(output);
+}
