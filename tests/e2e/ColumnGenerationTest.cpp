@@ -143,12 +143,7 @@ TEST(ColumnGeneration, ForcedBranchAndPriceReachesTheEnumeratedOptima) {
         const int pairs = 10 + static_cast<int>(random() % 51);
         const int altruists = static_cast<int>(random() % 5);
         const int cycleLimit = 2 + static_cast<int>(random() % 3);
-        // With cycle limit 2, a priced chain of four members counts embedded
-        // three-cycles that the enumeration leaves out (they exceed the
-        // limit), which moves the back-arc criterion; KIDNEY_CG_CHAIN3 keeps
-        // that combination.
-        int chainLimit = static_cast<int>(random() % 4);
-        if (cycleLimit == 2 && chainLimit == 3 && !std::getenv("KIDNEY_CG_CHAIN3")) chainLimit = 2;
+        const int chainLimit = static_cast<int>(random() % 4);
         const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
         const std::string pool = GeneratePool(pairs, altruists, density, random);
         auto variant = variants[static_cast<std::size_t>(i) % variants.size()];
