@@ -13,34 +13,21 @@
 //
 // Each pool runs in a child process so that its peak memory is its own.
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 
+#include "CriteriaRun.h"
+#include "GeneratedPool.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/AppConfig.h"
 #include "frame/ColGenDetectorData.h"
-#include <fstream>
-#include <regex>
-#include "cycles/AllCyclesList.h"
-#include "CorvelModellerFactory.h"
-#include "frame/CustomTimer.h"
-#include "DynamicIterationHolder.h"
-#include "algorithm/FinderAlgorithm.h"
-#include "GeneratedPool.h"
-#include "IPAlgorithm.h"
-#include "IPStrategy.h"
-#include "model/KidneyConstraint.h"
 #include "frame/Log.h"
-#include "LuaExecutor.h"
-#include "cycles/PricingCycleStrategy.h"
 
 namespace {
 
@@ -60,31 +47,8 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
     // "enumerated": no threshold check; "forced": column generation from the start.
     if (mode == "enumerated") context->SetColGenDetectorData(nullptr);
     if (mode == "forced") context->SetUseColumnGeneration(true);
-    auto executor = std::make_shared<LuaExecutor>();
-    auto holder = std::make_shared<DynamicIterationHolder>();
-    holder->Load(executor, "constraints");
-    IPAlgorithm algorithm(context, std::make_shared<CorvelModellerFactory>(), holder);
-    algorithm.SetInputData(input);
-    // KIDNEY_BENCH_LIMIT: the run's time limit in seconds (0, the default: none).
-    const char* limit = std::getenv("KIDNEY_BENCH_LIMIT");
-    algorithm.SetTimer(std::make_shared<CustomTimer>(limit ? std::atoll(limit) : 0, std::time(nullptr)));
+    const CriteriaRun run = RunCriteria(context, input);
 
-    std::string criteria;
-    algorithm.SetSolvedListener([&](FinderAlgorithm&, double seconds) {
-        char text[32];
-        std::snprintf(text, sizeof text, " %.2f", seconds);
-        criteria += text;
-    });
-    const auto start = std::chrono::steady_clock::now();
-    algorithm.Run();
-    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-    std::string values;
-    for (const auto& row : algorithm.GetStrategy()->Manager().Constraints()) {
-        char text[32];
-        std::snprintf(text, sizeof text, " %.0f", row->Bound());
-        values += text;
-    }
     long nodes = 0, pricing = 0;
     {
         std::ifstream log(logFile);
@@ -99,30 +63,15 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
         }
     }
     if (!keep) std::remove(logFile.c_str());
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%4d pairs chain %d seed %u  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  "
-                "nodes %ld  pricing calls %ld\n",
-                pairs, chainLength, seed, context->GetUseColumnGeneration() ? "column generation" : "enumeration",
-                criteria.c_str(), total, usage.ru_maxrss / 1024.0, values.c_str(), nodes, pricing);
+    std::printf("%s  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  nodes %ld  pricing calls %ld\n",
+                PoolLabel(pairs, chainLength, seed).c_str(),
+                context->GetUseColumnGeneration() ? "column generation" : "enumeration", run.secondsPerCriterion.c_str(),
+                run.totalSeconds, PeakMegabytes(), run.values.c_str(), nodes, pricing);
     std::fflush(stdout);
 }
 
-void RunInChild(int pairs, int chainLength, const std::string& mode, unsigned seed) {
-    const pid_t child = fork();
-    if (child == 0) {
-        int status = 0;
-        try {
-            RunOne(pairs, chainLength, mode, seed);
-        } catch (const std::exception& e) {
-            std::printf("%4d pairs chain %d seed %u  failed: %s\n", pairs, chainLength, seed, e.what());
-            status = 1;
-        }
-        std::fflush(stdout);
-        std::_Exit(status);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+void RunPool(int pairs, int chainLength, const std::string& mode, unsigned seed) {
+    RunInChild(PoolLabel(pairs, chainLength, seed), [=] { RunOne(pairs, chainLength, mode, seed); });
 }
 
 }  // namespace
@@ -135,13 +84,13 @@ int main(int argc, char** argv) {
     std::printf("criteria: quick_effective size pairwise backarc weight (shipped configuration)\n");
     std::fflush(stdout);
     if (argc >= 3) {
-        RunInChild(std::atoi(argv[1]), std::atoi(argv[2]), argc >= 4 ? argv[3] : "default",
+        RunPool(std::atoi(argv[1]), std::atoi(argv[2]), argc >= 4 ? argv[3] : "default",
                    argc >= 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1u);
         return 0;
     }
     for (int chain : {1, 2}) {
         for (int pairs : {500, 1000, 2000}) {
-            RunInChild(pairs, chain, "default", 1);
+            RunPool(pairs, chain, "default", 1);
         }
     }
     return 0;
