@@ -17,7 +17,7 @@ using Status = AbaMaster::Status;
 
 // The optimum over every hidden column, by Cbc; NaN when infeasible.
 double cbcOptimum(const TestMaster& m) {
-    const int rowsN = static_cast<int>(m.rowSpecs.size());
+    const int rowsN = static_cast<int>(m.rowBounds.size());
     CoinPackedMatrix matrix(true, rowsN, 0, 0, nullptr, nullptr, nullptr, nullptr);
     matrix.setDimensions(rowsN, 0);
     std::vector<double> obj, lo, up, rlo, rup;
@@ -27,7 +27,7 @@ double cbcOptimum(const TestMaster& m) {
         lo.push_back(0.0);
         up.push_back(1.0);
     }
-    for (const auto& r : m.rowSpecs) {
+    for (const auto& r : m.rowBounds) {
         rlo.push_back(r.sense == AbaCSense::Less ? -COIN_DBL_MAX : r.rhs);
         rup.push_back(r.sense == AbaCSense::Greater ? COIN_DBL_MAX : r.rhs);
     }
@@ -117,9 +117,9 @@ TEST(AbaMasterTest, RandomSetPackingMatchesCbcOnTheFullColumnList) {
     for (int instance = 0; instance < 300; ++instance) {
         const int rows = 6 + static_cast<int>(random() % 8);
         const int cols = 15 + static_cast<int>(random() % 30);
-        std::vector<TestRowSpec> specs(static_cast<std::size_t>(rows), {AbaCSense::Less, 1});
+        std::vector<TestRowBounds> rowBounds(static_cast<std::size_t>(rows), {AbaCSense::Less, 1});
         const bool cover = instance % 5 == 0;  // a >= row the start columns cannot meet
-        if (cover) specs.push_back({AbaCSense::Greater, 2});
+        if (cover) rowBounds.push_back({AbaCSense::Greater, 2});
         std::vector<TestColumn> hidden;
         for (int j = 0; j < cols; ++j) {
             TestColumn c{static_cast<double>(1 + random() % 9), {}, {}};
@@ -137,7 +137,7 @@ TEST(AbaMasterTest, RandomSetPackingMatchesCbcOnTheFullColumnList) {
             if (instance % 7 == 3) c.obj += 0.25 * static_cast<double>(random() % 4);
             hidden.push_back(c);
         }
-        TestMaster m(specs, hidden, {0});
+        TestMaster m(rowBounds, hidden, {0});
         m.candidates = instance % 2 == 0 ? 1 : 3;
         m.pricer = instance % 3 == 0 ? PricerKind::Reckless : PricerKind::Careful;
         m.integerObjective = instance % 7 != 3;

@@ -19,15 +19,15 @@ struct TestColumn {
     std::vector<double> values;
 };
 
-struct TestRowSpec {
+struct TestRowBounds {
     AbaCSense sense;
     double rhs;
 };
 
 class TestRow : public AbaConstraint {
 public:
-    TestRow(AbaMaster* master, int index, const TestRowSpec& spec)
-        : AbaConstraint(master, nullptr, spec.sense, spec.rhs, false, false, true), index(index) {}
+    TestRow(AbaMaster* master, int index, const TestRowBounds& bounds)
+        : AbaConstraint(master, nullptr, bounds.sense, bounds.rhs, false, false, true), index(index) {}
     double coeff(const AbaVariable* var) const override;
     int index;
 };
@@ -57,12 +57,12 @@ enum class PricerKind {
 
 class TestMaster : public AbaMaster {
 public:
-    TestMaster(std::vector<TestRowSpec> rows, std::vector<TestColumn> hidden, std::vector<int> start,
+    TestMaster(std::vector<TestRowBounds> rows, std::vector<TestColumn> hidden, std::vector<int> start,
                AbaOptSense sense = AbaOptSense::Max)
-        : AbaMaster("test", false, true, sense), rowSpecs(std::move(rows)), hidden(std::move(hidden)),
+        : AbaMaster("test", false, true, sense), rowBounds(std::move(rows)), hidden(std::move(hidden)),
           start(std::move(start)) {}
 
-    std::vector<TestRowSpec> rowSpecs;
+    std::vector<TestRowBounds> rowBounds;
     std::vector<TestColumn> hidden;
     std::vector<int> start;
     PricerKind pricer = PricerKind::Careful;
@@ -81,8 +81,8 @@ protected:
     }
     void initializeOptimization() override {
         if (hasGivenPrimal) primalBound(givenPrimal);
-        AbaBuffer<AbaConstraint> rows(static_cast<int>(rowSpecs.size()));
-        for (std::size_t i = 0; i < rowSpecs.size(); ++i) rows.push(new TestRow(this, static_cast<int>(i), rowSpecs[i]));
+        AbaBuffer<AbaConstraint> rows(static_cast<int>(rowBounds.size()));
+        for (std::size_t i = 0; i < rowBounds.size(); ++i) rows.push(new TestRow(this, static_cast<int>(i), rowBounds[i]));
         AbaBuffer<AbaVariable> vars(static_cast<int>(start.size()));
         for (const int j : start) vars.push(new TestVar(this, j, hidden[static_cast<std::size_t>(j)]));
         initializePools(rows, vars, 0, 0, false);
