@@ -50,6 +50,16 @@ public:
     // column values, or an empty vector when there is none or a cycle of it
     // is not a column of the model.  Needs a built model.
     std::vector<double> StartingSolution() const;
+    // Solves over at least this many columns first solve over the columns
+    // within reach of the relaxation's bound (see SolveReduced); fewer are
+    // solved whole.  `nearest` sets how many columns of least reduced cost
+    // the first reduced solve takes (0: twenty per row, at least a fiftieth
+    // of the columns).
+    void SetReductionThreshold(int columns, int nearest = 0) {
+        reductionThreshold_ = columns;
+        nearestColumns_ = nearest;
+    }
+    static constexpr int kDefaultReductionThreshold = 50000;
 
 private:
     std::string TimeLimitText() const;
@@ -59,6 +69,19 @@ private:
     // from the given solution (none when empty).
     std::unique_ptr<CbcModel> Solve(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,
                                     const std::vector<double>& start);
+    // Solves the criterion over the given model columns (ascending) from the
+    // given solution over all model columns (none when empty, or when it
+    // chooses a column left out); columns_ becomes the given columns.
+    std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start);
+    // Reduced-cost fixing on the criterion itself: the relaxation over the
+    // kept columns (sifted) bounds every solution, and a column whose
+    // reduced cost exceeds the gap between that bound and a value known or
+    // expected to be reached cannot be in a solution of that value.  Solves
+    // over the columns within the gap of the expected value, then, only when
+    // that falls short, within the gap of the value reached.  Null when the
+    // relaxation does not solve or leaves most columns in reach: the caller
+    // solves over every kept column.
+    std::unique_ptr<CbcModel> SolveReduced(const std::vector<int>& kept, const std::vector<double>& start);
 
     std::shared_ptr<CoinKidneyModel> model_;
     // The model's columns the solve works on, ascending (see CoinColumnFilter).
@@ -68,6 +91,8 @@ private:
     std::unique_ptr<CoinMessageHandler> handler_;
     // Seconds the solve may take; negative for no limit.
     double secondsLimit_ = -1.0;
+    int reductionThreshold_ = kDefaultReductionThreshold;
+    int nearestColumns_ = 0;
 };
 
 #endif

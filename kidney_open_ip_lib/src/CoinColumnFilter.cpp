@@ -6,13 +6,12 @@
 #include <memory>
 
 #include "CoinPackedMatrix.hpp"
-#include "OsiClpSolverInterface.hpp"
 
 #include "CoinKidneyModel.h"
 #include "cycles/AllCyclesList.h"
 #include "model/KidneyConstraint.h"
 #include "frame/Log.h"
-#include "frame/StdoutSilencer.h"
+#include "SiftedRelaxation.h"
 
 namespace {
 
@@ -41,7 +40,8 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
                                                               const CoinPackedMatrix& byRow, int row,
                                                               KidneyConstraint& constraint,
                                                               const std::vector<char>& excluded,
-                                                              const KidneyConstraint::ColumnSet& columnSet) {
+                                                              const KidneyConstraint::ColumnSet& columnSet,
+                                                              const std::vector<int>& start) {
     auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
     exclusions->columnSet = columnSet;
 
@@ -53,9 +53,12 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
         KLOG(DEBUG) << "Row " << constraint.Name() << " can leave out no column: its relaxation is not solved";
         return exclusions;
     }
+    // Maximising form: a <= row is the row of -a, at least -bound.
+    const bool atLeast = constraint.Op() == KidneyConstraint::GEQ;
+    const double sign = atLeast ? 1.0 : -1.0;
     std::vector<double> objective(columns, 0.0);
     for (int k = 0; k < coefficients.getNumElements(); ++k) {
-        objective[coefficients.getIndices()[k]] = coefficients.getElements()[k];
+        objective[coefficients.getIndices()[k]] = sign * coefficients.getElements()[k];
     }
     // This row and the rows after it play no part in its relaxation; the
     // columns the rows before it left out stay at 0.
@@ -70,45 +73,26 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     for (int j = 0; j < columns; ++j) {
         if (excluded[j]) columnUpper[j] = 0.0;
     }
-    const bool atLeast = constraint.Op() == KidneyConstraint::GEQ;
-
-    OsiClpSolverInterface lp;
-    lp.messageHandler()->setLogLevel(0);
-    lp.loadProblem(model.Matrix(), model.ColumnLower().data(), columnUpper.data(), objective.data(),
-                   rowLower.data(), rowUpper.data());
-    lp.setObjSense(atLeast ? -1.0 : 1.0);
-    // Clp's default start.  Measured on generated pools of 300 to 800 pairs:
-    // other starts (the primal simplex without a crash, the dual simplex)
-    // solve the relaxation of the built-in criterion's row faster or slower
-    // by minutes, but end at other optimal bases whose reduced costs leave
-    // out other columns, and Cbc's time on the later models then moved by
-    // more than the relaxation saved, either way.
-    {
-        StdoutSilencer quiet;
-        lp.initialSolve();
-    }
-    if (!lp.isProvenOptimal()) {
+    SiftedRelaxation relaxation(model.Matrix(), objective.data(), columnUpper.data(), rowLower.data(),
+                                rowUpper.data());
+    if (!relaxation.Solve(start)) {
         KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " not solved: no columns left out";
         return exclusions;
     }
-    const double value = lp.getObjValue();
-    const double gap = atLeast ? value - constraint.Bound() : constraint.Bound() - value;
+    // Every solution x meets sign.a.x <= z - sum |d_j| x_j over the columns
+    // of negative reduced cost, and the row asks sign.a.x >= sign.bound,
+    // which leaves room for gap = z - sign.bound: a column with |d_j| > gap
+    // stays 0.
+    const double value = relaxation.Bound();
+    const double gap = value - sign * constraint.Bound();
     const double margin = kMargin * std::max(1.0, std::fabs(value));
     if (gap < -margin) {
         KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " cannot meet its bound: no columns left out";
         return exclusions;
     }
-    // In the maximising form (a minimum is the maximum of -a.x), with the
-    // reduced costs d of the relaxation every solution x meets
-    //   a.x <= z - sum_j |d_j| x_j   (j at zero in the relaxation),
-    // and a.x >= bound leaves room for gap = z - bound: a column with
-    // |d_j| > gap stays 0.
-    const double sign = atLeast ? 1.0 : -1.0;
-    const double* reducedCost = lp.getReducedCost();
-    const double* solution = lp.getColSolution();
+    const std::vector<double>& reducedCost = relaxation.ReducedCosts();
     for (int j = 0; j < columns; ++j) {
-        if (excluded[j] || solution[j] > 1e-9) continue;
-        if (-sign * reducedCost[j] > gap + margin) {
+        if (!excluded[j] && -reducedCost[j] > gap + margin) {
             exclusions->columns.push_back(j);
         }
     }
@@ -119,7 +103,7 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
 
 }  // namespace
 
-std::vector<int> CoinColumnFilter::KeptColumns() {
+std::vector<int> CoinColumnFilter::KeptColumns(const std::vector<int>& start) {
     const int columns = model_.NumberOfColumns();
     const auto& all = model_.AllCycles();
     const auto columnSet = KidneyConstraint::ColumnSet::Of(all, columns - (all ? all->TotalNumberOfCycles() : 0));
@@ -142,7 +126,7 @@ std::vector<int> CoinColumnFilter::KeptColumns() {
                 byRow = std::make_unique<CoinPackedMatrix>();
                 byRow->reverseOrderedCopyOf(model_.Matrix());
             }
-            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet);
+            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet, start);
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {

@@ -1,6 +1,8 @@
 #include "CoinKidneyAlgorithm.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/StdoutSilencer.h"
+#include "SiftedRelaxation.h"
 
 namespace {
 
@@ -32,6 +35,10 @@ namespace {
 constexpr double kChosen = 0.5;
 // How far a row may miss its bounds and still hold.
 constexpr double kFeasibilityTolerance = 1e-7;
+// Slack given to the relaxation's bound and reduced costs, relative to the
+// bound: the solver's tolerances must never cost a column a better
+// solution needs.
+constexpr double kReductionMargin = 1e-6;
 
 std::string Number(double value) {
     char text[32];
@@ -230,6 +237,167 @@ void CoinKidneyAlgorithm::SolveWithoutColumns() {
     KLOG(DEBUG) << "No columns to choose from: the answer is empty";
 }
 
+std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>& columns,
+                                                          const std::vector<double>& start) {
+    columns_ = columns;
+    const int kept = static_cast<int>(columns.size());
+    std::vector<double> lower(kept), upper(kept), objective(kept);
+    for (int i = 0; i < kept; ++i) {
+        lower[i] = model_->ColumnLower()[columns[i]];
+        upper[i] = model_->ColumnUpper()[columns[i]];
+        objective[i] = model_->ObjectiveValues()[columns[i]];
+    }
+    CoinPackedMatrix matrix;
+    matrix.submatrixOf(model_->Matrix(), kept, columns.data());
+    std::vector<int> integers(kept);
+    for (int i = 0; i < kept; ++i) integers[i] = i;
+
+    OsiClpSolverInterface solver;
+    solver.messageHandler()->setLogLevel(0);
+    solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), model_->RowLower().data(),
+                       model_->RowUpper().data());
+    solver.setInteger(integers.data(), kept);
+    solver.setObjSense(model_->Sense() == IPObjective::MIN ? 1.0 : -1.0);
+
+    // A start is used only when every column it chooses is in the solve.
+    std::vector<double> startHere;
+    if (!start.empty()) {
+        startHere.resize(kept);
+        double chosen = 0.0;
+        double found = 0.0;
+        for (double value : start) chosen += value;
+        for (int i = 0; i < kept; ++i) {
+            startHere[i] = start[columns[i]];
+            found += startHere[i];
+        }
+        if (found != chosen) startHere.clear();
+    }
+
+    // Most criteria close at the root without preprocessing.  A search that
+    // branches on is stopped after a few hundred nodes and handed, with its
+    // best solution, to the driver's full settings (preprocessing on), which
+    // close the rest; each setting alone stalls on some pools.
+    auto cbc = Solve(solver, {"-preprocess", "off", "-maxNodes", "300"}, startHere);
+    if (!cbc->isProvenOptimal() && !cbc->isProvenInfeasible() && !cbc->isSecondsLimitReached()) {
+        if (cbc->bestSolution()) {
+            startHere.assign(cbc->bestSolution(), cbc->bestSolution() + kept);
+        }
+        cbc = Solve(solver, {}, startHere);
+    }
+    return cbc;
+}
+
+std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<int>& kept,
+                                                             const std::vector<double>& start) {
+    // The criterion in its maximising form over the kept columns.
+    const int all = model_->NumberOfColumns();
+    const double sign = model_->Sense() == IPObjective::MIN ? -1.0 : 1.0;
+    std::vector<double> objective(all, 0.0);
+    std::vector<double> upper(all, 0.0);
+    bool integral = true;
+    for (int j : kept) {
+        objective[j] = sign * model_->ObjectiveValues()[j];
+        upper[j] = model_->ColumnUpper()[j];
+        integral = integral && objective[j] == std::floor(objective[j]);
+    }
+    std::vector<int> startColumns;
+    double startValue = -std::numeric_limits<double>::infinity();
+    if (!start.empty()) {
+        startValue = 0.0;
+        for (int j = 0; j < all; ++j) {
+            if (start[j] > 0.0) {
+                startColumns.push_back(j);
+                startValue += objective[j] * start[j];
+            }
+        }
+    }
+    SiftedRelaxation relaxation(model_->Matrix(), objective.data(), upper.data(), model_->RowLower().data(),
+                                model_->RowUpper().data());
+    if (!relaxation.Solve(startColumns)) {
+        return nullptr;
+    }
+    // Every solution x meets c.x <= bound - sum |d_j| x_j over the columns of
+    // negative reduced cost: one of value t or more uses no column with
+    // |d_j| > bound - t, so the columns within that gap, R(t), hold every
+    // solution of value t or more.  No solution exceeds `top`, the bound
+    // (rounded down for an integral objective).
+    //   1. A solve over the relaxation's working columns and the columns of
+    //      least |d_j| often finds a solution of value top: it is optimal.
+    //   2. A solve over R(t), t at most top but low enough for R(t) to hold
+    //      those columns of least |d_j|, from the previous criterion's
+    //      solution: its optimum v is the answer when no value between v
+    //      and t is possible (v >= t - 1 for an integral objective).
+    //   3. Otherwise a solve over R(best + step), which holds every solution
+    //      better than the best found, from the best, is exact.
+    const double bound = relaxation.Bound();
+    const double margin = kReductionMargin * std::max(1.0, std::fabs(bound));
+    const double step = integral ? 1.0 : 0.0;
+    const double top = integral ? std::floor(bound + 1e-6) : bound - margin;
+    const std::vector<double>& reducedCost = relaxation.ReducedCosts();
+    std::vector<double> best = start;
+    double bestValue = startValue;
+    // The kept columns within the gap of `target`, of `extra` and of the
+    // best solution.
+    std::vector<char> taken(all, 0);
+    const auto within = [&](double target, const std::vector<int>& extra) {
+        std::fill(taken.begin(), taken.end(), 0);
+        for (int j = 0; j < static_cast<int>(best.size()); ++j) taken[j] = best[j] > 0.0;
+        for (int j : extra) taken[j] = 1;
+        std::vector<int> columns;
+        for (int j : kept) {
+            if (taken[j] || -reducedCost[j] <= bound - target + margin) columns.push_back(j);
+        }
+        return columns;
+    };
+    const auto solve = [&](const std::vector<int>& columns, const std::vector<double>& from, const char* what) {
+        KLOG(DEBUG) << "Solving over " << columns.size() << " of " << kept.size() << " columns: " << what;
+        auto cbc = SolveOver(columns, from);
+        if (cbc->isProvenOptimal() && cbc->bestSolution()) {
+            double value = 0.0;
+            for (int i = 0; i < cbc->getNumCols(); ++i) value += objective[columns_[i]] * cbc->bestSolution()[i];
+            if (best.empty() || value > bestValue) {
+                best.assign(all, 0.0);
+                for (int i = 0; i < cbc->getNumCols(); ++i) best[columns_[i]] = cbc->bestSolution()[i];
+                bestValue = value;
+            }
+        }
+        return cbc;
+    };
+    KLOG(DEBUG) << "Relaxation bound " << bound << ", previous solution " << bestValue;
+
+    // The `wanted` kept columns of least |d_j| (ties in any order).
+    const std::size_t wanted = std::min(
+        kept.size(), nearestColumns_ > 0 ? static_cast<std::size_t>(nearestColumns_)
+                                         : std::max<std::size_t>(20 * static_cast<std::size_t>(model_->NumberOfRows()),
+                                                                 kept.size() / 50));
+    std::vector<int> nearest = kept;
+    std::nth_element(nearest.begin(), nearest.begin() + (wanted - 1), nearest.end(),
+                     [&](int a, int b) { return reducedCost[a] > reducedCost[b]; });
+    const double nearestGap = -reducedCost[nearest[wanted - 1]];
+    nearest.resize(wanted);
+    nearest.insert(nearest.end(), relaxation.Working().begin(), relaxation.Working().end());
+    nearest = within(std::numeric_limits<double>::infinity(), nearest);
+    if (nearest.size() * 5 >= kept.size() * 4) {
+        return nullptr;
+    }
+    auto cbc = solve(nearest, start, "the relaxation's columns and those nearest to it");
+    if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= top - margin)) {
+        return cbc;
+    }
+
+    const double target = std::min(top, bound - nearestGap);
+    std::vector<int> columns = within(target, {});
+    cbc = solve(columns, start, "every solution that reaches the target");
+    if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= target - step - margin)) {
+        return cbc;
+    }
+    if (!std::isfinite(bestValue)) {
+        return nullptr;
+    }
+    columns = within(bestValue + step, {});
+    return solve(columns, best, "every solution better than the best found");
+}
+
 void CoinKidneyAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
@@ -241,65 +409,43 @@ void CoinKidneyAlgorithm::Run() {
         KLOG(ERROR) << message;
         throw KidneyException(message);
     }
+    // The previous criterion's solution meets every row of this model: it
+    // starts the relaxations and becomes Cbc's first incumbent.
+    const std::vector<double> previous = StartingSolution();
+    std::vector<int> startColumns;
+    for (std::size_t j = 0; j < previous.size(); ++j) {
+        if (previous[j] > 0.0) startColumns.push_back(static_cast<int>(j));
+    }
     // The solve sees only the columns the earlier rows leave possible.
-    columns_ = CoinColumnFilter(*model_).KeptColumns();
+    const std::vector<int> kept = CoinColumnFilter(*model_).KeptColumns(startColumns);
     const int all = model_->NumberOfColumns();
-    const int kept = static_cast<int>(columns_.size());
-    KLOG(DEBUG) << "Solving over " << kept << " of " << all << " columns";
-    if (kept == 0) {
+    KLOG(DEBUG) << "Solving over " << kept.size() << " of " << all << " columns";
+    if (kept.empty()) {
+        columns_.clear();
         SolveWithoutColumns();
         return;
     }
-    std::vector<double> lower(kept), upper(kept), objective(kept);
-    for (int i = 0; i < kept; ++i) {
-        lower[i] = model_->ColumnLower()[columns_[i]];
-        upper[i] = model_->ColumnUpper()[columns_[i]];
-        objective[i] = model_->ObjectiveValues()[columns_[i]];
+    std::vector<double> start;
+    if (!previous.empty()) {
+        std::vector<char> inSolve(all, 0);
+        for (int column : kept) inSolve[column] = 1;
+        bool usable = true;
+        for (int j = 0; j < all && usable; ++j) {
+            usable = inSolve[j] || previous[j] == 0.0;
+        }
+        if (usable) start = previous;
     }
-    CoinPackedMatrix matrix;
-    matrix.submatrixOf(model_->Matrix(), kept, columns_.data());
-    std::vector<int> integers(kept);
-    for (int i = 0; i < kept; ++i) integers[i] = i;
-
-    OsiClpSolverInterface solver;
-    solver.messageHandler()->setLogLevel(0);
-    solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), model_->RowLower().data(),
-                       model_->RowUpper().data());
-    solver.setInteger(integers.data(), kept);
-    solver.setObjSense(model_->Sense() == IPObjective::MIN ? 1.0 : -1.0);
-
     handler_ = std::make_unique<CoinMessageHandler>();
     for (int which = 0; which < 4; ++which) {
         handler_->setLogLevel(which, 0);
     }
 
-    // The previous criterion's solution meets every row of this model, so no
-    // column of it is left out; it becomes Cbc's first incumbent.
-    std::vector<double> start;
-    const std::vector<double> previous = StartingSolution();
-    if (!previous.empty()) {
-        std::vector<char> inSolve(all, 0);
-        for (int column : columns_) inSolve[column] = 1;
-        bool usable = true;
-        for (int j = 0; j < all && usable; ++j) {
-            usable = inSolve[j] || previous[j] == 0.0;
-        }
-        if (usable) {
-            start.resize(kept);
-            for (int i = 0; i < kept; ++i) start[i] = previous[columns_[i]];
-        }
+    std::unique_ptr<CbcModel> cbc;
+    if (static_cast<int>(kept.size()) >= reductionThreshold_) {
+        cbc = SolveReduced(kept, start);
     }
-
-    // Most criteria close at the root without preprocessing.  A search that
-    // branches on is stopped after a few hundred nodes and handed, with its
-    // best solution, to the driver's full settings (preprocessing on), which
-    // close the rest; each setting alone stalls on some pools.
-    auto cbc = Solve(solver, {"-preprocess", "off", "-maxNodes", "300"}, start);
-    if (!cbc->isProvenOptimal() && !cbc->isProvenInfeasible() && !cbc->isSecondsLimitReached()) {
-        if (cbc->bestSolution()) {
-            start.assign(cbc->bestSolution(), cbc->bestSolution() + kept);
-        }
-        cbc = Solve(solver, {}, start);
+    if (!cbc) {
+        cbc = SolveOver(kept, start);
     }
 
     if (cbc->isProvenOptimal()) {

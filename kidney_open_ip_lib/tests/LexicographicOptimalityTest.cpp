@@ -36,13 +36,50 @@
 
 namespace {
 
+// Solves every criterion through the reduced-cost reduction, however few
+// its columns, starting from the five columns nearest the relaxation.
+class ReducingCoinAlgorithm : public CoinKidneyAlgorithm {
+public:
+    ReducingCoinAlgorithm() { SetReductionThreshold(0, 5); }
+};
+
+template <class Algorithm>
 class CoinFactory : public IPModellerFactory {
 public:
     std::shared_ptr<AlgorithmModeller> Create(std::shared_ptr<AlgorithmContext>) override {
-        return std::make_shared<IPAlgorithmModeller<CoinKidneyModel, CoinKidneyAlgorithm>>();
+        return std::make_shared<IPAlgorithmModeller<CoinKidneyModel, Algorithm>>();
     }
     std::string AvailableSolvers() const override { return "coin"; }
 };
+
+std::shared_ptr<InputData> Parse(const std::string& pool) {
+    std::istringstream in(pool);
+    auto input = JsonParser().ParseStream(in);
+    input->SetWeightConfig(std::make_shared<WeightConfig>());
+    return input;
+}
+
+// Runs the default criteria on a pool and answers the run.
+std::unique_ptr<IPAlgorithm> RunCriteria(const std::shared_ptr<InputData>& input, int cycleLength, int chainLength,
+                                         bool reduce) {
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(cycleLength);
+    context->SetAltruisticChainLength(chainLength);
+    context->SetColGenDetectorData(nullptr);
+    auto holder = std::make_shared<DynamicIterationHolder>();
+    holder->Load(std::make_shared<LuaExecutor>(), std::string(KIDNEY_SOURCE_DIR) + "/constraints");
+    std::shared_ptr<IPModellerFactory> factory;
+    if (reduce) {
+        factory = std::make_shared<CoinFactory<ReducingCoinAlgorithm>>();
+    } else {
+        factory = std::make_shared<CoinFactory<CoinKidneyAlgorithm>>();
+    }
+    auto algorithm = std::make_unique<IPAlgorithm>(context, factory, holder);
+    algorithm->SetTimer(std::make_shared<CustomTimer>(0, static_cast<int64_t>(std::time(nullptr))));
+    algorithm->SetInputData(input);
+    algorithm->Run();
+    return algorithm;
+}
 
 // A random pool in the JSON input form: `pairs` pairs (patient 100 + i,
 // donor i + 1) and `altruists` altruistic donors (50 + k), each donor
@@ -94,23 +131,13 @@ bool Close(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0,
 
 // Answers whether the donor rule changed the optimum of "quick_effective"
 // or of the first script criterion.
-bool CheckPool(unsigned seed, int chainLength, int shared = 0) {
+bool CheckPool(unsigned seed, int chainLength, int shared = 0, bool reduce = false) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", chain length " + std::to_string(chainLength) + ", shared " +
-                 std::to_string(shared));
-    std::istringstream in(RandomPool(seed, 10, 2, 0.4, shared));
-    auto input = JsonParser().ParseStream(in);
-    input->SetWeightConfig(std::make_shared<WeightConfig>());
-    auto context = std::make_shared<AlgorithmContext>();
-    context->SetMaxCycleSize(3);
-    context->SetAltruisticChainLength(chainLength);
-    context->SetColGenDetectorData(nullptr);
+                 std::to_string(shared) + (reduce ? ", reduced" : ""));
+    const auto input = Parse(RandomPool(seed, 10, 2, 0.4, shared));
+    const auto run = RunCriteria(input, 3, chainLength, reduce);
+    IPAlgorithm& algorithm = *run;
     const std::string dir = std::string(KIDNEY_SOURCE_DIR) + "/constraints";
-    auto holder = std::make_shared<DynamicIterationHolder>();
-    holder->Load(std::make_shared<LuaExecutor>(), dir);
-    IPAlgorithm algorithm(context, std::make_shared<CoinFactory>(), holder);
-    algorithm.SetTimer(std::make_shared<CustomTimer>(0, static_cast<int64_t>(std::time(nullptr))));
-    algorithm.SetInputData(input);
-    algorithm.Run();
     const auto& rows = algorithm.GetStrategy()->Manager().Constraints();
     EXPECT_EQ(rows.size(), 5u);
     if (rows.size() != 5u) return false;
@@ -235,11 +262,39 @@ bool CheckPool(unsigned seed, int chainLength, int shared = 0) {
 }
 
 TEST(LexicographicOptimalityTest, EveryCriterionMatchesAnExhaustiveSearch) {
-    for (unsigned seed = 1; seed <= 8; ++seed) {
-        CheckPool(seed, 1);
+    for (bool reduce : {false, true}) {
+        for (unsigned seed = 1; seed <= 8; ++seed) {
+            CheckPool(seed, 1, 0, reduce);
+        }
+        for (unsigned seed = 11; seed <= 14; ++seed) {
+            CheckPool(seed, 2, 0, reduce);
+        }
     }
-    for (unsigned seed = 11; seed <= 14; ++seed) {
-        CheckPool(seed, 2);
+}
+
+// Pools too large for the exhaustive search: every criterion's value is the
+// same with and without the reduced-cost reduction, over cycle and chain
+// limits.
+TEST(LexicographicOptimalityTest, TheReductionKeepsEveryCriterionsValue) {
+    const struct {
+        int cycle, chain;
+    } limits[] = {{2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {4, 1}};
+    unsigned seed = 40;
+    for (const auto& limit : limits) {
+        for (int k = 0; k < 2; ++k, ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", cycle " + std::to_string(limit.cycle) + ", chain " +
+                         std::to_string(limit.chain));
+            const std::string pool = RandomPool(seed, 90, 6, 0.15, seed % 3 == 0 ? 2 : 0);
+            const auto whole = RunCriteria(Parse(pool), limit.cycle, limit.chain, false);
+            const auto reduced = RunCriteria(Parse(pool), limit.cycle, limit.chain, true);
+            const auto& expected = whole->GetStrategy()->Manager().Constraints();
+            const auto& actual = reduced->GetStrategy()->Manager().Constraints();
+            ASSERT_EQ(actual.size(), expected.size());
+            for (std::size_t r = 0; r < expected.size(); ++r) {
+                EXPECT_TRUE(Close(actual[r]->Bound(), expected[r]->Bound()))
+                    << expected[r]->Name() << ": " << actual[r]->Bound() << " against " << expected[r]->Bound();
+            }
+        }
     }
 }
 
