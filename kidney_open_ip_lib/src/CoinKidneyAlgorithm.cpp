@@ -325,8 +325,10 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     //      least |d_j| often finds a solution of value top: it is optimal.
     //   2. A solve over R(t), t at most top but low enough for R(t) to hold
     //      those columns of least |d_j|, from the previous criterion's
-    //      solution: its optimum v is the answer when no value between v
-    //      and t is possible (v >= t - 1 for an integral objective).
+    //      solution (measured: Cbc closed the search at the root from it and
+    //      stalled for minutes from the first solve's better solution, or
+    //      none): its optimum v is the answer when no value between v and t
+    //      is possible (v >= t - 1 for an integral objective).
     //   3. Otherwise a solve over R(best + step), which holds every solution
     //      better than the best found, from the best, is exact.
     const double bound = relaxation.Bound();
@@ -386,7 +388,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     }
 
     const double target = std::min(top, bound - nearestGap);
-    std::vector<int> columns = within(target, {});
+    std::vector<int> columns = within(target, startColumns);
     cbc = solve(columns, start, "every solution that reaches the target");
     if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= target - step - margin)) {
         return cbc;
