@@ -122,12 +122,12 @@ TEST(Robustness, CriterionScriptsThatBreakTheSolverOrTheRunAreReported) {
         {"bound infinite", "coin", "function bound(holder) return 1/0 end",
          "The row of criterion bad gives the solver the bound = inf"},
         {"objective never returns", "coin", "function objective(c, a) while true do end end",
-         "Time limit of 1s reached in the constraint file constraints/bad.lua"},
+         "Time limit of 3s reached in the constraint file constraints/bad.lua"},
         {"cycle_coeff never returns, inside pcall", "cplex",
          "function cycle_coeff(cycle) while true do pcall(function() while true do end end) end end",
-         "Time limit of 1s reached in the constraint file constraints/bad.lua"},
+         "Time limit of 3s reached in the constraint file constraints/bad.lua"},
         {"chunk never returns", "coin", "while true do end",
-         "Time limit of 1s reached in the constraint file constraints/bad.lua"},
+         "Time limit of 3s reached in the constraint file constraints/bad.lua"},
         {"objective calls os.exit", "coin", "function objective(c, a) os.exit(0) end",
          "The constraint file constraints/bad.lua called os.exit"},
         {"chunk calls os.exit under pcall", "coin", "pcall(os.exit, 0) while true do end",
@@ -138,8 +138,11 @@ TEST(Robustness, CriterionScriptsThatBreakTheSolverOrTheRunAreReported) {
         Case c;
         c.run.CopyFromSource("examples/example_pool.json");
         c.run.WriteFile("constraints/bad.lua", std::string(kBadScript) + test.script + "\n");
+        // Only the cases about the time limit run under a short one, long
+        // enough for a loaded machine to reach "bad".
+        const bool timed = std::string(test.error).find("Time limit") != std::string::npos;
         c.Edit("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
-                                          {"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 1"},
+                                          {"\"max_run_time_secs\": 0", timed ? "\"max_run_time_secs\": 3" : "\"max_run_time_secs\": 60"},
                                           {"\"solver\": \"coin\"", std::string("\"solver\": \"") + test.solver + "\""}});
         const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
         EXPECT_EQ(result.exitStatus, 1);
