@@ -2,9 +2,10 @@
 // with the COIN-OR back-end on generated pools and prints, per pool, the
 // entries enumerated, the seconds and the value of every criterion, the
 // seconds of the whole run, the peak memory of the solves, then the seconds,
-// size and peak memory of rendering the report (peltov1 XML; set
-// KIDNEY_BENCH_REPORT to another "version.format", or to "none").  Not a
-// test: run it from a Release build.
+// size and peak memory of writing the report to a file, as the program does
+// (peltov1 XML; set KIDNEY_BENCH_REPORT to another "version.format", or to
+// "none"; the file is KIDNEY_BENCH_OUTPUT, or a temporary file removed
+// afterwards).  Not a test: run it from a Release build.
 //
 //   LexicographicBench                      pools of 100, 200 and 300 pairs,
 //                                           cycle 3, chain 1 and 2
@@ -13,6 +14,7 @@
 // Each pool runs in a child process so that its peak memory is its own.
 // The criterion scripts are read from the repository's constraints/.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +30,7 @@
 #include "frame/AlgorithmContext.h"
 #include "frame/DisplayContext.h"
 #include "frame/Log.h"
+#include "report/FileOutputHandler.h"
 
 namespace {
 
@@ -68,12 +71,22 @@ void RunOne(int pairs, int chainLength, unsigned seed) {
     display->maxCycleSize = 3;
     display->chainLength = chainLength;
     display->SetIdMapperManager(input->GetIdMapperManager());
+    const char* named = std::getenv("KIDNEY_BENCH_OUTPUT");
+    const std::string file =
+        named ? named : "/tmp/kidney_bench_report_" + std::to_string(getpid()) + "." + layout.substr(dot + 1);
+    FileOutputHandler handler(file, display);
+    handler.SetAlgorithm(run.algorithm);
     const auto renderStart = std::chrono::steady_clock::now();
-    const std::string text = algorithm.Display(display);
+    handler.Output();
     const double rendering = std::chrono::duration<double>(std::chrono::steady_clock::now() - renderStart).count();
     const double peak = PeakMegabytes();
+    struct stat written {};
+    const double megabytes = stat(file.c_str(), &written) == 0 ? written.st_size / 1048576.0 : 0.0;
+    if (!named) {
+        unlink(file.c_str());
+    }
     std::printf("%s  report %s  %.2f s  %.0f MB of text  peak %.0f MB (%.2f x the solves')\n",
-                PoolLabel(pairs, chainLength, seed).c_str(), layout.c_str(), rendering, text.size() / 1048576.0, peak,
+                PoolLabel(pairs, chainLength, seed).c_str(), layout.c_str(), rendering, megabytes, peak,
                 peak / solvePeak);
     std::fflush(stdout);
 }

@@ -31,6 +31,8 @@ public:
     std::string Name() override { return "Kidney Exchange Algorithm"; }
     // The template "main" expanded with the result.  Valid after Run.
     std::string Display(std::shared_ptr<DisplayContext> displayContext) override;
+    // Writes each listed cycle as it is rendered.
+    void DisplayTo(std::shared_ptr<DisplayContext> displayContext, std::ostream& out) override;
     // Valid after Run.
     std::shared_ptr<AlgorithmResultSet> GetResultSet() override;
     virtual std::string Description() const {

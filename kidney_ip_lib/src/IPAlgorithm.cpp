@@ -82,6 +82,13 @@ std::string IPAlgorithm::Display(std::shared_ptr<DisplayContext> displayContext)
     return output;
 }
 
+void IPAlgorithm::DisplayTo(std::shared_ptr<DisplayContext> displayContext, std::ostream& out) {
+    if (!strategy_) {
+        throw KidneyException("You must call Run before displaying the result of the algorithm");
+    }
+    RenderMainTemplate(pricingCycleStrategy_, strategy_->GetResultSet(), Description(), displayContext, out);
+}
+
 std::shared_ptr<AlgorithmResultSet> IPAlgorithm::GetResultSet() {
     if (!strategy_) {
         throw KidneyException("You must call Run before asking for the result set of the algorithm");

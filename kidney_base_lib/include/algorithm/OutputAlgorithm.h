@@ -2,6 +2,7 @@
 #define KIDNEY_OUTPUT_ALGORITHM_H
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "frame/Timeable.h"
@@ -22,6 +23,11 @@ public:
     virtual std::string Name() = 0;
     // The report: the template "main" expanded with the result.  Valid after Run.
     virtual std::string Display(std::shared_ptr<DisplayContext> displayContext) = 0;
+    // The same text written to out.  An algorithm whose report is large
+    // writes it as it is rendered; on an error out then holds part of it.
+    virtual void DisplayTo(std::shared_ptr<DisplayContext> displayContext, std::ostream& out) {
+        out << Display(std::move(displayContext));
+    }
     virtual void SetInputData(std::shared_ptr<InputData> inputData) { inputData_ = std::move(inputData); }
     // Empty until set.
     virtual std::shared_ptr<InputData> GetInputData() const { return inputData_; }

@@ -2,6 +2,7 @@
 #define KIDNEY_OUTPUT_HANDLER_H
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 class DisplayContext;
@@ -9,7 +10,7 @@ class OutputAlgorithm;
 
 // Writes the report of a finished run to its destination.  The handler
 // renders nothing itself: it asks the algorithm for its text
-// (OutputAlgorithm::Display with the display context) and writes that text
+// (OutputAlgorithm::Display or DisplayTo with the display context) and writes that text
 // unchanged, without a line end of its own.  Made by OutputHandlerFactory
 // with the display context; the run sequence sets the algorithm once it has
 // run and then calls Output, which may be called again.
@@ -30,8 +31,12 @@ public:
 protected:
     // The algorithm's report text.
     std::string Render(const char* caller) const;
+    // The same text written to out as it is rendered.
+    void RenderTo(const char* caller, std::ostream& out) const;
 
 private:
+    void RequireAlgorithm(const char* caller) const;
+
     std::shared_ptr<OutputAlgorithm> algorithm_;
     std::shared_ptr<DisplayContext> displayContext_;
 };

@@ -28,6 +28,9 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     std::ostream& Stream() { return *stream_; }
+    // Whether the target is written directly: what is written stays there
+    // even when Commit is never called.
+    bool Direct() const { return temporary_.empty(); }
     // Puts the written text in the target's place.
     void Commit();
 

@@ -4,6 +4,7 @@
 #include <ctemplate/template.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     // output.  On an error output is left as it was and the error raised: a
     // template that cannot be expanded, or the first error of a listing.
     void Expand(const std::string& templateFile, std::string& output) const;
+    // Writes the expansion to out, each listing as it is rendered, so that
+    // the text is never held whole.  On an error out holds part of the text:
+    // give it a destination that is thrown away then (ReplacingFile).
+    void Expand(const std::string& templateFile, std::ostream& out) const;
 
 private:
     struct Listing {
@@ -38,6 +43,10 @@ private:
         std::string templateFile;
         std::unique_ptr<CycleListingDictionary> dictionary;
     };
+
+    std::vector<std::string> Marks() const;
+    // Expands the listing into emitter; raises the listing's first error.
+    static void ExpandListing(const Listing& listing, ctemplate::ExpandEmitter& emitter);
 
     std::vector<Listing> listings_;
 };

@@ -4,7 +4,9 @@
 #include <ctemplate/template_emitter.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,9 @@ public:
     size_t Size() const;
     // Appends the text, places filled, to output and releases the blocks.
     void AppendTo(std::string& output);
+    // Writes the text to out in order, releasing the blocks, and calls
+    // atPlace with the mark's index where a place was left unfilled.
+    void WriteTo(std::ostream& out, const std::function<void(int mark)>& atPlace);
 
 private:
     struct Piece {

@@ -8,9 +8,15 @@ FileOutputHandler::FileOutputHandler(std::string fileName, std::shared_ptr<Displ
 }
 
 void FileOutputHandler::Output() {
-    const std::string text = Render("FileOutputHandler::Output");
-
     ReplacingFile file(fileName_);
-    file.Stream() << text;
+    if (file.Direct()) {
+        // A device or a pipe receives only a complete report.
+        const std::string text = Render("FileOutputHandler::Output");
+        file.Stream() << text;
+    } else {
+        // The report goes to the temporary file as it is rendered; a failure
+        // part-way leaves the target as it was.
+        RenderTo("FileOutputHandler::Output", file.Stream());
+    }
     file.Commit();
 }

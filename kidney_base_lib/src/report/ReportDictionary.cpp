@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "report/CycleListingDictionary.h"
+#include "report/StreamEmitter.h"
 #include "report/TemplateExpander.h"
 #include "report/TextBlocks.h"
 
@@ -30,22 +31,42 @@ std::string ReportDictionary::AddCycleListing(const std::string& templateFile,
     return listings_.back().mark;
 }
 
-void ReportDictionary::Expand(const std::string& templateFile, std::string& output) const {
+std::vector<std::string> ReportDictionary::Marks() const {
     std::vector<std::string> marks;
     for (const auto& listing : listings_) {
         marks.push_back(listing.mark);
     }
-    TextBlocks text(marks);
+    return marks;
+}
+
+void ReportDictionary::ExpandListing(const Listing& listing, ctemplate::ExpandEmitter& emitter) {
+    TemplateExpander::ExpandInto(listing.templateFile, *listing.dictionary, emitter);
+    if (const auto failure = listing.dictionary->Failure()) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void ReportDictionary::Expand(const std::string& templateFile, std::string& output) const {
+    TextBlocks text(Marks());
     TemplateExpander::ExpandInto(templateFile, *this, text);
     const std::vector<int> places = text.Places();
     for (size_t place = 0; place < places.size(); ++place) {
         const Listing& listing = listings_[places[place]];
         auto listed = std::make_unique<TextBlocks>();
-        TemplateExpander::ExpandInto(listing.templateFile, *listing.dictionary, *listed);
-        if (const auto failure = listing.dictionary->Failure()) {
-            std::rethrow_exception(failure);
-        }
+        ExpandListing(listing, *listed);
         text.Fill(place, std::move(listed));
     }
     text.AppendTo(output);
+}
+
+void ReportDictionary::Expand(const std::string& templateFile, std::ostream& out) const {
+    // The main template's own text is small: it is expanded whole, and the
+    // listings are written into their places as the text goes out.
+    TextBlocks text(Marks());
+    TemplateExpander::ExpandInto(templateFile, *this, text);
+    StreamEmitter emitter(out);
+    text.WriteTo(out, [&](int mark) {
+        ExpandListing(listings_[mark], emitter);
+        emitter.Flush();
+    });
 }

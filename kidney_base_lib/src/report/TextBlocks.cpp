@@ -79,3 +79,19 @@ void TextBlocks::MoveTo(std::string& output) {
     pieces_.clear();
     size_ = 0;
 }
+
+void TextBlocks::WriteTo(std::ostream& out, const std::function<void(int mark)>& atPlace) {
+    for (auto& piece : pieces_) {
+        if (piece.filling) {
+            piece.filling->WriteTo(out, atPlace);
+            piece.filling.reset();
+        } else if (piece.mark >= 0) {
+            atPlace(piece.mark);
+        } else {
+            out.write(piece.text.data(), static_cast<std::streamsize>(piece.text.size()));
+            std::string().swap(piece.text);
+        }
+    }
+    pieces_.clear();
+    size_ = 0;
+}

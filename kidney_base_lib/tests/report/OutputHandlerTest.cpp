@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -40,6 +41,21 @@ public:
 private:
     std::string text_;
     bool fail_;
+};
+
+// An algorithm that writes its report as it renders it, and fails after
+// writing part of it when told to.
+class StreamingAlgorithm : public FixedTextAlgorithm {
+public:
+    using FixedTextAlgorithm::FixedTextAlgorithm;
+    void DisplayTo(std::shared_ptr<DisplayContext>, std::ostream& out) override {
+        out << "<report>";
+        if (failPartWay) {
+            throw KidneyException("Cannot expand template file templates/peltov1/all_cycles.xml.tpl");
+        }
+        out << "</report>";
+    }
+    bool failPartWay = false;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -120,6 +136,29 @@ TEST_F(OutputHandlerTest, RenderingErrorLeavesAnExistingFileAsItWasAndCreatesNon
         EXPECT_STREQ("Cannot find template file for templates/peltov1/main.xml.tpl", e.what());
     }
     EXPECT_EQ("previous report", ReadFile(path_));
+}
+
+TEST_F(OutputHandlerTest, ReportWrittenAsItIsRenderedReplacesTheFileOnlyWhenComplete) {
+    std::ofstream(path_) << "previous report";
+    auto algorithm = std::make_shared<StreamingAlgorithm>("unused");
+    algorithm->failPartWay = true;
+    FileOutputHandler handler(path_, display_);
+    handler.SetAlgorithm(algorithm);
+    EXPECT_THROW(handler.Output(), KidneyException);
+    EXPECT_EQ("previous report", ReadFile(path_));
+    // No temporary file is left beside it.
+    const std::string directory = path_.substr(0, path_.rfind('/') + 1);
+    const std::string name = path_.substr(directory.size());
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
+    ASSERT_NE(nullptr, listing);
+    while (const dirent* entry = readdir(listing.get())) {
+        EXPECT_FALSE(std::string(entry->d_name).rfind(name + ".", 0) == 0) << entry->d_name;
+    }
+
+    algorithm->failPartWay = false;
+    handler.Output();
+    EXPECT_EQ("<report></report>", ReadFile(path_));
+    EXPECT_EQ(0, algorithm->displays);
 }
 
 TEST_F(OutputHandlerTest, FileThatCannotBeOpenedIsAnErrorNamingIt) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,10 @@ TEST(ReportTest, StreamedListsReadExactlyAsAFilledDictionary) {
             TemplateExpander::Expand(display->MainTemplate(), root, filled);
             EXPECT_EQ(filled, streamed);
             EXPECT_NE(std::string::npos, streamed.find("1234.56789012346"));
+            std::ostringstream written;
+            written << "kept:";
+            RenderMainTemplate(strategy, resultSet, kAlgorithm, display, written);
+            EXPECT_EQ(filled, written.str());
 
             // An entry that cannot be rendered fails the report, which
             // leaves the text as it was.
