@@ -71,8 +71,11 @@ private:
                                     const std::vector<double>& start);
     // Solves the criterion over the given model columns (ascending) from the
     // given solution over all model columns (none when empty, or when it
-    // chooses a column left out); columns_ becomes the given columns.
-    std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start);
+    // chooses a column left out); columns_ becomes the given columns.  A
+    // search that is not `exhaustive` stops after the first few hundred
+    // nodes, with the best solution found so far.
+    std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start,
+                                        bool exhaustive = true);
     // Reduced-cost fixing on the criterion itself: the relaxation over the
     // kept columns (sifted) bounds every solution, and a column whose
     // reduced cost exceeds the gap between that bound and a value known or

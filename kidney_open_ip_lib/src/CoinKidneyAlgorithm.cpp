@@ -238,7 +238,7 @@ void CoinKidneyAlgorithm::SolveWithoutColumns() {
 }
 
 std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>& columns,
-                                                          const std::vector<double>& start) {
+                                                          const std::vector<double>& start, bool exhaustive) {
     columns_ = columns;
     const int kept = static_cast<int>(columns.size());
     std::vector<double> lower(kept), upper(kept), objective(kept);
@@ -278,7 +278,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>&
     // best solution, to the driver's full settings (preprocessing on), which
     // close the rest; each setting alone stalls on some pools.
     auto cbc = Solve(solver, {"-preprocess", "off", "-maxNodes", "300"}, startHere);
-    if (!cbc->isProvenOptimal() && !cbc->isProvenInfeasible() && !cbc->isSecondsLimitReached()) {
+    if (exhaustive && !cbc->isProvenOptimal() && !cbc->isProvenInfeasible() && !cbc->isSecondsLimitReached()) {
         if (cbc->bestSolution()) {
             startHere.assign(cbc->bestSolution(), cbc->bestSolution() + kept);
         }
@@ -351,10 +351,12 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
         }
         return columns;
     };
-    const auto solve = [&](const std::vector<int>& columns, const std::vector<double>& from, const char* what) {
+    const auto solve = [&](const std::vector<int>& columns, const std::vector<double>& from, const char* what,
+                           bool exhaustive) {
         KLOG(DEBUG) << "Solving over " << columns.size() << " of " << kept.size() << " columns: " << what;
-        auto cbc = SolveOver(columns, from);
-        if (cbc->isProvenOptimal() && cbc->bestSolution()) {
+        auto cbc = SolveOver(columns, from, exhaustive);
+        // Any solution found meets every row: the columns left out are 0.
+        if (cbc->bestSolution()) {
             double value = 0.0;
             for (int i = 0; i < cbc->getNumCols(); ++i) value += objective[columns_[i]] * cbc->bestSolution()[i];
             if (best.empty() || value > bestValue) {
@@ -382,14 +384,18 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     if (nearest.size() * 5 >= kept.size() * 4) {
         return nullptr;
     }
-    auto cbc = solve(nearest, start, "the relaxation's columns and those nearest to it");
+    // Only a search for a solution of value `top`: one that branches on is
+    // cut short (measured: the full search over 32,000 columns ran for over
+    // a quarter of an hour without closing a gap of 1.5, where the next
+    // step took seconds).
+    auto cbc = solve(nearest, start, "the relaxation's columns and those nearest to it", false);
     if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= top - margin)) {
         return cbc;
     }
 
     const double target = std::min(top, bound - nearestGap);
     std::vector<int> columns = within(target, startColumns);
-    cbc = solve(columns, start, "every solution that reaches the target");
+    cbc = solve(columns, start, "every solution that reaches the target", true);
     if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= target - step - margin)) {
         return cbc;
     }
@@ -397,7 +403,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
         return nullptr;
     }
     columns = within(bestValue + step, {});
-    return solve(columns, best, "every solution better than the best found");
+    return solve(columns, best, "every solution better than the best found", true);
 }
 
 void CoinKidneyAlgorithm::Run() {
