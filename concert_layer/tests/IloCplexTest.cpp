@@ -422,6 +422,9 @@ TEST(IloCplexTest, TheTimeLimitInsideTheRootRelaxationIsNoProofOfInfeasibility) 
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(cplex.solve());
-    EXPECT_LT(Seconds(start), 1.0);
+    // Without the limit the solve takes about 9 s in a Release build; with
+    // it, a fraction of a second, but over 2 s in the sanitizer build on a
+    // busy machine.
+    EXPECT_LT(Seconds(start), 4.0);
     EXPECT_EQ(cplex.getStatus(), IloCplex::Unknown);
 }
