@@ -24,9 +24,9 @@ constexpr double kMargin = 1e-5;
 // coefficients are all 0, or every 0/1 solution meets it (at least a bound
 // of 0 or less over coefficients of at least 0, at most a bound of 0 or more
 // over coefficients of at most 0).  Its relaxation is then not solved.
-bool ExcludesNothing(const CoinShallowPackedVector& coefficients, const KidneyConstraint& constraint) {
-    const double* begin = coefficients.getElements();
-    const double* end = begin + coefficients.getNumElements();
+bool ExcludesNothing(const std::vector<double>& coefficients, const KidneyConstraint& constraint) {
+    const auto begin = coefficients.begin();
+    const auto end = coefficients.end();
     if (begin == end) {
         return true;
     }
@@ -36,8 +36,25 @@ bool ExcludesNothing(const CoinShallowPackedVector& coefficients, const KidneyCo
     return constraint.Bound() >= 0.0 && std::all_of(begin, end, [](double v) { return v <= 0.0; });
 }
 
-std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model,
-                                                              const CoinPackedMatrix& byRow, int row,
+// The non-zero coefficients of one row of a column-ordered matrix, and
+// their columns: one pass over the matrix, where a row-ordered copy of it
+// would copy every element.
+void RowOf(const CoinPackedMatrix& matrix, int row, std::vector<int>& columns, std::vector<double>& values) {
+    const CoinBigIndex* starts = matrix.getVectorStarts();
+    const int* lengths = matrix.getVectorLengths();
+    const int* indices = matrix.getIndices();
+    const double* elements = matrix.getElements();
+    for (int j = 0; j < matrix.getNumCols(); ++j) {
+        for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
+            if (indices[k] == row && elements[k] != 0.0) {
+                columns.push_back(j);
+                values.push_back(elements[k]);
+            }
+        }
+    }
+}
+
+std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model, int row,
                                                               KidneyConstraint& constraint,
                                                               const std::vector<char>& excluded,
                                                               const KidneyConstraint::ColumnSet& columnSet,
@@ -48,7 +65,9 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     const int columns = model.NumberOfColumns();
     const int firstExtra = model.NumberOfRows() - static_cast<int>(model.ConstraintList()->size());
     const int matrixRow = firstExtra + row;
-    const auto coefficients = byRow.getVector(matrixRow);
+    std::vector<int> coefficientColumns;
+    std::vector<double> coefficients;
+    RowOf(model.Matrix(), matrixRow, coefficientColumns, coefficients);
     if (ExcludesNothing(coefficients, constraint)) {
         KLOG(DEBUG) << "Row " << constraint.Name() << " can leave out no column: its relaxation is not solved";
         return exclusions;
@@ -57,8 +76,8 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     const bool atLeast = constraint.Op() == KidneyConstraint::GEQ;
     const double sign = atLeast ? 1.0 : -1.0;
     std::vector<double> objective(columns, 0.0);
-    for (int k = 0; k < coefficients.getNumElements(); ++k) {
-        objective[coefficients.getIndices()[k]] = sign * coefficients.getElements()[k];
+    for (std::size_t k = 0; k < coefficients.size(); ++k) {
+        objective[coefficientColumns[k]] = sign * coefficients[k];
     }
     // This row and the rows after it play no part in its relaxation; the
     // columns the rows before it left out stay at 0.
@@ -117,16 +136,11 @@ std::vector<int> CoinColumnFilter::KeptColumns(const std::vector<int>& start) {
         return kept;
     };
 
-    std::unique_ptr<CoinPackedMatrix> byRow;
     const auto& rows = *model_.ConstraintList();
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         auto exclusions = rows[r]->GetExclusions();
         if (!exclusions || exclusions->columnSet != columnSet) {
-            if (!byRow) {
-                byRow = std::make_unique<CoinPackedMatrix>();
-                byRow->reverseOrderedCopyOf(model_.Matrix());
-            }
-            exclusions = FindExclusions(model_, *byRow, r, *rows[r], excluded, columnSet, start);
+            exclusions = FindExclusions(model_, r, *rows[r], excluded, columnSet, start);
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {

@@ -187,8 +187,9 @@ void CoinKidneyModel::BuildMatrix() {
         lengths.push_back(static_cast<int>(indices.size() - starts.back()));
     }
     starts.push_back(static_cast<CoinBigIndex>(indices.size()));
-    matrix_ = CoinPackedMatrix(true, rows, numberOfColumns, static_cast<CoinBigIndex>(indices.size()),
-                               elements.data(), indices.data(), starts.data(), lengths.data());
+    // Copied once, straight into the model's matrix.
+    matrix_.copyOf(true, rows, numberOfColumns, static_cast<CoinBigIndex>(indices.size()), elements.data(),
+                   indices.data(), starts.data(), lengths.data());
 
     KLOG(DEBUG) << "Setting COIN indicies";
     integerIndices_.resize(numberOfColumns);
