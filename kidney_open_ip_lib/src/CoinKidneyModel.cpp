@@ -1,5 +1,6 @@
 #include "CoinKidneyModel.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "cycles/AllCyclesList.h"
@@ -119,12 +120,24 @@ void CoinKidneyModel::BuildMatrix() {
     }
 
     KLOG(DEBUG) << "Creating COIN matrix";
+    // Room for every element up front: a million columns grown by doubling
+    // would copy the arrays over and over.
+    std::size_t room = 2 * static_cast<std::size_t>(altruistics);
+    for (const auto& bySize : allCycles_->CyclesBySize()) {
+        for (const auto& entry : *bySize.second) {
+            room += static_cast<std::size_t>(entry->Participants().Size()) + (entry->AltruisticCycle() ? 2 : 0);
+        }
+    }
+    for (int j = 0; j < extraRows; ++j) {
+        room += static_cast<std::size_t>(
+            std::count_if(extraValues[j], extraValues[j] + numberOfColumns, [](double v) { return v != 0.0; }));
+    }
     std::vector<CoinBigIndex> starts;
-    std::vector<int> lengths;
     std::vector<int> indices;
     std::vector<double> elements;
     starts.reserve(numberOfColumns + 1);
-    lengths.reserve(numberOfColumns);
+    indices.reserve(room);
+    elements.reserve(room);
     const auto addExtra = [&](int column) {
         for (int j = 0; j < extraRows; ++j) {
             const double value = extraValues[j][column];
@@ -166,7 +179,6 @@ void CoinKidneyModel::BuildMatrix() {
                 }
             }
             addExtra(column);
-            lengths.push_back(static_cast<int>(indices.size() - starts.back()));
             ++column;
         }
     }
@@ -174,7 +186,6 @@ void CoinKidneyModel::BuildMatrix() {
         // A list shorter than its count: the missing columns stay empty.
         starts.push_back(static_cast<CoinBigIndex>(indices.size()));
         addExtra(column);
-        lengths.push_back(static_cast<int>(indices.size() - starts.back()));
     }
     KLOG(DEBUG) << "Finished adding cycles to COIN matrix";
     for (int k = 0; k < altruistics; ++k) {
@@ -184,12 +195,11 @@ void CoinKidneyModel::BuildMatrix() {
         indices.push_back(participants + 2 * k + 1);
         elements.push_back(1.0);
         addExtra(cycles + k);
-        lengths.push_back(static_cast<int>(indices.size() - starts.back()));
     }
     starts.push_back(static_cast<CoinBigIndex>(indices.size()));
     // Copied once, straight into the model's matrix.
     matrix_.copyOf(true, rows, numberOfColumns, static_cast<CoinBigIndex>(indices.size()), elements.data(),
-                   indices.data(), starts.data(), lengths.data());
+                   indices.data(), starts.data(), nullptr);
 
     KLOG(DEBUG) << "Setting COIN indicies";
     integerIndices_.resize(numberOfColumns);
