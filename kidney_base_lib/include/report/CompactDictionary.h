@@ -44,8 +44,11 @@ private:
     };
 
     CompactDictionary* NewChild(CompactDictionary* sectionParent);
-    static Group* Find(std::vector<Group>& groups, const ctemplate::TemplateString& name);
-    static const Group* Find(const std::vector<Group>& groups, const ctemplate::TemplateString& name);
+    // The group of that name among the first `count`.
+    static const Group* Find(const std::vector<Group>& groups, size_t count, const ctemplate::TemplateString& name);
+    // The group of that name, added (reusing a group left by Clear) when
+    // there is none.
+    static Group* FindOrAdd(std::vector<Group>& groups, size_t& count, const ctemplate::TemplateString& name);
     // The section (or include) of that name here or in an enclosing section.
     const Group* FindSection(const ctemplate::TemplateString& name) const;
     const Group* FindInclude(const ctemplate::TemplateString& name) const;
@@ -65,8 +68,12 @@ private:
     CompactDictionary* parent_ = nullptr;  // the enclosing section's, for lookups
     std::vector<std::pair<ctemplate::TemplateString, std::string>> values_;
     size_t valueCount_ = 0;
+    // Only the first sectionCount_ and includeCount_ groups are in use: the
+    // others, left by Clear, keep their memory for the next entry.
     std::vector<Group> sections_;
+    size_t sectionCount_ = 0;
     std::vector<Group> includes_;
+    size_t includeCount_ = 0;
     std::string filename_;
     // Held by the top dictionary: every dictionary below it, reused.
     std::vector<std::unique_ptr<CompactDictionary>> pool_;

@@ -2,6 +2,7 @@
 #define KIDNEY_CYCLE_ENTRY_TEMPLATE_MODEL_H
 
 #include <memory>
+#include <vector>
 
 namespace ctemplate {
 class TemplateDictionary;
@@ -40,6 +41,9 @@ private:
     void FillInto(const CycleEntry& entry, Dictionary* dictionary);
 
     std::shared_ptr<DisplayContext> displayContext_;
+    // The participants of the entry being filled, in exchange order; kept
+    // between entries for its memory.
+    std::vector<int> order_;
 };
 
 #endif

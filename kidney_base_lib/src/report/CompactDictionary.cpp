@@ -27,8 +27,8 @@ CompactDictionary::~CompactDictionary() = default;
 
 void CompactDictionary::Clear() {
     valueCount_ = 0;
-    sections_.clear();
-    includes_.clear();
+    sectionCount_ = 0;
+    includeCount_ = 0;
     filename_.clear();
     used_ = 0;
 }
@@ -74,38 +74,37 @@ void CompactDictionary::SetValueAndShowSection(const ctemplate::TemplateString& 
     AddSectionDictionary(section)->SetValue(variable, value);
 }
 
-CompactDictionary::Group* CompactDictionary::Find(std::vector<Group>& groups, const ctemplate::TemplateString& name) {
-    for (auto& group : groups) {
-        if (group.name == name) return &group;
+const CompactDictionary::Group* CompactDictionary::Find(const std::vector<Group>& groups, size_t count,
+                                                        const ctemplate::TemplateString& name) {
+    for (size_t i = 0; i < count; ++i) {
+        if (groups[i].name == name) return &groups[i];
     }
     return nullptr;
 }
 
-const CompactDictionary::Group* CompactDictionary::Find(const std::vector<Group>& groups,
-                                                        const ctemplate::TemplateString& name) {
-    for (const auto& group : groups) {
-        if (group.name == name) return &group;
+CompactDictionary::Group* CompactDictionary::FindOrAdd(std::vector<Group>& groups, size_t& count,
+                                                       const ctemplate::TemplateString& name) {
+    for (size_t i = 0; i < count; ++i) {
+        if (groups[i].name == name) return &groups[i];
     }
-    return nullptr;
+    if (count == groups.size()) {
+        groups.push_back({name, {}});
+    } else {
+        groups[count].name = name;
+        groups[count].members.clear();
+    }
+    return &groups[count++];
 }
 
 CompactDictionary* CompactDictionary::AddSectionDictionary(const ctemplate::TemplateString& section) {
-    Group* group = Find(sections_, section);
-    if (!group) {
-        sections_.push_back({section, {}});
-        group = &sections_.back();
-    }
+    Group* group = FindOrAdd(sections_, sectionCount_, section);
     CompactDictionary* child = NewChild(this);
     group->members.push_back(child);
     return child;
 }
 
 CompactDictionary* CompactDictionary::AddIncludeDictionary(const ctemplate::TemplateString& include) {
-    Group* group = Find(includes_, include);
-    if (!group) {
-        includes_.push_back({include, {}});
-        group = &includes_.back();
-    }
+    Group* group = FindOrAdd(includes_, includeCount_, include);
     CompactDictionary* child = NewChild(nullptr);
     group->members.push_back(child);
     return child;
@@ -117,14 +116,14 @@ void CompactDictionary::SetFilename(const ctemplate::TemplateString& filename) {
 
 const CompactDictionary::Group* CompactDictionary::FindSection(const ctemplate::TemplateString& name) const {
     for (const CompactDictionary* d = this; d; d = d->parent_) {
-        if (const Group* group = Find(d->sections_, name)) return group;
+        if (const Group* group = Find(d->sections_, d->sectionCount_, name)) return group;
     }
     return nullptr;
 }
 
 const CompactDictionary::Group* CompactDictionary::FindInclude(const ctemplate::TemplateString& name) const {
     for (const CompactDictionary* d = this; d; d = d->parent_) {
-        if (const Group* group = Find(d->includes_, name)) return group;
+        if (const Group* group = Find(d->includes_, d->includeCount_, name)) return group;
     }
     return nullptr;
 }
@@ -180,14 +179,16 @@ void CompactDictionary::DumpToString(std::string* out, int level) const {
         *out += indent + std::string(values_[i].first.data(), values_[i].first.size()) + ": >" + values_[i].second +
                 "<\n";
     }
-    for (const auto& group : sections_) {
+    for (size_t g = 0; g < sectionCount_; ++g) {
+        const Group& group = sections_[g];
         for (const auto* member : group.members) {
             *out += indent + "section " + std::string(group.name.data(), group.name.size()) + " {\n";
             member->DumpToString(out, level + ctemplate::kIndent);
             *out += indent + "}\n";
         }
     }
-    for (const auto& group : includes_) {
+    for (size_t g = 0; g < includeCount_; ++g) {
+        const Group& group = includes_[g];
         for (const auto* member : group.members) {
             *out += indent + "include " + std::string(group.name.data(), group.name.size()) + " (" +
                     member->filename_ + ") {\n";

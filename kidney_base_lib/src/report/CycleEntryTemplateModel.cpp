@@ -3,6 +3,7 @@
 #include <ctemplate/template.h>
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,8 @@ void CycleEntryTemplateModel::FillInto(const CycleEntry& entry, Dictionary* dict
         }
     }
 
-    std::vector<int> order;
+    std::vector<int>& order = order_;
+    order.clear();
     entry.Participants().ToList(order);
     if (order.empty()) {
         KLOG(ERROR) << "Empty cycle entry";
@@ -109,14 +111,20 @@ void CycleEntryTemplateModel::FillInto(const CycleEntry& entry, Dictionary* dict
         const bool altruisticRow = chain && donor == altruisticDonor;
         auto* pair = dictionary->AddSectionDictionary(kPairs);
         if (!altruisticRow) {
-            pair->SetValueAndShowSection(kP, std::to_string(External(patients, a)), kPatient);
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, External(patients, a)).ptr;
+            pair->SetValueAndShowSection(kP, ctemplate::TemplateString(digits, static_cast<size_t>(end - digits)),
+                                         kPatient);
         }
         pair->SetIntValue(kD, External(donors, donor));
         if (altruisticRow) {
             pair->SetValueAndShowSection(kA, "true", kAltru);
         }
         if (backArcsShown && entry.BackArcExists(a, b)) {
-            pair->SetValueAndShowSection(kB, std::to_string(entry.BackArcId(a, b)), kBack);
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, entry.BackArcId(a, b)).ptr;
+            pair->SetValueAndShowSection(kB, ctemplate::TemplateString(digits, static_cast<size_t>(end - digits)),
+                                         kBack);
         }
         pair->SetValue(kTb, NumbersUtils::DoubleToText(entry.GetTieBreaker(a, b), 6));
         pair->SetValue(kDif, NumbersUtils::DoubleToText(entry.GetAgeDifferencePoints(a, b), 17));
