@@ -129,8 +129,7 @@ void CoinKidneyModel::BuildMatrix() {
         }
     }
     for (int j = 0; j < extraRows; ++j) {
-        room += static_cast<std::size_t>(
-            std::count_if(extraValues[j], extraValues[j] + numberOfColumns, [](double v) { return v != 0.0; }));
+        room += static_cast<std::size_t>(std::max(0, extra[j]->NumNonZeros()));
     }
     std::vector<CoinBigIndex> starts;
     std::vector<int> indices;

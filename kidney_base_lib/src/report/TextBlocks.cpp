@@ -63,32 +63,24 @@ size_t TextBlocks::Size() const {
 
 void TextBlocks::AppendTo(std::string& output) {
     output.reserve(output.size() + Size());
-    MoveTo(output);
-}
-
-void TextBlocks::MoveTo(std::string& output) {
-    for (auto& piece : pieces_) {
-        if (piece.filling) {
-            piece.filling->MoveTo(output);
-            piece.filling.reset();
-        } else {
-            output += piece.text;
-            std::string().swap(piece.text);
-        }
-    }
-    pieces_.clear();
-    size_ = 0;
+    Drain([&](const std::string& text) { output += text; }, [](int) {});
 }
 
 void TextBlocks::WriteTo(std::ostream& out, const std::function<void(int mark)>& atPlace) {
+    Drain([&](const std::string& text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
+          atPlace);
+}
+
+void TextBlocks::Drain(const std::function<void(const std::string& text)>& write,
+                       const std::function<void(int mark)>& atPlace) {
     for (auto& piece : pieces_) {
         if (piece.filling) {
-            piece.filling->WriteTo(out, atPlace);
+            piece.filling->Drain(write, atPlace);
             piece.filling.reset();
         } else if (piece.mark >= 0) {
             atPlace(piece.mark);
         } else {
-            out.write(piece.text.data(), static_cast<std::streamsize>(piece.text.size()));
+            write(piece.text);
             std::string().swap(piece.text);
         }
     }
