@@ -54,10 +54,12 @@ public:
     // within reach of the relaxation's bound (see SolveReduced); fewer are
     // solved whole.  `nearest` sets how many columns of least reduced cost
     // the first reduced solve takes (0: twenty per row, at least a fiftieth
-    // of the columns).
-    void SetReductionThreshold(int columns, int nearest = 0) {
+    // of the columns); without `firstSolve` that solve is skipped, and the
+    // proof starts from the previous criterion's solution.
+    void SetReductionThreshold(int columns, int nearest = 0, bool firstSolve = true) {
         reductionThreshold_ = columns;
         nearestColumns_ = nearest;
+        firstSolve_ = firstSolve;
     }
     static constexpr int kDefaultReductionThreshold = 50000;
 
@@ -96,6 +98,7 @@ private:
     double secondsLimit_ = -1.0;
     int reductionThreshold_ = kDefaultReductionThreshold;
     int nearestColumns_ = 0;
+    bool firstSolve_ = true;
 };
 
 #endif

@@ -1,9 +1,11 @@
 #ifndef KIDNEY_SIFTED_RELAXATION_H
 #define KIDNEY_SIFTED_RELAXATION_H
 
+#include <memory>
 #include <vector>
 
 class CoinPackedMatrix;
+class OsiClpSolverInterface;
 
 // The linear relaxation of a 0/1 programme with far more columns than rows
 // (millions of cycles over a thousand rows), solved by sifting: Clp solves
@@ -22,12 +24,18 @@ class CoinPackedMatrix;
 // Duals whose sign meets an infinite bound are taken as 0, so the bound is
 // always finite.  A column is a candidate to enter only with an upper bound
 // above 0: an upper bound of 0 leaves a column out.  Column lower bounds are 0.
+//
+// Tighten leaves out columns and adds cutting planes, valid for every
+// integral x (0/1 columns, or integers up to their bounds) of at least a
+// given value: the rows A then include the cuts, and the statement above
+// holds for every such x that meets the original rows.
 class SiftedRelaxation {
 public:
     // Maximises objective.x.  The matrix is column ordered; every pointer
     // holds one value per column or row of it and must outlive the object.
     SiftedRelaxation(const CoinPackedMatrix& matrix, const double* objective, const double* columnUpper,
                      const double* rowLower, const double* rowUpper);
+    ~SiftedRelaxation();
     SiftedRelaxation(const SiftedRelaxation&) = delete;
     SiftedRelaxation& operator=(const SiftedRelaxation&) = delete;
 
@@ -36,6 +44,18 @@ public:
     // could not solve it; the answers below then hold nothing.
     bool Solve(const std::vector<int>& start);
 
+    // After a successful Solve, for a proof that no integral solution
+    // reaches `goal`: the columns whose reduced cost puts them out of reach
+    // of `goal` are left out (upper bound 0), then rounds of Gomory
+    // mixed-integer cuts, each read off the optimal basis and extended to
+    // every column, are added and the relaxation sifted again, leaving out
+    // more columns after each, until the bound falls below `goal`, stops
+    // falling, or `rounds` rounds are done.  From then on the bound and the
+    // reduced costs hold for every integral solution of value `goal` or
+    // more (those of lower value may be cut off); they are those of the
+    // last relaxation that solved.  Answers the number of cuts added.
+    int Tighten(double goal, int rounds);
+
     double Bound() const { return bound_; }
     const std::vector<double>& ReducedCosts() const { return reducedCosts_; }
     // Rounds of sifting and columns in the last working set, for the log.
@@ -43,18 +63,61 @@ public:
     int WorkingColumns() const { return static_cast<int>(working_.size()); }
     // The columns of the last working set.
     const std::vector<int>& Working() const { return working_; }
+    int Cuts() const { return static_cast<int>(cuts_.size()); }
+    // The columns' upper bounds: the caller's, 0 where Tighten left a
+    // column out.
+    const std::vector<double>& ColumnUpper() const { return columnUpper_; }
 
 private:
-    // d = c - y.A over every column, and the bound, for the duals y.
+    // A cut: value . x >= lower over the columns `index` (ascending).
+    struct Cut {
+        std::vector<int> index;
+        std::vector<double> value;
+        double lower = 0.0;
+        // The value for column j (0 when j is not listed).
+        double At(int j) const;
+    };
+
+    // d = c - y.A over every column (the cuts included), and the bound, for
+    // the duals y (rows, then cuts).
     void Price(const std::vector<double>& duals);
+    // Adds the columns to the working LP (loading it on the first call).
+    void AddColumns(const std::vector<int>& added);
+    // Solves the working LP and prices until no column enters; false when
+    // Clp gives no answer.  `cold` runs Clp's initial solve, `dual` the dual
+    // simplex first (after rows were added).
+    bool Sift(bool cold, bool dual);
+    // The candidates to enter after pricing: the most attractive allowed
+    // columns, ascending.
+    std::vector<int> Candidates() const;
+    // The duals of the working LP (rows, then cuts), sign-checked.
+    void ReadDuals();
+    // Cuts read off the working LP's optimal basis.
+    std::vector<Cut> GomoryCuts(int most);
+    // dense[j] += sum over rows and cuts of multiplier_i A_ij for every column.
+    void Combine(const std::vector<double>& multiplier, std::vector<double>& dense) const;
+    double RowLower(int i) const;
+    // Leaves out the columns out of reach of `goal`; answers how many are
+    // left in.
+    int Restrict(double goal);
+    double RowUpper(int i) const;
 
     const CoinPackedMatrix& matrix_;
     const double* objective_;
-    const double* columnUpper_;
+    // The caller's, then 0 for the columns Tighten leaves out.
+    std::vector<double> columnUpper_;
     const double* rowLower_;
     const double* rowUpper_;
+    std::unique_ptr<OsiClpSolverInterface> lp_;
+    bool loaded_ = false;
     std::vector<int> working_;
+    std::vector<char> inWorking_;
+    std::vector<Cut> cuts_;
+    std::vector<double> duals_;
     std::vector<double> reducedCosts_;
+    // Rows whose every coefficient (over columns that may be above 0) and
+    // finite bound are integers: their slack is integral.
+    std::vector<char> integralRow_;
     double bound_ = 0.0;
     int rounds_ = 0;
 };

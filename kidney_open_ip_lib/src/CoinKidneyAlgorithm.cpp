@@ -39,6 +39,9 @@ constexpr double kFeasibilityTolerance = 1e-7;
 // bound: the solver's tolerances must never cost a column a better
 // solution needs.
 constexpr double kReductionMargin = 1e-6;
+// Rounds of cuts that tighten the relaxation before a proof over many
+// columns.
+constexpr int kCutRounds = 10;
 
 std::string Number(double value) {
     char text[32];
@@ -331,10 +334,19 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     //      is possible (v >= t - 1 for an integral objective).
     //   3. Otherwise a solve over R(best + step), which holds every solution
     //      better than the best found, from the best, is exact.
-    const double bound = relaxation.Bound();
+    //   Before steps 2 and 3, when a solution is known, cuts tighten the
+    //   relaxation for the solutions better than it (see
+    //   SiftedRelaxation::Tighten): the bound then holds for those only,
+    //   which is all the steps ask, and often proves the best optimal.
+    double bound = relaxation.Bound();
+    // `margin` widens the reach of the reduced costs; an integral objective's
+    // values are compared exactly (solutions are rounded to 0/1), others
+    // within the margin.
     const double margin = kReductionMargin * std::max(1.0, std::fabs(bound));
     const double step = integral ? 1.0 : 0.0;
-    const double top = integral ? std::floor(bound + 1e-6) : bound - margin;
+    const double tolerance = integral ? 1e-9 * std::max(1.0, std::fabs(bound)) : margin;
+    const auto highest = [&]() { return integral ? std::floor(bound + 1e-6) : bound - margin; };
+    double top = highest();
     const std::vector<double>& reducedCost = relaxation.ReducedCosts();
     std::vector<double> best = start;
     double bestValue = startValue;
@@ -346,8 +358,9 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
         for (int j = 0; j < static_cast<int>(best.size()); ++j) taken[j] = best[j] > 0.0;
         for (int j : extra) taken[j] = 1;
         std::vector<int> columns;
+        const std::vector<double>& possible = relaxation.ColumnUpper();
         for (int j : kept) {
-            if (taken[j] || -reducedCost[j] <= bound - target + margin) columns.push_back(j);
+            if (taken[j] || (possible[j] > 0.0 && -reducedCost[j] <= bound - target + margin)) columns.push_back(j);
         }
         return columns;
     };
@@ -358,7 +371,9 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
         // Any solution found meets every row: the columns left out are 0.
         if (cbc->bestSolution()) {
             double value = 0.0;
-            for (int i = 0; i < cbc->getNumCols(); ++i) value += objective[columns_[i]] * cbc->bestSolution()[i];
+            for (int i = 0; i < cbc->getNumCols(); ++i) {
+                value += objective[columns_[i]] * std::round(cbc->bestSolution()[i]);
+            }
             if (best.empty() || value > bestValue) {
                 best.assign(all, 0.0);
                 for (int i = 0; i < cbc->getNumCols(); ++i) best[columns_[i]] = cbc->bestSolution()[i];
@@ -388,22 +403,41 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     // cut short (measured: the full search over 32,000 columns ran for over
     // a quarter of an hour without closing a gap of 1.5, where the next
     // step took seconds).
-    auto cbc = solve(nearest, start, "the relaxation's columns and those nearest to it", false);
-    if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= top - margin)) {
-        return cbc;
+    std::unique_ptr<CbcModel> cbc;
+    if (firstSolve_) {
+        cbc = solve(nearest, start, "the relaxation's columns and those nearest to it", false);
+        if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= top - tolerance)) {
+            return cbc;
+        }
+    }
+    // True when the bound proves the best found optimal.
+    const auto tighten = [&]() {
+        if (!std::isfinite(bestValue) || top < bestValue + step - tolerance) return top <= bestValue + tolerance;
+        const double before = bound;
+        if (relaxation.Tighten(bestValue + step - margin, kCutRounds) > 0) {
+            bound = relaxation.Bound();
+            top = highest();
+            KLOG(DEBUG) << relaxation.Cuts() << " cuts: relaxation bound " << before << " -> " << bound;
+        }
+        return top <= bestValue + tolerance;
+    };
+    const char* const proven = "the best found, which the bound proves optimal";
+    if (tighten()) {
+        return solve(within(bestValue + step, {}), best, proven, true);
     }
 
     const double target = std::min(top, bound - nearestGap);
     std::vector<int> columns = within(target, startColumns);
     cbc = solve(columns, start, "every solution that reaches the target", true);
-    if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= target - step - margin)) {
+    if (cbc->isSecondsLimitReached() || (cbc->isProvenOptimal() && bestValue >= target - step - tolerance)) {
         return cbc;
     }
     if (!std::isfinite(bestValue)) {
         return nullptr;
     }
+    const bool optimal = tighten();
     columns = within(bestValue + step, {});
-    return solve(columns, best, "every solution better than the best found", true);
+    return solve(columns, best, optimal ? proven : "every solution better than the best found", true);
 }
 
 void CoinKidneyAlgorithm::Run() {

@@ -17,163 +17,450 @@ constexpr double kPricingTolerance = 1e-7;
 constexpr double kInfinite = 1e30;
 // Sifting stops here, with the bound of the last duals (still a bound).
 constexpr int kMostRounds = 500;
+// Gomory cuts are read off rows whose basic column lies this far from 0 and
+// 1 at least, and kept when their right-hand side's fraction is this far
+// from an integer.
+constexpr double kFractional = 0.02;
+// A cut is kept only when the relaxation's solution misses it by this much.
+constexpr double kViolation = 1e-3;
+// A cut with a coefficient beyond this is numerically unsafe: dropped.
+constexpr double kLargestCoefficient = 1e5;
+// Cuts per round of Tighten.
+constexpr int kCutsPerRound = 20;
+// Rounds that lower the bound by less than this in a row end Tighten.
+constexpr double kLeastProgress = 1e-3;
+constexpr int kMostStalledRounds = 3;
+
+// The Gomory mixed-integer function: the coefficient in the cut
+// sum G(a_v) v >= 1 of a non-negative variable v whose coefficient is a in
+// an equation with right-hand side of fraction f0.
+double Gomory(double a, double f0, bool integral) {
+    if (integral) {
+        const double f = a - std::floor(a);
+        return f <= f0 ? f / f0 : (1.0 - f) / (1.0 - f0);
+    }
+    return a >= 0.0 ? a / f0 : -a / (1.0 - f0);
+}
+
+bool IsIntegral(double value) { return value == std::floor(value); }
 
 }  // namespace
 
+double SiftedRelaxation::Cut::At(int j) const {
+    const auto found = std::lower_bound(index.begin(), index.end(), j);
+    return found != index.end() && *found == j ? value[found - index.begin()] : 0.0;
+}
+
 SiftedRelaxation::SiftedRelaxation(const CoinPackedMatrix& matrix, const double* objective,
                                    const double* columnUpper, const double* rowLower, const double* rowUpper)
-    : matrix_(matrix), objective_(objective), columnUpper_(columnUpper), rowLower_(rowLower), rowUpper_(rowUpper) {}
+    : matrix_(matrix),
+      objective_(objective),
+      columnUpper_(columnUpper, columnUpper + matrix.getNumCols()),
+      rowLower_(rowLower),
+      rowUpper_(rowUpper) {}
 
-void SiftedRelaxation::Price(const std::vector<double>& duals) {
+SiftedRelaxation::~SiftedRelaxation() = default;
+
+double SiftedRelaxation::RowLower(int i) const {
+    const int rows = matrix_.getNumRows();
+    return i < rows ? rowLower_[i] : cuts_[i - rows].lower;
+}
+
+double SiftedRelaxation::RowUpper(int i) const {
+    const int rows = matrix_.getNumRows();
+    return i < rows ? rowUpper_[i] : kInfinite;
+}
+
+void SiftedRelaxation::Combine(const std::vector<double>& multiplier, std::vector<double>& dense) const {
     const int columns = matrix_.getNumCols();
     const int rows = matrix_.getNumRows();
     const CoinBigIndex* starts = matrix_.getVectorStarts();
     const int* lengths = matrix_.getVectorLengths();
     const int* indices = matrix_.getIndices();
     const double* elements = matrix_.getElements();
-    reducedCosts_.resize(columns);
-    double bound = 0.0;
-    for (int i = 0; i < rows; ++i) {
-        if (duals[i] > 0.0) {
-            bound += duals[i] * rowUpper_[i];
-        } else if (duals[i] < 0.0) {
-            bound += duals[i] * rowLower_[i];
-        }
-    }
     for (int j = 0; j < columns; ++j) {
-        double d = objective_[j];
+        double sum = dense[j];
         const CoinBigIndex end = starts[j] + lengths[j];
         for (CoinBigIndex k = starts[j]; k < end; ++k) {
-            d -= duals[indices[k]] * elements[k];
+            sum += multiplier[indices[k]] * elements[k];
         }
-        reducedCosts_[j] = d;
-        if (d > 0.0) {
-            bound += d * columnUpper_[j];
+        dense[j] = sum;
+    }
+    for (std::size_t c = 0; c < cuts_.size(); ++c) {
+        const double y = multiplier[rows + c];
+        if (y == 0.0) continue;
+        const Cut& cut = cuts_[c];
+        for (std::size_t k = 0; k < cut.index.size(); ++k) {
+            dense[cut.index[k]] += y * cut.value[k];
+        }
+    }
+}
+
+void SiftedRelaxation::Price(const std::vector<double>& duals) {
+    const int columns = matrix_.getNumCols();
+    const int rowsAndCuts = matrix_.getNumRows() + static_cast<int>(cuts_.size());
+    double bound = 0.0;
+    for (int i = 0; i < rowsAndCuts; ++i) {
+        if (duals[i] > 0.0) {
+            bound += duals[i] * RowUpper(i);
+        } else if (duals[i] < 0.0) {
+            bound += duals[i] * RowLower(i);
+        }
+    }
+    std::vector<double> minus(duals.size());
+    for (std::size_t i = 0; i < duals.size(); ++i) minus[i] = -duals[i];
+    reducedCosts_.assign(objective_, objective_ + columns);
+    Combine(minus, reducedCosts_);
+    for (int j = 0; j < columns; ++j) {
+        if (reducedCosts_[j] > 0.0) {
+            bound += reducedCosts_[j] * columnUpper_[j];
         }
     }
     bound_ = bound;
 }
 
-bool SiftedRelaxation::Solve(const std::vector<int>& start) {
+std::vector<int> SiftedRelaxation::Candidates() const {
     const int columns = matrix_.getNumCols();
-    const int rows = matrix_.getNumRows();
-    const int roundSize = std::max(50, rows);
-    std::vector<char> working(columns, 0);
-    working_.clear();
-    rounds_ = 0;
-    const auto allowed = [&](int j) { return j >= 0 && j < columns && columnUpper_[j] > 0.0 && !working[j]; };
-    for (int j : start) {
-        if (allowed(j)) {
-            working[j] = 1;
-            working_.push_back(j);
+    const int roundSize = std::max(50, matrix_.getNumRows());
+    std::vector<int> candidates;
+    for (int j = 0; j < columns; ++j) {
+        if (reducedCosts_[j] > kPricingTolerance && columnUpper_[j] > 0.0 && !inWorking_[j]) {
+            candidates.push_back(j);
         }
     }
+    if (static_cast<int>(candidates.size()) > roundSize) {
+        std::nth_element(candidates.begin(), candidates.begin() + roundSize, candidates.end(),
+                         [&](int a, int b) { return reducedCosts_[a] > reducedCosts_[b]; });
+        candidates.resize(roundSize);
+    }
+    std::sort(candidates.begin(), candidates.end());
+    return candidates;
+}
 
-    // The first candidates price against duals of 0: the best objectives.
-    std::vector<double> duals(rows, 0.0);
-    std::vector<int> candidates;
-    const auto chooseCandidates = [&]() {
-        Price(duals);
-        candidates.clear();
-        for (int j = 0; j < columns; ++j) {
-            if (reducedCosts_[j] > kPricingTolerance && allowed(j)) candidates.push_back(j);
-        }
-        if (static_cast<int>(candidates.size()) > roundSize) {
-            std::nth_element(candidates.begin(), candidates.begin() + roundSize, candidates.end(),
-                             [&](int a, int b) { return reducedCosts_[a] > reducedCosts_[b]; });
-            candidates.resize(roundSize);
-        }
-        std::sort(candidates.begin(), candidates.end());
-    };
-    chooseCandidates();
-
-    OsiClpSolverInterface lp;
-    lp.messageHandler()->setLogLevel(0);
-    lp.setHintParam(OsiDoDualInResolve, false, OsiHintDo);
-    bool loaded = false;
-    std::vector<CoinBigIndex> starts;
+void SiftedRelaxation::AddColumns(const std::vector<int>& added) {
+    const int rows = matrix_.getNumRows();
+    std::vector<CoinBigIndex> starts(1, 0);
     std::vector<int> indices;
-    std::vector<double> elements, lower, upper, objective;
-    const auto addColumns = [&](const std::vector<int>& added) {
-        starts.assign(1, 0);
-        indices.clear();
-        elements.clear();
-        lower.assign(added.size(), 0.0);
-        upper.clear();
-        objective.clear();
-        for (int j : added) {
-            const CoinShallowPackedVector column = matrix_.getVector(j);
-            indices.insert(indices.end(), column.getIndices(), column.getIndices() + column.getNumElements());
-            elements.insert(elements.end(), column.getElements(), column.getElements() + column.getNumElements());
-            starts.push_back(static_cast<CoinBigIndex>(indices.size()));
-            upper.push_back(columnUpper_[j]);
-            objective.push_back(objective_[j]);
+    std::vector<double> elements, lower(added.size(), 0.0), upper, objective;
+    for (int j : added) {
+        const CoinShallowPackedVector column = matrix_.getVector(j);
+        indices.insert(indices.end(), column.getIndices(), column.getIndices() + column.getNumElements());
+        elements.insert(elements.end(), column.getElements(), column.getElements() + column.getNumElements());
+        for (std::size_t c = 0; c < cuts_.size(); ++c) {
+            const double value = cuts_[c].At(j);
+            if (value != 0.0) {
+                indices.push_back(rows + static_cast<int>(c));
+                elements.push_back(value);
+            }
         }
-        if (!loaded) {
-            CoinPackedMatrix part(true, rows, static_cast<int>(added.size()), static_cast<CoinBigIndex>(indices.size()),
-                                  elements.data(), indices.data(), starts.data(), nullptr);
-            lp.loadProblem(part, lower.data(), upper.data(), objective.data(), rowLower_, rowUpper_);
-            lp.setObjSense(-1.0);
-            loaded = true;
-        } else {
-            lp.addCols(static_cast<int>(added.size()), starts.data(), indices.data(), elements.data(), lower.data(),
-                       upper.data(), objective.data());
-        }
-    };
+        starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+        upper.push_back(columnUpper_[j]);
+        objective.push_back(objective_[j]);
+        inWorking_[j] = 1;
+        working_.push_back(j);
+    }
+    if (!loaded_) {
+        // Only Solve loads the LP, before any cut.
+        CoinPackedMatrix part(true, rows, static_cast<int>(added.size()), static_cast<CoinBigIndex>(indices.size()),
+                              elements.data(), indices.data(), starts.data(), nullptr);
+        lp_->loadProblem(part, lower.data(), upper.data(), objective.data(), rowLower_, rowUpper_);
+        lp_->setObjSense(-1.0);
+        loaded_ = true;
+    } else {
+        lp_->addCols(static_cast<int>(added.size()), starts.data(), indices.data(), elements.data(), lower.data(),
+                     upper.data(), objective.data());
+    }
+}
 
-    for (;;) {
-        std::vector<int> added;
-        for (int j : candidates) {
-            working[j] = 1;
-            working_.push_back(j);
-        }
-        added.swap(candidates);
-        if (!loaded) {
-            added = working_;
-        }
-        if (added.empty() && loaded) break;
-        if (!added.empty()) addColumns(added);
-        if (!loaded) return false;   // nothing to solve over: no column at all
+void SiftedRelaxation::ReadDuals() {
+    const int rowsAndCuts = matrix_.getNumRows() + static_cast<int>(cuts_.size());
+    const double* price = lp_->getRowPrice();
+    duals_.assign(rowsAndCuts, 0.0);
+    for (int i = 0; i < rowsAndCuts; ++i) {
+        double y = price[i];
+        if ((y > 0.0 && RowUpper(i) >= kInfinite) || (y < 0.0 && RowLower(i) <= -kInfinite)) y = 0.0;
+        duals_[i] = y;
+    }
+}
+
+bool SiftedRelaxation::Sift(bool cold, bool dual) {
+    const int columns = matrix_.getNumCols();
+    for (int round = 0;; ++round) {
         {
             StdoutSilencer quiet;
-            if (rounds_ == 0) {
-                lp.initialSolve();
+            if (cold && round == 0) {
+                lp_->initialSolve();
             } else {
-                lp.resolve();
+                lp_->setHintParam(OsiDoDualInResolve, dual && round == 0, OsiHintDo);
+                lp_->resolve();
             }
         }
         ++rounds_;
-        if (!lp.isProvenOptimal()) {
-            if (!lp.isProvenPrimalInfeasible() && !lp.isAbandoned()) {
+        if (!lp_->isProvenOptimal()) {
+            if (!lp_->isProvenPrimalInfeasible() && !lp_->isAbandoned()) {
                 KLOG(DEBUG) << "Sifted relaxation: Clp ended without an answer after round " << rounds_;
                 return false;
             }
             // The working columns cannot meet the rows: take every column.
-            candidates.clear();
+            std::vector<int> others;
             for (int j = 0; j < columns; ++j) {
-                if (allowed(j)) candidates.push_back(j);
+                if (columnUpper_[j] > 0.0 && !inWorking_[j]) others.push_back(j);
             }
-            if (candidates.empty()) return false;
+            if (others.empty()) return false;
             KLOG(DEBUG) << "Sifted relaxation infeasible over " << working_.size() << " columns: adding all "
-                        << candidates.size() << " others";
+                        << others.size() << " others";
+            AddColumns(others);
             continue;
         }
-        const double* price = lp.getRowPrice();
-        for (int i = 0; i < rows; ++i) {
-            double y = price[i];
-            if ((y > 0.0 && rowUpper_[i] >= kInfinite) || (y < 0.0 && rowLower_[i] <= -kInfinite)) y = 0.0;
-            duals[i] = y;
-        }
-        if (rounds_ >= kMostRounds) {
-            Price(duals);
-            KLOG(DEBUG) << "Sifted relaxation stopped after " << rounds_ << " rounds";
+        ReadDuals();
+        Price(duals_);
+        if (round + 1 >= kMostRounds) {
+            KLOG(DEBUG) << "Sifted relaxation stopped after " << round + 1 << " rounds";
             break;
         }
-        chooseCandidates();
+        const std::vector<int> candidates = Candidates();
         if (candidates.empty()) break;
+        AddColumns(candidates);
     }
     KLOG(DEBUG) << "Sifted relaxation: " << rounds_ << " rounds, " << working_.size() << " of " << columns
-                << " columns, value " << lp.getObjValue() << ", bound " << bound_;
+                << " columns, " << cuts_.size() << " cuts, value " << lp_->getObjValue() << ", bound " << bound_;
     return std::isfinite(bound_);
 }
 
+bool SiftedRelaxation::Solve(const std::vector<int>& start) {
+    const int columns = matrix_.getNumCols();
+    const int rows = matrix_.getNumRows();
+    inWorking_.assign(columns, 0);
+    working_.clear();
+    cuts_.clear();
+    rounds_ = 0;
+    lp_ = std::make_unique<OsiClpSolverInterface>();
+    lp_->messageHandler()->setLogLevel(0);
+    loaded_ = false;
+    std::vector<int> first;
+    for (int j : start) {
+        if (j >= 0 && j < columns && columnUpper_[j] > 0.0 && !inWorking_[j]) {
+            inWorking_[j] = 1;
+            first.push_back(j);
+        }
+    }
+    // The first candidates price against duals of 0: the best objectives.
+    duals_.assign(rows, 0.0);
+    Price(duals_);
+    for (int j : Candidates()) {
+        inWorking_[j] = 1;
+        first.push_back(j);
+    }
+    if (first.empty()) return false;  // nothing to solve over: no column at all
+    std::fill(inWorking_.begin(), inWorking_.end(), 0);
+    AddColumns(first);
+    return Sift(true, false);
+}
+
+std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
+    const int columns = matrix_.getNumCols();
+    const int rows = matrix_.getNumRows();
+    const int rowsAndCuts = rows + static_cast<int>(cuts_.size());
+    const int lpColumns = static_cast<int>(working_.size());
+    if (integralRow_.empty()) {
+        integralRow_.assign(rows, 1);
+        const CoinBigIndex* starts = matrix_.getVectorStarts();
+        const int* lengths = matrix_.getVectorLengths();
+        const int* indices = matrix_.getIndices();
+        const double* elements = matrix_.getElements();
+        for (int j = 0; j < columns; ++j) {
+            if (columnUpper_[j] <= 0.0) continue;
+            for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
+                if (!IsIntegral(elements[k])) integralRow_[indices[k]] = 0;
+            }
+        }
+    }
+    const double* solution = lp_->getColSolution();
+    std::vector<double> activity(lp_->getRowActivity(), lp_->getRowActivity() + rowsAndCuts);
+    std::vector<double> value(columns, 0.0);
+    std::vector<char> complemented(columns, 0);
+    for (int p = 0; p < lpColumns; ++p) {
+        const int j = working_[p];
+        value[j] = solution[p];
+        complemented[j] = solution[p] > 0.5 * columnUpper_[j];
+    }
+
+    std::vector<int> basics(rowsAndCuts);
+    lp_->enableFactorization();
+    lp_->getBasics(basics.data());
+    std::vector<std::pair<double, int>> fractional;
+    // The basis rows of the most fractional basic columns, and of basic
+    // rows with an integral slack whose activity is fractional.
+    for (int r = 0; r < rowsAndCuts; ++r) {
+        double x;
+        if (basics[r] < lpColumns) {
+            x = solution[basics[r]];
+        } else {
+            const int i = basics[r] - lpColumns;
+            if (i >= rows || !integralRow_[i]) continue;
+            x = activity[i];
+        }
+        const double f = x - std::floor(x);
+        if (f >= kFractional && f <= 1.0 - kFractional) fractional.emplace_back(std::fabs(f - 0.5), r);
+    }
+    std::sort(fractional.begin(), fractional.end());
+    if (static_cast<int>(fractional.size()) > most) fractional.resize(most);
+    std::vector<std::vector<double>> multipliers;
+    std::vector<int> basicColumn;
+    for (const auto& row : fractional) {
+        multipliers.emplace_back(rowsAndCuts);
+        lp_->getBInvRow(row.second, multipliers.back().data());
+        basicColumn.push_back(basics[row.second] < lpColumns ? working_[basics[row.second]] : -1);
+    }
+    lp_->disableFactorization();
+
+    std::vector<Cut> found;
+    std::vector<double> a(columns), wa(columns), w(rowsAndCuts);
+    for (std::size_t c = 0; c < multipliers.size(); ++c) {
+        std::vector<double>& u = multipliers[c];
+        // For any multipliers u and any x, sum_j (u.A_j) x_j = sum_i u_i r_i
+        // with r = A x.  Each row activity is written from the bound it is
+        // nearer to, r_i = L_i + s_i or U_i - s_i with s_i >= 0, and each
+        // column at its upper bound as x_j = U_j - xbar_j: an equation over
+        // non-negative variables, integral ones where the row's slack or
+        // the column is, from which the Gomory mixed-integer cut follows.
+        // It holds whatever u is; the basis only makes it cut the
+        // relaxation's solution off.
+        std::vector<char> atUpper(rowsAndCuts, 0);
+        for (int i = 0; i < rowsAndCuts; ++i) {
+            if (std::fabs(u[i]) < 1e-11) u[i] = 0.0;
+            const double lower = RowLower(i), upper = RowUpper(i);
+            const bool lowerFinite = lower > -kInfinite, upperFinite = upper < kInfinite;
+            if (!lowerFinite && !upperFinite) u[i] = 0.0;
+            atUpper[i] = upperFinite && (!lowerFinite || upper - activity[i] < activity[i] - lower);
+        }
+        std::fill(a.begin(), a.end(), 0.0);
+        Combine(u, a);
+        if (basicColumn[c] >= 0 && std::fabs(a[basicColumn[c]] - 1.0) > 1e-6) {
+            KLOG(DEBUG) << "Gomory cut skipped: its basic column's coefficient is " << a[basicColumn[c]];
+            continue;
+        }
+        double beta = 0.0;
+        for (int i = 0; i < rowsAndCuts; ++i) {
+            if (u[i] != 0.0) beta += u[i] * (atUpper[i] ? RowUpper(i) : RowLower(i));
+        }
+        for (int p = 0; p < lpColumns; ++p) {
+            const int j = working_[p];
+            if (complemented[j]) beta -= a[j] * columnUpper_[j];
+        }
+        const double f0 = beta - std::floor(beta);
+        if (f0 < kFractional || f0 > 1.0 - kFractional) continue;
+        double gamma = 1.0;
+        for (int i = 0; i < rowsAndCuts; ++i) {
+            const double bound = atUpper[i] ? RowUpper(i) : RowLower(i);
+            const bool integral = i < rows && integralRow_[i] && IsIntegral(bound);
+            // The slack's coefficient in the equation: -u_i from below, u_i
+            // from above.
+            const double g = u[i] == 0.0 ? 0.0 : Gomory(atUpper[i] ? u[i] : -u[i], f0, integral);
+            w[i] = atUpper[i] ? -g : g;
+            gamma += atUpper[i] ? -g * RowUpper(i) : g * RowLower(i);
+        }
+        std::fill(wa.begin(), wa.end(), 0.0);
+        Combine(w, wa);
+        Cut cut;
+        double largest = 0.0, lhs = 0.0;
+        for (int j = 0; j < columns; ++j) {
+            if (columnUpper_[j] <= 0.0) continue;
+            const bool integral = IsIntegral(columnUpper_[j]);
+            double alpha;
+            if (complemented[j]) {
+                const double g = Gomory(-a[j], f0, integral);
+                alpha = -g + wa[j];
+                gamma -= g * columnUpper_[j];
+            } else {
+                alpha = Gomory(a[j], f0, true) + wa[j];
+            }
+            if (std::fabs(alpha) <= 1e-12) {
+                // Dropping a positive coefficient of a >= row strengthens
+                // it: the right-hand side gives way instead.
+                if (alpha > 0.0) gamma -= alpha * columnUpper_[j];
+                continue;
+            }
+            cut.index.push_back(j);
+            cut.value.push_back(alpha);
+            largest = std::max(largest, std::fabs(alpha));
+            lhs += alpha * value[j];
+        }
+        if (largest > kLargestCoefficient || cut.index.empty()) continue;
+        // Rounding in the coefficients: a solution has at most as many
+        // columns above 0 as there are rows.
+        gamma -= 1e-7 * (1.0 + std::fabs(gamma)) + 1e-9 * rows * largest;
+        if (gamma - lhs < kViolation) continue;
+        cut.lower = gamma;
+        found.push_back(std::move(cut));
+    }
+    return found;
+}
+
+int SiftedRelaxation::Restrict(double goal) {
+    // Every solution of value goal or more has sum |d_j| x_j <= bound - goal
+    // over the negative reduced costs: a column beyond that is 0 in it.
+    const int columns = matrix_.getNumCols();
+    const double reach = bound_ - goal + 1e-9 * std::max(1.0, std::fabs(bound_));
+    int left = 0;
+    for (int j = 0; j < columns; ++j) {
+        if (columnUpper_[j] <= 0.0) continue;
+        if (-reducedCosts_[j] > reach) {
+            columnUpper_[j] = 0.0;
+        } else {
+            ++left;
+        }
+    }
+    for (std::size_t p = 0; p < working_.size(); ++p) {
+        if (columnUpper_[working_[p]] <= 0.0) lp_->setColUpper(static_cast<int>(p), 0.0);
+    }
+    return left;
+}
+
+int SiftedRelaxation::Tighten(double goal, int rounds) {
+    if (!lp_ || !lp_->isProvenOptimal()) return 0;
+    if (bound_ >= goal) Restrict(goal);
+    int added = 0;
+    int stalled = 0;
+    for (int round = 0; round < rounds && bound_ >= goal; ++round) {
+        std::vector<Cut> cuts = GomoryCuts(kCutsPerRound);
+        if (cuts.empty()) break;
+        const double before = bound_;
+        const std::vector<double> reducedBefore = reducedCosts_;
+        std::vector<int> lpIndex;
+        std::vector<double> lpValue;
+        for (Cut& cut : cuts) {
+            lpIndex.clear();
+            lpValue.clear();
+            for (std::size_t p = 0; p < working_.size(); ++p) {
+                const double value = cut.At(working_[p]);
+                if (value != 0.0) {
+                    lpIndex.push_back(static_cast<int>(p));
+                    lpValue.push_back(value);
+                }
+            }
+            lp_->addRow(static_cast<int>(lpIndex.size()), lpIndex.data(), lpValue.data(), cut.lower, COIN_DBL_MAX);
+            cuts_.push_back(std::move(cut));
+            ++added;
+        }
+        if (!Sift(false, true)) {
+            // The earlier bound and reduced costs still hold.
+            bound_ = before;
+            reducedCosts_ = reducedBefore;
+            lp_.reset();
+            break;
+        }
+        const int left = bound_ >= goal ? Restrict(goal) : 0;
+        KLOG(DEBUG) << "Cut round " << round + 1 << ": " << cuts.size() << " cuts, bound " << before << " -> "
+                    << bound_ << ", " << left << " columns within reach of " << goal;
+        if (bound_ > before) {
+            bound_ = before;
+            reducedCosts_ = reducedBefore;
+        }
+        // A degenerate relaxation often keeps its value for a round or two
+        // while the cuts move it to another optimal vertex.
+        stalled = bound_ > before - kLeastProgress ? stalled + 1 : 0;
+        if (stalled >= kMostStalledRounds) break;
+    }
+    return added;
+}

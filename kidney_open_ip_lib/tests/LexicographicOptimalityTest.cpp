@@ -43,6 +43,14 @@ public:
     ReducingCoinAlgorithm() { SetReductionThreshold(0, 5); }
 };
 
+// The same, without the first solve: the proofs start from the previous
+// criterion's solution, and cut the relaxation for every criterion that has
+// one.
+class CuttingCoinAlgorithm : public CoinKidneyAlgorithm {
+public:
+    CuttingCoinAlgorithm() { SetReductionThreshold(0, 5, false); }
+};
+
 template <class Algorithm>
 class CoinFactory : public IPModellerFactory {
 public:
@@ -59,9 +67,17 @@ std::shared_ptr<InputData> Parse(const std::string& pool) {
     return input;
 }
 
+// How the criteria are solved: over every column, through the reduction,
+// through the reduction with cuts for every criterion.
+enum class Route { kWhole, kReduced, kCut };
+
+std::string RouteName(Route route) {
+    return route == Route::kWhole ? "whole" : route == Route::kReduced ? "reduced" : "cut";
+}
+
 // Runs the default criteria on a pool and answers the run.
 std::unique_ptr<IPAlgorithm> RunCriteria(const std::shared_ptr<InputData>& input, int cycleLength, int chainLength,
-                                         bool reduce) {
+                                         Route route) {
     auto context = std::make_shared<AlgorithmContext>();
     context->SetMaxCycleSize(cycleLength);
     context->SetAltruisticChainLength(chainLength);
@@ -69,8 +85,10 @@ std::unique_ptr<IPAlgorithm> RunCriteria(const std::shared_ptr<InputData>& input
     auto holder = std::make_shared<DynamicIterationHolder>();
     holder->Load(std::make_shared<LuaExecutor>(), std::string(KIDNEY_SOURCE_DIR) + "/constraints");
     std::shared_ptr<IPModellerFactory> factory;
-    if (reduce) {
+    if (route == Route::kReduced) {
         factory = std::make_shared<CoinFactory<ReducingCoinAlgorithm>>();
+    } else if (route == Route::kCut) {
+        factory = std::make_shared<CoinFactory<CuttingCoinAlgorithm>>();
     } else {
         factory = std::make_shared<CoinFactory<CoinKidneyAlgorithm>>();
     }
@@ -131,11 +149,11 @@ bool Close(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max(1.0,
 
 // Answers whether the donor rule changed the optimum of "quick_effective"
 // or of the first script criterion.
-bool CheckPool(unsigned seed, int chainLength, int shared = 0, bool reduce = false) {
+bool CheckPool(unsigned seed, int chainLength, int shared = 0, Route route = Route::kWhole) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", chain length " + std::to_string(chainLength) + ", shared " +
-                 std::to_string(shared) + (reduce ? ", reduced" : ""));
+                 std::to_string(shared) + ", " + RouteName(route));
     const auto input = Parse(RandomPool(seed, 10, 2, 0.4, shared));
-    const auto run = RunCriteria(input, 3, chainLength, reduce);
+    const auto run = RunCriteria(input, 3, chainLength, route);
     IPAlgorithm& algorithm = *run;
     const std::string dir = std::string(KIDNEY_SOURCE_DIR) + "/constraints";
     const auto& rows = algorithm.GetStrategy()->Manager().Constraints();
@@ -262,12 +280,12 @@ bool CheckPool(unsigned seed, int chainLength, int shared = 0, bool reduce = fal
 }
 
 TEST(LexicographicOptimalityTest, EveryCriterionMatchesAnExhaustiveSearch) {
-    for (bool reduce : {false, true}) {
+    for (Route route : {Route::kWhole, Route::kReduced, Route::kCut}) {
         for (unsigned seed = 1; seed <= 8; ++seed) {
-            CheckPool(seed, 1, 0, reduce);
+            CheckPool(seed, 1, 0, route);
         }
         for (unsigned seed = 11; seed <= 14; ++seed) {
-            CheckPool(seed, 2, 0, reduce);
+            CheckPool(seed, 2, 0, route);
         }
     }
 }
@@ -285,14 +303,17 @@ TEST(LexicographicOptimalityTest, TheReductionKeepsEveryCriterionsValue) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", cycle " + std::to_string(limit.cycle) + ", chain " +
                          std::to_string(limit.chain));
             const std::string pool = RandomPool(seed, 90, 6, 0.15, seed % 3 == 0 ? 2 : 0);
-            const auto whole = RunCriteria(Parse(pool), limit.cycle, limit.chain, false);
-            const auto reduced = RunCriteria(Parse(pool), limit.cycle, limit.chain, true);
+            const auto whole = RunCriteria(Parse(pool), limit.cycle, limit.chain, Route::kWhole);
             const auto& expected = whole->GetStrategy()->Manager().Constraints();
-            const auto& actual = reduced->GetStrategy()->Manager().Constraints();
-            ASSERT_EQ(actual.size(), expected.size());
-            for (std::size_t r = 0; r < expected.size(); ++r) {
-                EXPECT_TRUE(Close(actual[r]->Bound(), expected[r]->Bound()))
-                    << expected[r]->Name() << ": " << actual[r]->Bound() << " against " << expected[r]->Bound();
+            for (Route route : {Route::kReduced, Route::kCut}) {
+                SCOPED_TRACE(RouteName(route));
+                const auto reduced = RunCriteria(Parse(pool), limit.cycle, limit.chain, route);
+                const auto& actual = reduced->GetStrategy()->Manager().Constraints();
+                ASSERT_EQ(actual.size(), expected.size());
+                for (std::size_t r = 0; r < expected.size(); ++r) {
+                    EXPECT_TRUE(Close(actual[r]->Bound(), expected[r]->Bound()))
+                        << expected[r]->Name() << ": " << actual[r]->Bound() << " against " << expected[r]->Bound();
+                }
             }
         }
     }

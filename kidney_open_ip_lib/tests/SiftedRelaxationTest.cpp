@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -141,6 +142,122 @@ TEST(SiftedRelaxationTest, AnInfeasibleRelaxationAnswersFalse) {
     SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(),
                                 p.rowUpper.data());
     EXPECT_FALSE(relaxation.Solve({0, 1, 2}));
+}
+
+// Small packing programmes (every 0/1 solution can be listed) with a last
+// row like an earlier criterion's: at least `least` of e.x, e the number of
+// rows a column covers (an integral slack) or a fractional weight (a
+// continuous one).
+struct SmallProgramme {
+    SmallProgramme(unsigned seed, bool fractionalRow) {
+        std::mt19937 random(seed);
+        std::uniform_int_distribution<int> row(0, kRows - 1), value(1, 10), size(2, 3);
+        std::vector<CoinBigIndex> starts(1, 0);
+        std::vector<int> indices;
+        std::vector<double> elements;
+        for (int j = 0; j < kColumns; ++j) {
+            std::vector<int> rows;
+            const int wanted = size(random);
+            while (static_cast<int>(rows.size()) < wanted) {
+                const int r = row(random);
+                if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+            }
+            std::sort(rows.begin(), rows.end());
+            objective.push_back(value(random));
+            covers.push_back(rows);
+            for (int r : rows) {
+                indices.push_back(r);
+                elements.push_back(1.0);
+            }
+            criterion.push_back(fractionalRow ? 0.25 * value(random) + 0.1 : static_cast<double>(wanted));
+            indices.push_back(kRows);
+            elements.push_back(criterion.back());
+            starts.push_back(static_cast<CoinBigIndex>(indices.size()));
+            upper.push_back(j % 9 == 8 ? 0.0 : 1.0);
+        }
+        matrix = CoinPackedMatrix(true, kRows + 1, kColumns, static_cast<CoinBigIndex>(indices.size()),
+                                  elements.data(), indices.data(), starts.data(), nullptr);
+        rowLower.assign(kRows, 0.0);
+        rowUpper.assign(kRows, 1.0);
+        rowLower.push_back(fractionalRow ? 3.0 : 6.0);
+        rowUpper.push_back(kInfinite);
+    }
+
+    // Calls `visit` with every 0/1 solution that meets every row.
+    template <class Visit>
+    void EverySolution(Visit visit) const {
+        std::vector<char> used(kRows, 0), chosen(kColumns, 0);
+        const std::function<void(int, double)> walk = [&](int j, double reached) {
+            if (j == kColumns) {
+                if (reached >= rowLower[kRows] - 1e-9) visit(chosen);
+                return;
+            }
+            walk(j + 1, reached);
+            if (upper[j] == 0.0) return;
+            for (int r : covers[j]) {
+                if (used[r]) return;
+            }
+            for (int r : covers[j]) used[r] = 1;
+            chosen[j] = 1;
+            walk(j + 1, reached + criterion[j]);
+            chosen[j] = 0;
+            for (int r : covers[j]) used[r] = 0;
+        };
+        walk(0, 0.0);
+    }
+
+    static constexpr int kRows = 12;
+    static constexpr int kColumns = 36;
+    CoinPackedMatrix matrix;
+    std::vector<std::vector<int>> covers;
+    std::vector<double> objective, criterion, upper, rowLower, rowUpper;
+};
+
+TEST(SiftedRelaxationTest, CutsKeepEverySolutionOfTheGoalWithinTheBound) {
+    int tightened = 0, proofs = 0;
+    for (bool fractionalRow : {false, true}) {
+        for (unsigned seed = 1; seed <= 20; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (fractionalRow ? ", fractional row" : ""));
+            const SmallProgramme p(seed, fractionalRow);
+            double optimum = -1.0;
+            p.EverySolution([&](const std::vector<char>& x) {
+                double value = 0.0;
+                for (int j = 0; j < SmallProgramme::kColumns; ++j) value += x[j] * p.objective[j];
+                optimum = std::max(optimum, value);
+            });
+            // No goal (every solution stays), the optimum, one above it.
+            for (double goal : {-1e9, optimum, optimum + 1.0}) {
+                SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(),
+                                            p.rowUpper.data());
+                if (!relaxation.Solve({})) {
+                    EXPECT_LT(optimum, 0.0);
+                    break;
+                }
+                const double before = relaxation.Bound();
+                relaxation.Tighten(goal, 8);
+                EXPECT_LE(relaxation.Bound(), before + 1e-9);
+                if (goal < 0.0 && relaxation.Bound() < before - 1e-3) ++tightened;
+                if (goal > optimum && relaxation.Bound() < goal) ++proofs;
+                // Every solution of the goal or more: c.x <= bound - sum of
+                // |d_j| x_j.
+                const std::vector<double>& d = relaxation.ReducedCosts();
+                p.EverySolution([&](const std::vector<char>& x) {
+                    double value = 0.0, slack = 0.0;
+                    for (int j = 0; j < SmallProgramme::kColumns; ++j) {
+                        value += x[j] * p.objective[j];
+                        if (x[j] && d[j] < 0.0) slack -= d[j];
+                    }
+                    if (value >= goal) {
+                        EXPECT_LE(value, relaxation.Bound() - slack + 1e-6);
+                    }
+                });
+            }
+        }
+    }
+    // The cuts are not idle: most relaxations here are fractional, and
+    // most optima are proven by the bound alone.
+    EXPECT_GT(tightened, 10);
+    EXPECT_GT(proofs, 20);
 }
 
 }  // namespace
