@@ -90,6 +90,9 @@ private:
     // The candidates to enter after pricing: the most attractive allowed
     // columns, ascending.
     std::vector<int> Candidates() const;
+    // After Clp proved the working LP infeasible: the columns its
+    // infeasibility ray favours (none when it gives no ray).
+    std::vector<int> RayCandidates() const;
     // The duals of the working LP (rows, then cuts), sign-checked.
     void ReadDuals();
     // Cuts read off the working LP's optimal basis.

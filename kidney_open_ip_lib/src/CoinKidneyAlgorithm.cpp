@@ -421,9 +421,19 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
         }
         return top <= bestValue + tolerance;
     };
-    const char* const proven = "the best found, which the bound proves optimal";
+    // The best found, once proven optimal, is the answer of a solve over its
+    // own columns (Cbc needs one at least: with none chosen, any other is as
+    // good, as nothing beats the best).
+    const auto answerBest = [&]() {
+        std::vector<int> columns;
+        for (int j : kept) {
+            if (best[j] > 0.0) columns.push_back(j);
+        }
+        if (columns.empty()) columns.push_back(kept.front());
+        return solve(columns, best, "the best found, proven optimal", true);
+    };
     if (tighten()) {
-        return solve(within(bestValue + step, {}), best, proven, true);
+        return answerBest();
     }
 
     const double target = std::min(top, bound - nearestGap);
@@ -435,9 +445,11 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     if (!std::isfinite(bestValue)) {
         return nullptr;
     }
-    const bool optimal = tighten();
+    if (tighten()) {
+        return answerBest();
+    }
     columns = within(bestValue + step, {});
-    return solve(columns, best, optimal ? proven : "every solution better than the best found", true);
+    return solve(columns, best, "every solution better than the best found", true);
 }
 
 void CoinKidneyAlgorithm::Run() {

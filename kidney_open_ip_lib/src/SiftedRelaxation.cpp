@@ -172,6 +172,40 @@ void SiftedRelaxation::AddColumns(const std::vector<int>& added) {
     }
 }
 
+std::vector<int> SiftedRelaxation::RayCandidates() const {
+    std::vector<double*> rays = lp_->getDualRays(1, false);
+    std::vector<double> ray;
+    if (!rays.empty() && rays[0] != nullptr) {
+        ray.assign(rays[0], rays[0] + lp_->getNumRows());
+    }
+    for (double* r : rays) delete[] r;
+    if (ray.empty()) return {};
+    const int columns = matrix_.getNumCols();
+    std::vector<double> along(columns, 0.0);
+    Combine(ray, along);
+    // A column whose product with the ray is negative lessens the
+    // infeasibility; should the ray come with the other sign, the positive
+    // ones do.  Taking a column in never costs the relaxation its
+    // correctness, only time.
+    std::vector<int> candidates;
+    for (double sign : {1.0, -1.0}) {
+        for (int j = 0; j < columns; ++j) {
+            if (columnUpper_[j] > 0.0 && !inWorking_[j] && sign * along[j] < -1e-9) candidates.push_back(j);
+        }
+        if (!candidates.empty()) {
+            const std::size_t most = 4 * static_cast<std::size_t>(std::max(50, matrix_.getNumRows()));
+            if (candidates.size() > most) {
+                std::nth_element(candidates.begin(), candidates.begin() + most, candidates.end(),
+                                 [&](int a, int b) { return sign * along[a] < sign * along[b]; });
+                candidates.resize(most);
+            }
+            std::sort(candidates.begin(), candidates.end());
+            break;
+        }
+    }
+    return candidates;
+}
+
 void SiftedRelaxation::ReadDuals() {
     const int rowsAndCuts = matrix_.getNumRows() + static_cast<int>(cuts_.size());
     const double* price = lp_->getRowPrice();
@@ -201,13 +235,16 @@ bool SiftedRelaxation::Sift(bool cold, bool dual) {
                 KLOG(DEBUG) << "Sifted relaxation: Clp ended without an answer after round " << rounds_;
                 return false;
             }
-            // The working columns cannot meet the rows: take every column.
-            std::vector<int> others;
-            for (int j = 0; j < columns; ++j) {
-                if (columnUpper_[j] > 0.0 && !inWorking_[j]) others.push_back(j);
+            // The working columns cannot meet the rows: the columns the
+            // infeasibility ray favours, or else every column, join.
+            std::vector<int> others = RayCandidates();
+            if (others.empty()) {
+                for (int j = 0; j < columns; ++j) {
+                    if (columnUpper_[j] > 0.0 && !inWorking_[j]) others.push_back(j);
+                }
             }
             if (others.empty()) return false;
-            KLOG(DEBUG) << "Sifted relaxation infeasible over " << working_.size() << " columns: adding all "
+            KLOG(DEBUG) << "Sifted relaxation infeasible over " << working_.size() << " columns: adding "
                         << others.size() << " others";
             AddColumns(others);
             continue;
