@@ -65,8 +65,9 @@ TEST(AppConfigTest, TheShippedFileHoldsTheDefaults) {
     EXPECT_EQ(config->GetRandomSeederContext()->limits, defaults->GetRandomSeederContext()->limits);
     // The shipped "coin" threshold is raised from the default 100000: on
     // this machine full enumeration stays far quicker than branch and price
-    // up to pools of that size (see the README's benchmark).
-    EXPECT_EQ(config->GetColGenDetectorData()->thresholds, (std::unordered_map<int32_t, int32_t>{{0, 400000}, {1, 400000}}));
+    // up to pools of that size (see the README's benchmarks).
+    EXPECT_EQ(config->GetColGenDetectorData()->thresholds,
+              (std::unordered_map<int32_t, int32_t>{{0, 3000000}, {1, 400000}}));
     EXPECT_EQ(config->GetMaxHeuristicTimeSecs(), defaults->GetMaxHeuristicTimeSecs());
     EXPECT_EQ(config->GetMaxColGenIterationTime(), defaults->GetMaxColGenIterationTime());
 }
