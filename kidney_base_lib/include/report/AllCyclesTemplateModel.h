@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "report/CycleEntryTemplateModel.h"
+
 namespace ctemplate {
 class TemplateDictionary;
 }
@@ -39,6 +41,8 @@ private:
     void FillSectionInto(const CycleEntry& entry, const std::string& fullCycleInfoTemplate, Dictionary* section);
 
     std::shared_ptr<DisplayContext> displayContext_;
+    // One for every entry, so that its memory is kept between entries.
+    CycleEntryTemplateModel entryModel_;
 };
 
 #endif

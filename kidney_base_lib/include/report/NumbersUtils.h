@@ -1,6 +1,7 @@
 #ifndef KIDNEY_NUMBERS_UTILS_H
 #define KIDNEY_NUMBERS_UTILS_H
 
+#include <cstddef>
 #include <string>
 
 // Number forms of the report.
@@ -19,6 +20,12 @@ public:
     // difference points and scores, so 0.1 reads 0.1, 0.1 and
     // 0.10000000000000001.
     static std::string DoubleToText(double value, int significantDigits);
+    // The same text written to buffer (kDoubleTextSize bytes at least, no
+    // terminating zero); answers its length.  Whole numbers below
+    // 10^significantDigits, the usual weights, are written as integers.
+    static size_t DoubleToChars(double value, int significantDigits, char* buffer);
+
+    static constexpr size_t kDoubleTextSize = 64;
 };
 
 #endif

@@ -7,7 +7,6 @@
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
 #include "report/CompactDictionary.h"
-#include "report/CycleEntryTemplateModel.h"
 #include "frame/DisplayContext.h"
 #include "report/TemplateExpander.h"
 
@@ -20,7 +19,7 @@ const ctemplate::StaticTemplateString kFullCycleInfo = STS_INIT(kFullCycleInfo, 
 }  // namespace
 
 AllCyclesTemplateModel::AllCyclesTemplateModel(std::shared_ptr<DisplayContext> displayContext)
-    : displayContext_(std::move(displayContext)) {}
+    : displayContext_(displayContext), entryModel_(std::move(displayContext)) {}
 
 void AllCyclesTemplateModel::Fill(const AllCyclesList& cycles, ctemplate::TemplateDictionary* dictionary) {
     if (dictionary == nullptr) {
@@ -63,9 +62,9 @@ void AllCyclesTemplateModel::FillSectionInto(const CycleEntry& entry, const std:
 }
 
 void AllCyclesTemplateModel::FillEntry(const CycleEntry& entry, ctemplate::TemplateDictionary* include) {
-    CycleEntryTemplateModel(displayContext_).Fill(entry, include);
+    entryModel_.Fill(entry, include);
 }
 
 void AllCyclesTemplateModel::FillEntry(const CycleEntry& entry, CompactDictionary* include) {
-    CycleEntryTemplateModel(displayContext_).FillCompact(entry, include);
+    entryModel_.FillCompact(entry, include);
 }

@@ -7,6 +7,19 @@ namespace {
 const ctemplate::StaticTemplateString kSpace = STS_INIT(kSpace, "BI_SPACE");
 const ctemplate::StaticTemplateString kNewline = STS_INIT(kNewline, "BI_NEWLINE");
 
+// Names are compared by their text, which is what the library's ids stand
+// for (a hash of the text), without a call into the library for each id:
+// the names are a few letters long and looked up for every row written.
+inline bool SameName(const ctemplate::TemplateString& a, const ctemplate::TemplateString& b) {
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    for (size_t i = 0, n = a.size(); i < n; ++i) {
+        if (x[i] != y[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The members of a section or include, in the order added.
@@ -46,7 +59,7 @@ CompactDictionary* CompactDictionary::NewChild(CompactDictionary* sectionParent)
 
 void CompactDictionary::SetValue(const ctemplate::TemplateString& variable, const ctemplate::TemplateString& value) {
     for (size_t i = 0; i < valueCount_; ++i) {
-        if (values_[i].first == variable) {
+        if (SameName(values_[i].first, variable)) {
             values_[i].second.assign(value.data(), value.size());
             return;
         }
@@ -77,7 +90,7 @@ void CompactDictionary::SetValueAndShowSection(const ctemplate::TemplateString& 
 const CompactDictionary::Group* CompactDictionary::Find(const std::vector<Group>& groups, size_t count,
                                                         const ctemplate::TemplateString& name) {
     for (size_t i = 0; i < count; ++i) {
-        if (groups[i].name == name) return &groups[i];
+        if (SameName(groups[i].name, name)) return &groups[i];
     }
     return nullptr;
 }
@@ -85,7 +98,7 @@ const CompactDictionary::Group* CompactDictionary::Find(const std::vector<Group>
 CompactDictionary::Group* CompactDictionary::FindOrAdd(std::vector<Group>& groups, size_t& count,
                                                        const ctemplate::TemplateString& name) {
     for (size_t i = 0; i < count; ++i) {
-        if (groups[i].name == name) return &groups[i];
+        if (SameName(groups[i].name, name)) return &groups[i];
     }
     if (count == groups.size()) {
         groups.push_back({name, {}});
@@ -131,13 +144,13 @@ const CompactDictionary::Group* CompactDictionary::FindInclude(const ctemplate::
 ctemplate::TemplateString CompactDictionary::GetValue(const ctemplate::TemplateString& variable) const {
     for (const CompactDictionary* d = this; d; d = d->parent_) {
         for (size_t i = 0; i < d->valueCount_; ++i) {
-            if (d->values_[i].first == variable) {
+            if (SameName(d->values_[i].first, variable)) {
                 return ctemplate::TemplateString(d->values_[i].second.data(), d->values_[i].second.size());
             }
         }
     }
-    if (variable == ctemplate::TemplateString(kNewline)) return ctemplate::TemplateString("\n", 1);
-    if (variable == ctemplate::TemplateString(kSpace)) return ctemplate::TemplateString(" ", 1);
+    if (SameName(variable, kNewline)) return ctemplate::TemplateString("\n", 1);
+    if (SameName(variable, kSpace)) return ctemplate::TemplateString(" ", 1);
     return ctemplate::TemplateString("", 0);
 }
 

@@ -44,6 +44,15 @@ int External(const std::shared_ptr<IdMapper>& mapper, int internal) {
     return mapper ? mapper->GetExternal(internal) : internal;
 }
 
+// The number in the report's form, without a string of its own.
+template <class Dictionary>
+void SetDouble(Dictionary* dictionary, const ctemplate::TemplateString& variable, double value,
+               int significantDigits) {
+    char text[NumbersUtils::kDoubleTextSize];
+    dictionary->SetValue(variable,
+                         ctemplate::TemplateString(text, NumbersUtils::DoubleToChars(value, significantDigits, text)));
+}
+
 }  // namespace
 
 CycleEntryTemplateModel::CycleEntryTemplateModel(std::shared_ptr<DisplayContext> displayContext)
@@ -64,7 +73,7 @@ void CycleEntryTemplateModel::FillInto(const CycleEntry& entry, Dictionary* dict
     }
     dictionary->SetIntValue(kId, entry.Id());
     dictionary->SetIntValue(kBackArcs, entry.BackArcCount());
-    dictionary->SetValue(kWeight, NumbersUtils::DoubleToText(entry.CycleWeight(), 15));
+    SetDouble(dictionary, kWeight, entry.CycleWeight(), 15);
     dictionary->SetValueAndShowSection(kA, entry.AltruisticCycle() ? "true" : "", kAltruistic);
     for (const auto& alternative : entry.GetAlternatives()) {
         dictionary->AddSectionDictionary(kAlts)->SetIntValue(kAlt, alternative->Id());
@@ -126,8 +135,8 @@ void CycleEntryTemplateModel::FillInto(const CycleEntry& entry, Dictionary* dict
             pair->SetValueAndShowSection(kB, ctemplate::TemplateString(digits, static_cast<size_t>(end - digits)),
                                          kBack);
         }
-        pair->SetValue(kTb, NumbersUtils::DoubleToText(entry.GetTieBreaker(a, b), 6));
-        pair->SetValue(kDif, NumbersUtils::DoubleToText(entry.GetAgeDifferencePoints(a, b), 17));
-        pair->SetValue(kS, NumbersUtils::DoubleToText(entry.GetWeightBetween(a, b), 17));
+        SetDouble(pair, kTb, entry.GetTieBreaker(a, b), 6);
+        SetDouble(pair, kDif, entry.GetAgeDifferencePoints(a, b), 17);
+        SetDouble(pair, kS, entry.GetWeightBetween(a, b), 17);
     }
 }

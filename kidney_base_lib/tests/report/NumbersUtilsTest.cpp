@@ -44,8 +44,13 @@ TEST(NumbersUtilsTest, AboveOneHundredGivesDigitsAndAWarning) {
 // The report's number forms are those of a text stream of the precision
 // (15 and 6) and of boost::lexical_cast (17).
 TEST(NumbersUtilsTest, DoubleToTextWritesTheFormsOfAStreamAndOfLexicalCast) {
+    // Whole numbers are written through a shortcut: those at the edges of
+    // each precision's digits too (1e6 has an exponent at 6 digits, 1e15 at
+    // 15, 1e17 at 17), negative zero and the largest exact integers.
     const double values[] = {0.0, 1.0, 0.1, 1.0 / 3, 2000.5, -12.25, 1234.5678901234567, 1e20, 1.5e-7, 123456789.0,
-                             std::numeric_limits<double>::max()};
+                             std::numeric_limits<double>::max(), -0.0, -3.0, 999999.0, 1e6, -1e6, 1234567.0,
+                             999999999999999.0, 1e15, 1e16, 99999999999999984.0, 1e17, 9007199254740993.0,
+                             std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (const double value : values) {
         for (const int digits : {15, 6}) {
             std::ostringstream stream;
