@@ -103,6 +103,8 @@ private:
     // Leaves out the columns out of reach of `goal`; answers how many are
     // left in.
     int Restrict(double goal);
+    // Removes the cuts the working LP's solution does not need.
+    void DropSlackCuts();
     double RowUpper(int i) const;
 
     const CoinPackedMatrix& matrix_;

@@ -40,8 +40,8 @@ constexpr double kFeasibilityTolerance = 1e-7;
 // solution needs.
 constexpr double kReductionMargin = 1e-6;
 // Rounds of cuts that tighten the relaxation before a proof over many
-// columns.
-constexpr int kCutRounds = 10;
+// columns, at most (rounds without progress end it sooner).
+constexpr int kCutRounds = 30;
 
 std::string Number(double value) {
     char text[32];

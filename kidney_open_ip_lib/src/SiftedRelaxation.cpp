@@ -27,9 +27,16 @@ constexpr double kViolation = 1e-3;
 constexpr double kLargestCoefficient = 1e5;
 // Cuts per round of Tighten.
 constexpr int kCutsPerRound = 20;
-// Rounds that lower the bound by less than this in a row end Tighten.
-constexpr double kLeastProgress = 1e-3;
+// A round that closes less than this share of the gap between the bound and
+// the goal makes no progress; so many such rounds in a row end Tighten, more
+// when many columns are still within reach: Cbc over hundreds of thousands
+// of columns takes minutes, a round of cuts seconds.
+constexpr double kLeastProgress = 0.01;
 constexpr int kMostStalledRounds = 3;
+constexpr int kManyColumns = 500000;
+constexpr int kMostStalledRoundsOverMany = 10;
+// Simplex iterations a round of cuts may take, per row.
+constexpr int kIterationsPerRow = 5;
 
 // The Gomory mixed-integer function: the coefficient in the cut
 // sum G(a_v) v >= 1 of a non-negative variable v whose coefficient is a in
@@ -219,6 +226,7 @@ void SiftedRelaxation::ReadDuals() {
 
 bool SiftedRelaxation::Sift(bool cold, bool dual) {
     const int columns = matrix_.getNumCols();
+    int iterations = 0;
     for (int round = 0;; ++round) {
         {
             StdoutSilencer quiet;
@@ -229,6 +237,7 @@ bool SiftedRelaxation::Sift(bool cold, bool dual) {
                 lp_->resolve();
             }
         }
+        iterations += lp_->getIterationCount();
         ++rounds_;
         if (!lp_->isProvenOptimal()) {
             if (!lp_->isProvenPrimalInfeasible() && !lp_->isAbandoned()) {
@@ -259,8 +268,9 @@ bool SiftedRelaxation::Sift(bool cold, bool dual) {
         if (candidates.empty()) break;
         AddColumns(candidates);
     }
-    KLOG(DEBUG) << "Sifted relaxation: " << rounds_ << " rounds, " << working_.size() << " of " << columns
-                << " columns, " << cuts_.size() << " cuts, value " << lp_->getObjValue() << ", bound " << bound_;
+    KLOG(DEBUG) << "Sifted relaxation: " << rounds_ << " rounds, " << iterations << " iterations, "
+                << working_.size() << " of " << columns << " columns, " << cuts_.size() << " cuts, value "
+                << lp_->getObjValue() << ", bound " << bound_;
     return std::isfinite(bound_);
 }
 
@@ -434,6 +444,31 @@ std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
     return found;
 }
 
+void SiftedRelaxation::DropSlackCuts() {
+    // A cut the relaxation's solution meets with room to spare and whose
+    // dual is 0 only makes the LP larger; the bound and reduced costs,
+    // found with its dual of 0, stay as they are.
+    const int rows = matrix_.getNumRows();
+    const double* activity = lp_->getRowActivity();
+    std::vector<int> dropped;
+    std::size_t kept = 0;
+    for (std::size_t c = 0; c < cuts_.size(); ++c) {
+        const int row = rows + static_cast<int>(c);
+        const bool slack = duals_[row] == 0.0 && activity[row] > cuts_[c].lower + 1e-6 * (1.0 + std::fabs(cuts_[c].lower));
+        if (slack) {
+            dropped.push_back(row);
+            continue;
+        }
+        duals_[rows + kept] = duals_[row];
+        if (kept != c) cuts_[kept] = std::move(cuts_[c]);
+        ++kept;
+    }
+    if (dropped.empty()) return;
+    cuts_.resize(kept);
+    duals_.resize(rows + kept);
+    lp_->deleteRows(static_cast<int>(dropped.size()), dropped.data());
+}
+
 int SiftedRelaxation::Restrict(double goal) {
     // Every solution of value goal or more has sum |d_j| x_j <= bound - goal
     // over the negative reduced costs: a column beyond that is 0 in it.
@@ -480,24 +515,36 @@ int SiftedRelaxation::Tighten(double goal, int rounds) {
             cuts_.push_back(std::move(cut));
             ++added;
         }
-        if (!Sift(false, true)) {
+        // Dense cut rows can make a degenerate LP very slow to resolve (over
+        // 50,000 iterations seen, where a round takes hundreds): such a
+        // round ends the cuts.
+        int iterationLimit = 0;
+        lp_->getIntParam(OsiMaxNumIteration, iterationLimit);
+        lp_->setIntParam(OsiMaxNumIteration, kIterationsPerRow * matrix_.getNumRows());
+        const bool solved = Sift(false, true);
+        if (!solved) {
             // The earlier bound and reduced costs still hold.
             bound_ = before;
             reducedCosts_ = reducedBefore;
             lp_.reset();
             break;
         }
+        lp_->setIntParam(OsiMaxNumIteration, iterationLimit);
+        DropSlackCuts();
         const int left = bound_ >= goal ? Restrict(goal) : 0;
+        std::size_t coefficients = 0;
+        for (const Cut& cut : cuts_) coefficients += cut.index.size();
         KLOG(DEBUG) << "Cut round " << round + 1 << ": " << cuts.size() << " cuts, bound " << before << " -> "
-                    << bound_ << ", " << left << " columns within reach of " << goal;
+                    << bound_ << ", " << left << " columns within reach of " << goal << ", " << cuts_.size()
+                    << " cuts of " << coefficients << " coefficients";
         if (bound_ > before) {
             bound_ = before;
             reducedCosts_ = reducedBefore;
         }
         // A degenerate relaxation often keeps its value for a round or two
         // while the cuts move it to another optimal vertex.
-        stalled = bound_ > before - kLeastProgress ? stalled + 1 : 0;
-        if (stalled >= kMostStalledRounds) break;
+        stalled = before - bound_ < kLeastProgress * (before - goal) ? stalled + 1 : 0;
+        if (stalled >= (left >= kManyColumns ? kMostStalledRoundsOverMany : kMostStalledRounds)) break;
     }
     return added;
 }
