@@ -56,6 +56,10 @@ public:
     // last relaxation that solved.  Answers the number of cuts added.
     int Tighten(double goal, int rounds);
 
+    // Frees the working LP and the cuts; the bound, reduced costs and column
+    // bounds stay, and Tighten adds nothing more.
+    void Release();
+
     double Bound() const { return bound_; }
     const std::vector<double>& ReducedCosts() const { return reducedCosts_; }
     // Rounds of sifting and columns in the last working set, for the log.

@@ -448,6 +448,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     if (tighten()) {
         return answerBest();
     }
+    relaxation.Release();
     columns = within(bestValue + step, {});
     return solve(columns, best, "every solution better than the best found", true);
 }

@@ -37,6 +37,9 @@ constexpr int kManyColumns = 500000;
 constexpr int kMostStalledRoundsOverMany = 10;
 // Simplex iterations a round of cuts may take, per row.
 constexpr int kIterationsPerRow = 5;
+// The cuts' coefficients held at most (about half a gigabyte): a cut over a
+// million columns has nearly a million.
+constexpr std::size_t kMostCoefficients = 40000000;
 
 // The Gomory mixed-integer function: the coefficient in the cut
 // sum G(a_v) v >= 1 of a non-negative variable v whose coefficient is a in
@@ -444,6 +447,12 @@ std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
     return found;
 }
 
+void SiftedRelaxation::Release() {
+    lp_.reset();
+    std::vector<Cut>().swap(cuts_);
+    std::vector<double>().swap(duals_);
+}
+
 void SiftedRelaxation::DropSlackCuts() {
     // A cut the relaxation's solution meets with room to spare and whose
     // dual is 0 only makes the LP larger; the bound and reduced costs,
@@ -545,6 +554,7 @@ int SiftedRelaxation::Tighten(double goal, int rounds) {
         // while the cuts move it to another optimal vertex.
         stalled = before - bound_ < kLeastProgress * (before - goal) ? stalled + 1 : 0;
         if (stalled >= (left >= kManyColumns ? kMostStalledRoundsOverMany : kMostStalledRounds)) break;
+        if (coefficients > kMostCoefficients) break;
     }
     return added;
 }
