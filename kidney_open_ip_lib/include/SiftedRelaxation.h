@@ -53,7 +53,8 @@ public:
     // falling, or `rounds` rounds are done.  From then on the bound and the
     // reduced costs hold for every integral solution of value `goal` or
     // more (those of lower value may be cut off); they are those of the
-    // last relaxation that solved.  Answers the number of cuts added.
+    // last relaxation that solved, or a bound of -infinity when the cuts
+    // leave no solution of value `goal`.  Answers the number of cuts added.
     int Tighten(double goal, int rounds);
 
     // Frees the working LP and the cuts; the bound, reduced costs and column
@@ -95,8 +96,9 @@ private:
     // columns, ascending.
     std::vector<int> Candidates() const;
     // After Clp proved the working LP infeasible: the columns its
-    // infeasibility ray favours (none when it gives no ray).
-    std::vector<int> RayCandidates() const;
+    // infeasibility ray favours (none when it gives no ray), or none and
+    // `proven` when the ray proves every column together infeasible.
+    std::vector<int> RayCandidates(bool* proven) const;
     // The duals of the working LP (rows, then cuts), sign-checked.
     void ReadDuals();
     // Cuts read off the working LP's optimal basis.
@@ -119,6 +121,8 @@ private:
     const double* rowUpper_;
     std::unique_ptr<OsiClpSolverInterface> lp_;
     bool loaded_ = false;
+    // Set when a ray proved the relaxation infeasible over every column.
+    bool empty_ = false;
     std::vector<int> working_;
     std::vector<char> inWorking_;
     std::vector<Cut> cuts_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
@@ -182,7 +183,8 @@ void SiftedRelaxation::AddColumns(const std::vector<int>& added) {
     }
 }
 
-std::vector<int> SiftedRelaxation::RayCandidates() const {
+std::vector<int> SiftedRelaxation::RayCandidates(bool* proven) const {
+    *proven = false;
     std::vector<double*> rays = lp_->getDualRays(1, false);
     std::vector<double> ray;
     if (!rays.empty() && rays[0] != nullptr) {
@@ -193,6 +195,33 @@ std::vector<int> SiftedRelaxation::RayCandidates() const {
     const int columns = matrix_.getNumCols();
     std::vector<double> along(columns, 0.0);
     Combine(ray, along);
+    // For multipliers y and any x within the column bounds with A x = r
+    // within the row bounds, sum_i y_i r_i = sum_j (y.A_j) x_j, so
+    //   sum_i max over [L_i, U_i] of y_i r_i + sum_j max(0, -y.A_j) U_j >= 0.
+    // Multipliers that make it negative prove that no such x exists.
+    for (double sign : {1.0, -1.0}) {
+        double certificate = 0.0, scale = 0.0;
+        bool finite = true;
+        for (std::size_t i = 0; i < ray.size() && finite; ++i) {
+            const double y = sign * ray[i];
+            if (y == 0.0) continue;
+            const double side = y > 0.0 ? RowUpper(static_cast<int>(i)) : RowLower(static_cast<int>(i));
+            finite = std::fabs(side) < kInfinite;
+            certificate += y * side;
+            scale += std::fabs(y * side);
+        }
+        if (!finite) continue;
+        for (int j = 0; j < columns; ++j) {
+            if (columnUpper_[j] > 0.0 && sign * along[j] < 0.0) {
+                certificate -= sign * along[j] * columnUpper_[j];
+                scale -= sign * along[j] * columnUpper_[j];
+            }
+        }
+        if (certificate < -1e-7 * (1.0 + scale)) {
+            *proven = true;
+            return {};
+        }
+    }
     // A column whose product with the ray is negative lessens the
     // infeasibility; should the ray come with the other sign, the positive
     // ones do.  Taking a column in never costs the relaxation its
@@ -249,7 +278,13 @@ bool SiftedRelaxation::Sift(bool cold, bool dual) {
             }
             // The working columns cannot meet the rows: the columns the
             // infeasibility ray favours, or else every column, join.
-            std::vector<int> others = RayCandidates();
+            bool proven = false;
+            std::vector<int> others = RayCandidates(&proven);
+            if (proven) {
+                KLOG(DEBUG) << "Sifted relaxation proven infeasible over every column";
+                empty_ = true;
+                return false;
+            }
             if (others.empty()) {
                 for (int j = 0; j < columns; ++j) {
                     if (columnUpper_[j] > 0.0 && !inWorking_[j]) others.push_back(j);
@@ -287,6 +322,7 @@ bool SiftedRelaxation::Solve(const std::vector<int>& start) {
     lp_ = std::make_unique<OsiClpSolverInterface>();
     lp_->messageHandler()->setLogLevel(0);
     loaded_ = false;
+    empty_ = false;
     std::vector<int> first;
     for (int j : start) {
         if (j >= 0 && j < columns && columnUpper_[j] > 0.0 && !inWorking_[j]) {
@@ -531,6 +567,12 @@ int SiftedRelaxation::Tighten(double goal, int rounds) {
         lp_->getIntParam(OsiMaxNumIteration, iterationLimit);
         lp_->setIntParam(OsiMaxNumIteration, kIterationsPerRow * matrix_.getNumRows());
         const bool solved = Sift(false, true);
+        if (!solved && empty_) {
+            // No solution reaches the goal: any bound holds for none.
+            bound_ = -std::numeric_limits<double>::infinity();
+            lp_.reset();
+            break;
+        }
         if (!solved) {
             // The earlier bound and reduced costs still hold.
             bound_ = before;
