@@ -1,6 +1,7 @@
 #ifndef KIDNEY_COIN_KIDNEY_ALGORITHM_H
 #define KIDNEY_COIN_KIDNEY_ALGORITHM_H
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,9 +76,11 @@ private:
     // given solution over all model columns (none when empty, or when it
     // chooses a column left out); columns_ becomes the given columns.  A
     // search that is not `exhaustive` stops after the first few hundred
-    // nodes, with the best solution found so far.
+    // nodes, with the best solution found so far, and so does one whose
+    // solution then reaches `enough` (the criterion in its maximising form).
     std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start,
-                                        bool exhaustive = true);
+                                        bool exhaustive = true,
+                                        double enough = std::numeric_limits<double>::infinity());
     // Reduced-cost fixing on the criterion itself: the relaxation over the
     // kept columns (sifted) bounds every solution, and a column whose
     // reduced cost exceeds the gap between that bound and a value known or

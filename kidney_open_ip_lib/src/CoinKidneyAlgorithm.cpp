@@ -241,7 +241,8 @@ void CoinKidneyAlgorithm::SolveWithoutColumns() {
 }
 
 std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>& columns,
-                                                          const std::vector<double>& start, bool exhaustive) {
+                                                          const std::vector<double>& start, bool exhaustive,
+                                                          double enough) {
     columns_ = columns;
     const int kept = static_cast<int>(columns.size());
     std::vector<double> lower(kept), upper(kept), objective(kept);
@@ -281,7 +282,10 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>&
     // best solution, to the driver's full settings (preprocessing on), which
     // close the rest; each setting alone stalls on some pools.
     auto cbc = Solve(solver, {"-preprocess", "off", "-maxNodes", "300"}, startHere);
-    if (exhaustive && !cbc->isProvenOptimal() && !cbc->isProvenInfeasible() && !cbc->isSecondsLimitReached()) {
+    const double sign = model_->Sense() == IPObjective::MIN ? -1.0 : 1.0;
+    const bool reached = cbc->bestSolution() && sign * cbc->getObjValue() >= enough;
+    if (exhaustive && !reached && !cbc->isProvenOptimal() && !cbc->isProvenInfeasible() &&
+        !cbc->isSecondsLimitReached()) {
         if (cbc->bestSolution()) {
             startHere.assign(cbc->bestSolution(), cbc->bestSolution() + kept);
         }
@@ -364,10 +368,12 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
         }
         return columns;
     };
+    // A solve that reaches `top` has found an optimum, proven or not: the
+    // search ends there.
     const auto solve = [&](const std::vector<int>& columns, const std::vector<double>& from, const char* what,
                            bool exhaustive) {
         KLOG(DEBUG) << "Solving over " << columns.size() << " of " << kept.size() << " columns: " << what;
-        auto cbc = SolveOver(columns, from, exhaustive);
+        auto cbc = SolveOver(columns, from, exhaustive, top - tolerance);
         // Any solution found meets every row: the columns left out are 0.
         if (cbc->bestSolution()) {
             double value = 0.0;
@@ -450,7 +456,11 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     }
     relaxation.Release();
     columns = within(bestValue + step, {});
-    return solve(columns, best, "every solution better than the best found", true);
+    cbc = solve(columns, best, "every solution better than the best found", true);
+    if (!cbc->isProvenOptimal() && !cbc->isSecondsLimitReached() && bestValue >= top - tolerance) {
+        return answerBest();
+    }
+    return cbc;
 }
 
 void CoinKidneyAlgorithm::Run() {
