@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -98,8 +99,11 @@ struct CompactDictionary::Storage {
     size_t used = 0;
 };
 
-// The members of a section or include, in the order added.
-class CompactDictionary::Members : public ctemplate::TemplateDictionaryInterface::Iterator {
+// The members of a section or include, in the order added.  The template
+// library asks for one for every section it shows, millions in a listing,
+// and deletes it when the section is written: the few alive at once (one a
+// nesting level) are recycled on the thread instead of allocated each time.
+class CompactDictionary::Members final : public ctemplate::TemplateDictionaryInterface::Iterator {
 public:
     explicit Members(const CompactDictionary* first) : next_(first) {}
     bool HasNext() const override { return next_ != nullptr; }
@@ -109,9 +113,53 @@ public:
         return *member;
     }
 
+    static void* operator new(size_t size) {
+        Recycled& recycled = recycled_;
+        if (recycled.head == nullptr || size != sizeof(Members)) {
+            return ::operator new(size);
+        }
+        Block* block = recycled.head;
+        recycled.head = block->next;
+        return block;
+    }
+
+    static void operator delete(void* memory, size_t size) noexcept {
+        static_assert(sizeof(Block) <= sizeof(Members), "a freed iterator holds the link to the next");
+        if (memory == nullptr) {
+            return;
+        }
+        if (size != sizeof(Members)) {
+            ::operator delete(memory);
+            return;
+        }
+        Recycled& recycled = recycled_;
+        recycled.head = ::new (memory) Block{recycled.head};
+    }
+
 private:
+    // A freed iterator's memory, kept for the next.
+    struct Block {
+        Block* next;
+    };
+    struct Recycled {
+        Recycled() = default;
+        Recycled(const Recycled&) = delete;
+        Recycled& operator=(const Recycled&) = delete;
+        ~Recycled() {
+            while (head != nullptr) {
+                Block* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+        Block* head = nullptr;
+    };
+    static thread_local Recycled recycled_;
+
     const CompactDictionary* next_;
 };
+
+thread_local CompactDictionary::Members::Recycled CompactDictionary::Members::recycled_;
 
 CompactDictionary::CompactDictionary() : owned_(std::make_unique<Storage>()), storage_(owned_.get()) {}
 
@@ -159,7 +207,14 @@ void CompactDictionary::SetValue(const ctemplate::TemplateString& variable, cons
         last = i;
     }
     const auto index = static_cast<int32_t>(Narrow(storage.values.size()));
-    storage.values.push_back({variable.data(), Narrow(variable.size()), kNone, offset, size});
+    // Written field by field in place: a record built aside and copied in
+    // costs a stalled load on every value.
+    Storage::Value& added = storage.values.emplace_back();
+    added.name = variable.data();
+    added.nameSize = Narrow(variable.size());
+    added.next = kNone;
+    added.offset = offset;
+    added.size = size;
     (last == kNone ? firstValue_ : storage.values[last].next) = index;
 }
 
@@ -203,7 +258,12 @@ CompactDictionary* CompactDictionary::AddMember(int32_t& first, const ctemplate:
     }
     CompactDictionary* child = NewChild(sectionParent);
     const auto index = static_cast<int32_t>(Narrow(storage.groups.size()));
-    storage.groups.push_back({name.data(), Narrow(name.size()), kNone, child, child});
+    Storage::Group& added = storage.groups.emplace_back();
+    added.name = name.data();
+    added.nameSize = Narrow(name.size());
+    added.next = kNone;
+    added.first = child;
+    added.last = child;
     (last == kNone ? first : storage.groups[last].next) = index;
     return child;
 }
