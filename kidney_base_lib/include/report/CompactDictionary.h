@@ -3,10 +3,9 @@
 
 #include <ctemplate/template.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 // A template dictionary for one listed cycle, read by the template library
 // exactly as a ctemplate::TemplateDictionary filled with the same calls
@@ -15,16 +14,35 @@
 // BI_NEWLINE are answered), but cheap to fill and, after Clear, to fill
 // again: a report lists millions of cycles one after another.
 //
+// The dictionary that was constructed holds everything of the entry in a few
+// flat arrays that Clear keeps: the text of every value in one buffer, the
+// values and the section and include groups as records linked by index, and
+// the dictionaries it hands out side by side, reused from one entry to the
+// next.  A dictionary handed out stays where it is until the owner is
+// destroyed; the buffer and the records may grow while they are filled, which
+// must therefore be done before the expansion reads them.
+//
 // Variable, section and include names must outlive the dictionary (the
 // models use static names).
 class CompactDictionary : public ctemplate::TemplateDictionaryInterface {
+private:
+    struct Storage;
+    // What only the owner of the storage can give: a dictionary of its own.
+    class Handout {
+        friend class CompactDictionary;
+        explicit Handout(Storage* storage) : storage(storage) {}
+        Storage* storage;
+    };
+
 public:
     CompactDictionary();
+    explicit CompactDictionary(Handout handout);
     ~CompactDictionary() override;
     CompactDictionary(const CompactDictionary&) = delete;
     CompactDictionary& operator=(const CompactDictionary&) = delete;
 
-    // Forgets every value, section and include; the memory is kept.
+    // Forgets every value, section and include, and on the dictionary that
+    // was constructed every dictionary handed out; the memory is kept.
     void Clear();
 
     void SetValue(const ctemplate::TemplateString& variable, const ctemplate::TemplateString& value);
@@ -38,20 +56,20 @@ public:
 
 private:
     class Members;
-    struct Group {
-        ctemplate::TemplateString name;
-        std::vector<CompactDictionary*> members;
-    };
+
+    static constexpr int32_t kNone = -1;
 
     CompactDictionary* NewChild(CompactDictionary* sectionParent);
-    // The group of that name among the first `count`.
-    static const Group* Find(const std::vector<Group>& groups, size_t count, const ctemplate::TemplateString& name);
-    // The group of that name, added (reusing a group left by Clear) when
-    // there is none.
-    static Group* FindOrAdd(std::vector<Group>& groups, size_t& count, const ctemplate::TemplateString& name);
-    // The section (or include) of that name here or in an enclosing section.
-    const Group* FindSection(const ctemplate::TemplateString& name) const;
-    const Group* FindInclude(const ctemplate::TemplateString& name) const;
+    // The first member of the group of that name in the list starting at
+    // `first`, or null.
+    const CompactDictionary* Find(int32_t first, const ctemplate::TemplateString& name) const;
+    // Appends a new member to the group of that name in the list starting at
+    // `first`, adding the group when there is none.
+    CompactDictionary* AddMember(int32_t& first, const ctemplate::TemplateString& name, CompactDictionary* sectionParent);
+    // The first member of the section (or include) of that name here or in
+    // an enclosing section, or null.
+    const CompactDictionary* FindSection(const ctemplate::TemplateString& name) const;
+    const CompactDictionary* FindInclude(const ctemplate::TemplateString& name) const;
 
     ctemplate::TemplateString GetValue(const ctemplate::TemplateString& variable) const override;
     bool IsHiddenSection(const ctemplate::TemplateString& name) const override;
@@ -64,20 +82,19 @@ private:
         const ctemplate::TemplateString& section) const override;
     void DumpToString(std::string* out, int level) const override;
 
-    CompactDictionary* top_;
-    CompactDictionary* parent_ = nullptr;  // the enclosing section's, for lookups
-    std::vector<std::pair<ctemplate::TemplateString, std::string>> values_;
-    size_t valueCount_ = 0;
-    // Only the first sectionCount_ and includeCount_ groups are in use: the
-    // others, left by Clear, keep their memory for the next entry.
-    std::vector<Group> sections_;
-    size_t sectionCount_ = 0;
-    std::vector<Group> includes_;
-    size_t includeCount_ = 0;
-    std::string filename_;
-    // Held by the top dictionary: every dictionary below it, reused.
-    std::vector<std::unique_ptr<CompactDictionary>> pool_;
-    size_t used_ = 0;
+    // Set only on the dictionary that was constructed.
+    std::unique_ptr<Storage> owned_;
+    Storage* storage_;
+    const CompactDictionary* parent_ = nullptr;  // the enclosing section's, for lookups
+    const CompactDictionary* nextMember_ = nullptr;  // in the same section or include
+    // Heads of this dictionary's lists of records.
+    int32_t firstValue_ = kNone;
+    int32_t firstSection_ = kNone;
+    int32_t firstInclude_ = kNone;
+    // The include's file name in the text buffer, followed by a NUL.
+    uint32_t filenameOffset_ = 0;
+    uint32_t filenameSize_ = 0;
+    bool hasFilename_ = false;
 };
 
 #endif

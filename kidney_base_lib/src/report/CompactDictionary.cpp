@@ -1,6 +1,13 @@
 #include "report/CompactDictionary.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -10,66 +17,205 @@ const ctemplate::StaticTemplateString kNewline = STS_INIT(kNewline, "BI_NEWLINE"
 // Names are compared by their text, which is what the library's ids stand
 // for (a hash of the text), without a call into the library for each id:
 // the names are a few letters long and looked up for every row written.
-inline bool SameName(const ctemplate::TemplateString& a, const ctemplate::TemplateString& b) {
-    if (a.size() != b.size()) return false;
-    const char* x = a.data();
-    const char* y = b.data();
-    for (size_t i = 0, n = a.size(); i < n; ++i) {
+inline bool SameName(const char* x, uint32_t size, const ctemplate::TemplateString& name) {
+    if (size != name.size()) return false;
+    const char* y = name.data();
+    for (uint32_t i = 0; i < size; ++i) {
         if (x[i] != y[i]) return false;
     }
     return true;
 }
 
+inline bool SameName(const ctemplate::TemplateString& a, const ctemplate::TemplateString& b) {
+    return a.size() == b.size() && SameName(a.data(), static_cast<uint32_t>(a.size()), b);
+}
+
+// Record sizes and offsets are 32 bits: one entry's dictionary is far
+// smaller, and anything larger is an error rather than a wrap.
+constexpr size_t kMaximum = std::numeric_limits<int32_t>::max();
+
+uint32_t Narrow(size_t value) {
+    if (value > kMaximum) {
+        throw std::length_error("Cycle entry dictionary too large");
+    }
+    return static_cast<uint32_t>(value);
+}
+
 }  // namespace
 
-// The members of a section or include, in the order added.
-class CompactDictionary::Members : public ctemplate::TemplateDictionaryInterface::Iterator {
-public:
-    explicit Members(const std::vector<CompactDictionary*>* members) : members_(members) {}
-    bool HasNext() const override { return members_ && next_ < members_->size(); }
-    const ctemplate::TemplateDictionaryInterface& Next() override { return *(*members_)[next_++]; }
+// Everything the dictionary that was constructed holds for the entry.
+struct CompactDictionary::Storage {
+    struct Value {
+        const char* name;
+        uint32_t nameSize;
+        int32_t next;  // the dictionary's next value
+        uint32_t offset;  // of the text in the buffer
+        uint32_t size;
+    };
+    struct Group {
+        const char* name;
+        uint32_t nameSize;
+        int32_t next;  // the dictionary's next section (or include)
+        CompactDictionary* first;
+        CompactDictionary* last;
+    };
 
-private:
-    const std::vector<CompactDictionary*>* members_;
-    size_t next_ = 0;
+    // Appends the characters to the buffer; answers where they start.
+    uint32_t Append(const char* data, size_t size) {
+        const size_t offset = textSize;
+        if (size > textCapacity - textSize) {
+            Grow(data, size);
+        } else if (size > 0) {
+            std::memcpy(text.get() + offset, data, size);
+            textSize += size;
+        }
+        return static_cast<uint32_t>(offset);
+    }
+
+    // Appends to a larger buffer (the characters may be in the old one).
+    void Grow(const char* data, size_t size) {
+        const size_t needed = Narrow(textSize + size);
+        const size_t capacity =
+            std::max<size_t>(needed, std::min<size_t>(std::max<size_t>(2 * textCapacity, 1024), kMaximum));
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        if (textSize > 0) {
+            std::memcpy(larger.get(), text.get(), textSize);
+        }
+        std::memcpy(larger.get() + textSize, data, size);
+        text = std::move(larger);
+        textCapacity = capacity;
+        textSize = needed;
+    }
+
+    // The text of every value and file name, one after another.
+    std::unique_ptr<char[]> text;
+    size_t textSize = 0;
+    size_t textCapacity = 0;
+    std::vector<Value> values;
+    std::vector<Group> groups;
+    // The dictionaries handed out, the first `used` of them in use; a deque
+    // never moves them as it grows.
+    std::deque<CompactDictionary> dictionaries;
+    size_t used = 0;
 };
 
-CompactDictionary::CompactDictionary() : top_(this) {}
+// The members of a section or include, in the order added.  The template
+// library asks for one for every section it shows, millions in a listing,
+// and deletes it when the section is written: the few alive at once (one a
+// nesting level) are recycled on the thread instead of allocated each time.
+class CompactDictionary::Members final : public ctemplate::TemplateDictionaryInterface::Iterator {
+public:
+    explicit Members(const CompactDictionary* first) : next_(first) {}
+    bool HasNext() const override { return next_ != nullptr; }
+    const ctemplate::TemplateDictionaryInterface& Next() override {
+        const CompactDictionary* member = next_;
+        next_ = member->nextMember_;
+        return *member;
+    }
+
+    static void* operator new(size_t size) {
+        Recycled& recycled = recycled_;
+        if (recycled.head == nullptr || size != sizeof(Members)) {
+            return ::operator new(size);
+        }
+        Block* block = recycled.head;
+        recycled.head = block->next;
+        return block;
+    }
+
+    static void operator delete(void* memory, size_t size) noexcept {
+        static_assert(sizeof(Block) <= sizeof(Members), "a freed iterator holds the link to the next");
+        if (memory == nullptr) {
+            return;
+        }
+        if (size != sizeof(Members)) {
+            ::operator delete(memory);
+            return;
+        }
+        Recycled& recycled = recycled_;
+        recycled.head = ::new (memory) Block{recycled.head};
+    }
+
+private:
+    // A freed iterator's memory, kept for the next.
+    struct Block {
+        Block* next;
+    };
+    struct Recycled {
+        Recycled() = default;
+        Recycled(const Recycled&) = delete;
+        Recycled& operator=(const Recycled&) = delete;
+        ~Recycled() {
+            while (head != nullptr) {
+                Block* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+        }
+        Block* head = nullptr;
+    };
+    static thread_local Recycled recycled_;
+
+    const CompactDictionary* next_;
+};
+
+thread_local CompactDictionary::Members::Recycled CompactDictionary::Members::recycled_;
+
+CompactDictionary::CompactDictionary() : owned_(std::make_unique<Storage>()), storage_(owned_.get()) {}
+
+CompactDictionary::CompactDictionary(Handout handout) : storage_(handout.storage) {}
 
 CompactDictionary::~CompactDictionary() = default;
 
 void CompactDictionary::Clear() {
-    valueCount_ = 0;
-    sectionCount_ = 0;
-    includeCount_ = 0;
-    filename_.clear();
-    used_ = 0;
+    nextMember_ = nullptr;
+    firstValue_ = kNone;
+    firstSection_ = kNone;
+    firstInclude_ = kNone;
+    hasFilename_ = false;
+    if (owned_) {
+        owned_->textSize = 0;
+        owned_->values.clear();
+        owned_->groups.clear();
+        owned_->used = 0;
+    }
 }
 
 CompactDictionary* CompactDictionary::NewChild(CompactDictionary* sectionParent) {
-    if (top_->used_ == top_->pool_.size()) {
-        top_->pool_.push_back(std::make_unique<CompactDictionary>());
+    Storage& storage = *storage_;
+    if (storage.used == storage.dictionaries.size()) {
+        storage.dictionaries.emplace_back(Handout(storage_));
     }
-    CompactDictionary* child = top_->pool_[top_->used_++].get();
+    CompactDictionary* child = &storage.dictionaries[storage.used++];
     child->Clear();
-    child->top_ = top_;
     child->parent_ = sectionParent;
     return child;
 }
 
 void CompactDictionary::SetValue(const ctemplate::TemplateString& variable, const ctemplate::TemplateString& value) {
-    for (size_t i = 0; i < valueCount_; ++i) {
-        if (SameName(values_[i].first, variable)) {
-            values_[i].second.assign(value.data(), value.size());
+    Storage& storage = *storage_;
+    const uint32_t offset = storage.Append(value.data(), value.size());
+    const uint32_t size = static_cast<uint32_t>(value.size());
+    int32_t last = kNone;
+    for (int32_t i = firstValue_; i != kNone; i = storage.values[i].next) {
+        Storage::Value& existing = storage.values[i];
+        if (SameName(existing.name, existing.nameSize, variable)) {
+            existing.offset = offset;
+            existing.size = size;
             return;
         }
+        last = i;
     }
-    if (valueCount_ == values_.size()) {
-        values_.emplace_back(variable, std::string());
-    }
-    values_[valueCount_].first = variable;
-    values_[valueCount_].second.assign(value.data(), value.size());
-    ++valueCount_;
+    const auto index = static_cast<int32_t>(Narrow(storage.values.size()));
+    // Written field by field in place: a record built aside and copied in
+    // costs a stalled load on every value.
+    Storage::Value& added = storage.values.emplace_back();
+    added.name = variable.data();
+    added.nameSize = Narrow(variable.size());
+    added.next = kNone;
+    added.offset = offset;
+    added.size = size;
+    (last == kNone ? firstValue_ : storage.values[last].next) = index;
 }
 
 void CompactDictionary::SetIntValue(const ctemplate::TemplateString& variable, long value) {
@@ -87,65 +233,77 @@ void CompactDictionary::SetValueAndShowSection(const ctemplate::TemplateString& 
     AddSectionDictionary(section)->SetValue(variable, value);
 }
 
-const CompactDictionary::Group* CompactDictionary::Find(const std::vector<Group>& groups, size_t count,
-                                                        const ctemplate::TemplateString& name) {
-    for (size_t i = 0; i < count; ++i) {
-        if (SameName(groups[i].name, name)) return &groups[i];
+const CompactDictionary* CompactDictionary::Find(int32_t first, const ctemplate::TemplateString& name) const {
+    const Storage& storage = *storage_;
+    for (int32_t g = first; g != kNone; g = storage.groups[g].next) {
+        const Storage::Group& group = storage.groups[g];
+        if (SameName(group.name, group.nameSize, name)) return group.first;
     }
     return nullptr;
 }
 
-CompactDictionary::Group* CompactDictionary::FindOrAdd(std::vector<Group>& groups, size_t& count,
-                                                       const ctemplate::TemplateString& name) {
-    for (size_t i = 0; i < count; ++i) {
-        if (SameName(groups[i].name, name)) return &groups[i];
+CompactDictionary* CompactDictionary::AddMember(int32_t& first, const ctemplate::TemplateString& name,
+                                                CompactDictionary* sectionParent) {
+    Storage& storage = *storage_;
+    int32_t last = kNone;
+    for (int32_t g = first; g != kNone; g = storage.groups[g].next) {
+        Storage::Group& group = storage.groups[g];
+        if (SameName(group.name, group.nameSize, name)) {
+            CompactDictionary* child = NewChild(sectionParent);
+            group.last->nextMember_ = child;
+            group.last = child;
+            return child;
+        }
+        last = g;
     }
-    if (count == groups.size()) {
-        groups.push_back({name, {}});
-    } else {
-        groups[count].name = name;
-        groups[count].members.clear();
-    }
-    return &groups[count++];
+    CompactDictionary* child = NewChild(sectionParent);
+    const auto index = static_cast<int32_t>(Narrow(storage.groups.size()));
+    Storage::Group& added = storage.groups.emplace_back();
+    added.name = name.data();
+    added.nameSize = Narrow(name.size());
+    added.next = kNone;
+    added.first = child;
+    added.last = child;
+    (last == kNone ? first : storage.groups[last].next) = index;
+    return child;
 }
 
 CompactDictionary* CompactDictionary::AddSectionDictionary(const ctemplate::TemplateString& section) {
-    Group* group = FindOrAdd(sections_, sectionCount_, section);
-    CompactDictionary* child = NewChild(this);
-    group->members.push_back(child);
-    return child;
+    return AddMember(firstSection_, section, this);
 }
 
 CompactDictionary* CompactDictionary::AddIncludeDictionary(const ctemplate::TemplateString& include) {
-    Group* group = FindOrAdd(includes_, includeCount_, include);
-    CompactDictionary* child = NewChild(nullptr);
-    group->members.push_back(child);
-    return child;
+    return AddMember(firstInclude_, include, nullptr);
 }
 
 void CompactDictionary::SetFilename(const ctemplate::TemplateString& filename) {
-    filename_.assign(filename.data(), filename.size());
+    filenameOffset_ = storage_->Append(filename.data(), filename.size());
+    filenameSize_ = static_cast<uint32_t>(filename.size());
+    storage_->Append("", 1);
+    hasFilename_ = true;
 }
 
-const CompactDictionary::Group* CompactDictionary::FindSection(const ctemplate::TemplateString& name) const {
+const CompactDictionary* CompactDictionary::FindSection(const ctemplate::TemplateString& name) const {
     for (const CompactDictionary* d = this; d; d = d->parent_) {
-        if (const Group* group = Find(d->sections_, d->sectionCount_, name)) return group;
+        if (const CompactDictionary* member = Find(d->firstSection_, name)) return member;
     }
     return nullptr;
 }
 
-const CompactDictionary::Group* CompactDictionary::FindInclude(const ctemplate::TemplateString& name) const {
+const CompactDictionary* CompactDictionary::FindInclude(const ctemplate::TemplateString& name) const {
     for (const CompactDictionary* d = this; d; d = d->parent_) {
-        if (const Group* group = Find(d->includes_, d->includeCount_, name)) return group;
+        if (const CompactDictionary* member = Find(d->firstInclude_, name)) return member;
     }
     return nullptr;
 }
 
 ctemplate::TemplateString CompactDictionary::GetValue(const ctemplate::TemplateString& variable) const {
+    const Storage& storage = *storage_;
     for (const CompactDictionary* d = this; d; d = d->parent_) {
-        for (size_t i = 0; i < d->valueCount_; ++i) {
-            if (SameName(d->values_[i].first, variable)) {
-                return ctemplate::TemplateString(d->values_[i].second.data(), d->values_[i].second.size());
+        for (int32_t i = d->firstValue_; i != kNone; i = storage.values[i].next) {
+            const Storage::Value& value = storage.values[i];
+            if (SameName(value.name, value.nameSize, variable)) {
+                return ctemplate::TemplateString(storage.text.get() + value.offset, value.size);
             }
         }
     }
@@ -167,44 +325,48 @@ bool CompactDictionary::IsHiddenTemplate(const ctemplate::TemplateString& name) 
 }
 
 const char* CompactDictionary::GetIncludeTemplateName(const ctemplate::TemplateString& variable, int dictnum) const {
-    const Group* group = FindInclude(variable);
-    if (!group || dictnum < 0 || static_cast<size_t>(dictnum) >= group->members.size()) {
+    const CompactDictionary* member = FindInclude(variable);
+    for (int i = 0; member && i < dictnum; ++i) {
+        member = member->nextMember_;
+    }
+    if (!member || dictnum < 0) {
         return nullptr;
     }
-    return group->members[dictnum]->filename_.c_str();
+    return member->hasFilename_ ? storage_->text.get() + member->filenameOffset_ : "";
 }
 
 ctemplate::TemplateDictionaryInterface::Iterator* CompactDictionary::CreateTemplateIterator(
     const ctemplate::TemplateString& section) const {
-    const Group* group = FindInclude(section);
-    return new Members(group ? &group->members : nullptr);
+    return new Members(FindInclude(section));
 }
 
 ctemplate::TemplateDictionaryInterface::Iterator* CompactDictionary::CreateSectionIterator(
     const ctemplate::TemplateString& section) const {
-    const Group* group = FindSection(section);
-    return new Members(group ? &group->members : nullptr);
+    return new Members(FindSection(section));
 }
 
 void CompactDictionary::DumpToString(std::string* out, int level) const {
+    const Storage& storage = *storage_;
     const std::string indent(static_cast<size_t>(level), ' ');
-    for (size_t i = 0; i < valueCount_; ++i) {
-        *out += indent + std::string(values_[i].first.data(), values_[i].first.size()) + ": >" + values_[i].second +
-                "<\n";
+    for (int32_t i = firstValue_; i != kNone; i = storage.values[i].next) {
+        const Storage::Value& value = storage.values[i];
+        *out += indent + std::string(value.name, value.nameSize) + ": >" +
+                std::string(storage.text.get() + value.offset, value.size) + "<\n";
     }
-    for (size_t g = 0; g < sectionCount_; ++g) {
-        const Group& group = sections_[g];
-        for (const auto* member : group.members) {
-            *out += indent + "section " + std::string(group.name.data(), group.name.size()) + " {\n";
+    for (int32_t g = firstSection_; g != kNone; g = storage.groups[g].next) {
+        const Storage::Group& group = storage.groups[g];
+        for (const CompactDictionary* member = group.first; member; member = member->nextMember_) {
+            *out += indent + "section " + std::string(group.name, group.nameSize) + " {\n";
             member->DumpToString(out, level + ctemplate::kIndent);
             *out += indent + "}\n";
         }
     }
-    for (size_t g = 0; g < includeCount_; ++g) {
-        const Group& group = includes_[g];
-        for (const auto* member : group.members) {
-            *out += indent + "include " + std::string(group.name.data(), group.name.size()) + " (" +
-                    member->filename_ + ") {\n";
+    for (int32_t g = firstInclude_; g != kNone; g = storage.groups[g].next) {
+        const Storage::Group& group = storage.groups[g];
+        for (const CompactDictionary* member = group.first; member; member = member->nextMember_) {
+            const std::string filename =
+                member->hasFilename_ ? std::string(storage.text.get() + member->filenameOffset_, member->filenameSize_) : "";
+            *out += indent + "include " + std::string(group.name, group.nameSize) + " (" + filename + ") {\n";
             member->DumpToString(out, level + ctemplate::kIndent);
             *out += indent + "}\n";
         }
