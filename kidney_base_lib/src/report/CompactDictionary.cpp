@@ -5,7 +5,6 @@
 #include <cstring>
 #include <deque>
 #include <limits>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -99,10 +98,7 @@ struct CompactDictionary::Storage {
     size_t used = 0;
 };
 
-// The members of a section or include, in the order added.  The template
-// library asks for one for every section it shows, millions in a listing,
-// and deletes it when the section is written: the few alive at once (one a
-// nesting level) are recycled on the thread instead of allocated each time.
+// The members of a section or include, in the order added.
 class CompactDictionary::Members final : public ctemplate::TemplateDictionaryInterface::Iterator {
 public:
     explicit Members(const CompactDictionary* first) : next_(first) {}
@@ -113,53 +109,9 @@ public:
         return *member;
     }
 
-    static void* operator new(size_t size) {
-        Recycled& recycled = recycled_;
-        if (recycled.head == nullptr || size != sizeof(Members)) {
-            return ::operator new(size);
-        }
-        Block* block = recycled.head;
-        recycled.head = block->next;
-        return block;
-    }
-
-    static void operator delete(void* memory, size_t size) noexcept {
-        static_assert(sizeof(Block) <= sizeof(Members), "a freed iterator holds the link to the next");
-        if (memory == nullptr) {
-            return;
-        }
-        if (size != sizeof(Members)) {
-            ::operator delete(memory);
-            return;
-        }
-        Recycled& recycled = recycled_;
-        recycled.head = ::new (memory) Block{recycled.head};
-    }
-
 private:
-    // A freed iterator's memory, kept for the next.
-    struct Block {
-        Block* next;
-    };
-    struct Recycled {
-        Recycled() = default;
-        Recycled(const Recycled&) = delete;
-        Recycled& operator=(const Recycled&) = delete;
-        ~Recycled() {
-            while (head != nullptr) {
-                Block* next = head->next;
-                ::operator delete(head);
-                head = next;
-            }
-        }
-        Block* head = nullptr;
-    };
-    static thread_local Recycled recycled_;
-
     const CompactDictionary* next_;
 };
-
-thread_local CompactDictionary::Members::Recycled CompactDictionary::Members::recycled_;
 
 CompactDictionary::CompactDictionary() : owned_(std::make_unique<Storage>()), storage_(owned_.get()) {}
 
