@@ -1,6 +1,7 @@
 #ifndef KIDNEY_SIFTED_RELAXATION_H
 #define KIDNEY_SIFTED_RELAXATION_H
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,7 +56,8 @@ public:
     // more (those of lower value may be cut off); they are those of the
     // last relaxation that solved, or a bound of -infinity when the cuts
     // leave no solution of value `goal`.  Answers the number of cuts added.
-    int Tighten(double goal, int rounds);
+    // A round starts only while `goOn` (when given) answers true.
+    int Tighten(double goal, int rounds, const std::function<bool()>& goOn = {});
 
     // Frees the working LP and the cuts; the bound, reduced costs and column
     // bounds stay, and Tighten adds nothing more.

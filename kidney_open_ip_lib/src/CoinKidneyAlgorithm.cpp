@@ -420,7 +420,12 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
     const auto tighten = [&]() {
         if (!std::isfinite(bestValue) || top < bestValue + step - tolerance) return top <= bestValue + tolerance;
         const double before = bound;
-        if (relaxation.Tighten(bestValue + step - margin, kCutRounds) > 0) {
+        // The rounds stop with the run's time; the next solve then reports it.
+        const auto timeLeft = [this]() {
+            const auto timer = GetTimer();
+            return !timer || timer->IsTimeLeft();
+        };
+        if (relaxation.Tighten(bestValue + step - margin, kCutRounds, timeLeft) > 0) {
             bound = relaxation.Bound();
             top = highest();
             KLOG(DEBUG) << relaxation.Cuts() << " cuts: relaxation bound " << before << " -> " << bound;

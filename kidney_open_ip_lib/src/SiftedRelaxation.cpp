@@ -534,12 +534,13 @@ int SiftedRelaxation::Restrict(double goal) {
     return left;
 }
 
-int SiftedRelaxation::Tighten(double goal, int rounds) {
+int SiftedRelaxation::Tighten(double goal, int rounds, const std::function<bool()>& goOn) {
     if (!lp_ || !lp_->isProvenOptimal()) return 0;
     if (bound_ >= goal) Restrict(goal);
     int added = 0;
     int stalled = 0;
     for (int round = 0; round < rounds && bound_ >= goal; ++round) {
+        if (goOn && !goOn()) break;
         std::vector<Cut> cuts = GomoryCuts(kCutsPerRound);
         if (cuts.empty()) break;
         const double before = bound_;

@@ -260,4 +260,18 @@ TEST(SiftedRelaxationTest, CutsKeepEverySolutionOfTheGoalWithinTheBound) {
     EXPECT_GT(proofs, 20);
 }
 
+TEST(SiftedRelaxationTest, NoRoundOfCutsStartsOnceTheCallerStopsThem) {
+    // Seed 5's relaxation is fractional: the cuts lower its bound when let.
+    const SmallProgramme p(5, false);
+    SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(), p.rowUpper.data());
+    ASSERT_TRUE(relaxation.Solve({}));
+    const double before = relaxation.Bound();
+    int asked = 0;
+    const int added = relaxation.Tighten(-1e9, 8, [&]() { return ++asked <= 1; });
+    EXPECT_GT(added, 0);
+    EXPECT_LE(asked, 2);
+    EXPECT_EQ(relaxation.Tighten(-1e9, 8, []() { return false; }), 0);
+    EXPECT_LT(relaxation.Bound(), before);
+}
+
 }  // namespace
