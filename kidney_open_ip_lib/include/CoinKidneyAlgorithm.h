@@ -66,6 +66,9 @@ public:
 
 private:
     std::string TimeLimitText() const;
+    // 1 for a criterion that is maximised, -1 for one that is minimised:
+    // the criterion's value times this is its maximising form.
+    double MaximisingSign() const;
     // The answer when no column is left to choose from.
     void SolveWithoutColumns();
     // One run of Cbc's driver on the loaded problem with the given settings,

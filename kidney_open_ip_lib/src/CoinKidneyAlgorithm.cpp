@@ -62,6 +62,8 @@ std::string CoinKidneyAlgorithm::TimeLimitText() const {
     return "Time limit of " + std::to_string(timer ? timer->limit : 0) + "s reached in " + Name();
 }
 
+double CoinKidneyAlgorithm::MaximisingSign() const { return model_->Sense() == IPObjective::MIN ? -1.0 : 1.0; }
+
 void CoinKidneyAlgorithm::SetLimits(CbcModel& cbc) {
     secondsLimit_ = -1.0;
     const auto timer = GetTimer();
@@ -261,7 +263,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>&
     solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), model_->RowLower().data(),
                        model_->RowUpper().data());
     solver.setInteger(integers.data(), kept);
-    solver.setObjSense(model_->Sense() == IPObjective::MIN ? 1.0 : -1.0);
+    solver.setObjSense(-MaximisingSign());
 
     // A start is used only when every column it chooses is in the solve.
     std::vector<double> startHere;
@@ -282,8 +284,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveOver(const std::vector<int>&
     // best solution, to the driver's full settings (preprocessing on), which
     // close the rest; each setting alone stalls on some pools.
     auto cbc = Solve(solver, {"-preprocess", "off", "-maxNodes", "300"}, startHere);
-    const double sign = model_->Sense() == IPObjective::MIN ? -1.0 : 1.0;
-    const bool reached = cbc->bestSolution() && sign * cbc->getObjValue() >= enough;
+    const bool reached = cbc->bestSolution() && MaximisingSign() * cbc->getObjValue() >= enough;
     if (exhaustive && !reached && !cbc->isProvenOptimal() && !cbc->isProvenInfeasible() &&
         !cbc->isSecondsLimitReached()) {
         if (cbc->bestSolution()) {
@@ -298,7 +299,7 @@ std::unique_ptr<CbcModel> CoinKidneyAlgorithm::SolveReduced(const std::vector<in
                                                              const std::vector<double>& start) {
     // The criterion in its maximising form over the kept columns.
     const int all = model_->NumberOfColumns();
-    const double sign = model_->Sense() == IPObjective::MIN ? -1.0 : 1.0;
+    const double sign = MaximisingSign();
     std::vector<double> objective(all, 0.0);
     std::vector<double> upper(all, 0.0);
     bool integral = true;

@@ -55,6 +55,17 @@ double Gomory(double a, double f0, bool integral) {
 
 bool IsIntegral(double value) { return value == std::floor(value); }
 
+// Keeps the `most` columns that come first by `better` (all when there are
+// fewer), ascending.
+template <class Better>
+void KeepBest(std::vector<int>& columns, std::size_t most, Better better) {
+    if (columns.size() > most) {
+        std::nth_element(columns.begin(), columns.begin() + most, columns.end(), better);
+        columns.resize(most);
+    }
+    std::sort(columns.begin(), columns.end());
+}
+
 }  // namespace
 
 double SiftedRelaxation::Cut::At(int j) const {
@@ -139,12 +150,8 @@ std::vector<int> SiftedRelaxation::Candidates() const {
             candidates.push_back(j);
         }
     }
-    if (static_cast<int>(candidates.size()) > roundSize) {
-        std::nth_element(candidates.begin(), candidates.begin() + roundSize, candidates.end(),
-                         [&](int a, int b) { return reducedCosts_[a] > reducedCosts_[b]; });
-        candidates.resize(roundSize);
-    }
-    std::sort(candidates.begin(), candidates.end());
+    KeepBest(candidates, static_cast<std::size_t>(roundSize),
+             [&](int a, int b) { return reducedCosts_[a] > reducedCosts_[b]; });
     return candidates;
 }
 
@@ -232,13 +239,8 @@ std::vector<int> SiftedRelaxation::RayCandidates(bool* proven) const {
             if (columnUpper_[j] > 0.0 && !inWorking_[j] && sign * along[j] < -1e-9) candidates.push_back(j);
         }
         if (!candidates.empty()) {
-            const std::size_t most = 4 * static_cast<std::size_t>(std::max(50, matrix_.getNumRows()));
-            if (candidates.size() > most) {
-                std::nth_element(candidates.begin(), candidates.begin() + most, candidates.end(),
-                                 [&](int a, int b) { return sign * along[a] < sign * along[b]; });
-                candidates.resize(most);
-            }
-            std::sort(candidates.begin(), candidates.end());
+            KeepBest(candidates, 4 * static_cast<std::size_t>(std::max(50, matrix_.getNumRows())),
+                     [&](int a, int b) { return sign * along[a] < sign * along[b]; });
             break;
         }
     }

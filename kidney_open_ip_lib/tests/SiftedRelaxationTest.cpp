@@ -15,6 +15,17 @@ namespace {
 
 const double kInfinite = std::numeric_limits<double>::max();
 
+// `wanted` different rows drawn from `row`, ascending.
+std::vector<int> DistinctRows(std::mt19937& random, std::uniform_int_distribution<int>& row, int wanted) {
+    std::vector<int> rows;
+    while (static_cast<int>(rows.size()) < wanted) {
+        const int r = row(random);
+        if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 // A packing programme like a criterion's: columns of two or three of the
 // first `packing` rows (at most 1 each), objective 1 to 10, and a last row
 // asking at least `least` of a.x, where a is 1 only on columns of objective
@@ -28,13 +39,8 @@ struct Programme {
         std::vector<int> indices;
         std::vector<double> elements;
         for (int j = 0; j < columns; ++j) {
-            std::vector<int> rows;
             const int wanted = size(random);
-            while (static_cast<int>(rows.size()) < wanted) {
-                const int r = row(random);
-                if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
-            }
-            std::sort(rows.begin(), rows.end());
+            const std::vector<int> rows = DistinctRows(random, row, wanted);
             objective.push_back(value(random));
             for (int r : rows) {
                 indices.push_back(r);
@@ -156,13 +162,8 @@ struct SmallProgramme {
         std::vector<int> indices;
         std::vector<double> elements;
         for (int j = 0; j < kColumns; ++j) {
-            std::vector<int> rows;
             const int wanted = size(random);
-            while (static_cast<int>(rows.size()) < wanted) {
-                const int r = row(random);
-                if (std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
-            }
-            std::sort(rows.begin(), rows.end());
+            const std::vector<int> rows = DistinctRows(random, row, wanted);
             objective.push_back(value(random));
             covers.push_back(rows);
             for (int r : rows) {
