@@ -5,7 +5,8 @@
 // size and peak memory of writing the report to a file, as the program does
 // (peltov1 XML; set KIDNEY_BENCH_REPORT to another "version.format", or to
 // "none"; the file is KIDNEY_BENCH_OUTPUT, or a temporary file removed
-// afterwards).  Not a test: run it from a Release build.
+// afterwards; KIDNEY_BENCH_THREADS sets the threads that render the
+// listing).  Not a test: run it from a Release build.
 //
 //   LexicographicBench                      pools of 100, 200 and 300 pairs,
 //                                           cycle 3, chain 1 and 2
@@ -30,6 +31,7 @@
 #include "frame/AlgorithmContext.h"
 #include "frame/DisplayContext.h"
 #include "frame/Log.h"
+#include "report/CycleListingDictionary.h"
 #include "report/FileOutputHandler.h"
 
 namespace {
@@ -74,6 +76,11 @@ void RunOne(int pairs, int chainLength, unsigned seed) {
     const char* named = std::getenv("KIDNEY_BENCH_OUTPUT");
     const std::string file =
         named ? named : "/tmp/kidney_bench_report_" + std::to_string(getpid()) + "." + layout.substr(dot + 1);
+    // KIDNEY_BENCH_THREADS: the threads that render the listing (default:
+    // as the program does).
+    if (const char* threads = std::getenv("KIDNEY_BENCH_THREADS")) {
+        CycleListingDictionary::SetRendering(std::atoi(threads), 1024);
+    }
     FileOutputHandler handler(file, display);
     handler.SetAlgorithm(run.algorithm);
     const auto renderStart = std::chrono::steady_clock::now();

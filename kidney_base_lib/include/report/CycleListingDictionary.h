@@ -3,7 +3,6 @@
 
 #include <ctemplate/template.h>
 
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -17,10 +16,15 @@ class DisplayContext;
 // and dropped when the next one is asked for: the listing costs one entry's
 // dictionary and the text it renders to, not a dictionary per entry.
 //
-// The list must not change while the dictionary is expanded.  An error
-// raised while an instance is filled ends the listing there (nothing is
-// thrown through the template library); Failure answers it, and the caller
-// discards the text and raises it.
+// Expand renders a long listing on several threads: the entries are cut into
+// blocks, each thread expands the whole template but fills and keeps only
+// the instances of its own blocks (every other instance is empty and its
+// text dropped), and the blocks are written in order as they are done, a
+// few blocks ahead at most.  An instance's text depends on its own entry and
+// on its place in the listing only, so the joined text is the text of one
+// expansion, whatever the template does around and between the instances.
+//
+// The list must not change while the dictionary is expanded.
 class CycleListingDictionary : public ctemplate::TemplateDictionary {
 public:
     // Checks the template "full_cycle_info" first when the list has an
@@ -28,12 +32,32 @@ public:
     CycleListingDictionary(std::shared_ptr<const AllCyclesList> cycles, std::shared_ptr<DisplayContext> displayContext);
     ~CycleListingDictionary();
 
-    // The first error raised while an instance was filled; empty when none.
-    std::exception_ptr Failure() const { return failure_; }
+    // Expands the template file with this dictionary into emitter.  An error
+    // raised while an instance is filled ends the listing there (nothing is
+    // thrown through the template library) and is raised here once the
+    // expansion is over; the emitter then holds part of the text, which the
+    // caller discards.
+    void Expand(const std::string& templateFile, ctemplate::ExpandEmitter& emitter) const;
+
+    // How listings are rendered from now on: `threads` threads (0: as many
+    // as the machine runs at once, at most 4; 1: on the caller's thread
+    // only) and blocks of `blockEntries` entries.  A listing of one block
+    // or less is rendered on the caller's thread.
+    static void SetRendering(int threads, int blockEntries);
 
 private:
     class Entries;
     class NoEntries;
+    class Part;
+    class Relay;
+
+    // A copy that fills only the instances of `part` (its emitter drops the
+    // text of the others).
+    CycleListingDictionary(const CycleListingDictionary& whole, Part& part);
+    // Expands the template file with a copy bound to `part`, on the calling
+    // thread, through the given template cache (null: the process-wide
+    // one); raises what the template library raises.
+    void ExpandPart(const std::string& templateFile, Part& part, ctemplate::TemplateCache* cache = nullptr) const;
 
     // What the template library asks while it expands.  Only ALL_CYCLES has
     // instances at this level; every other section is hidden, as it would be
@@ -47,7 +71,8 @@ private:
     std::shared_ptr<DisplayContext> displayContext_;
     std::string fullCycleInfo_;
     int count_ = 0;
-    mutable std::exception_ptr failure_;
+    // Null on the dictionary the caller made: it is never expanded itself.
+    Part* part_ = nullptr;
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 namespace ctemplate {
 class ExpandEmitter;
+class TemplateCache;
 class TemplateDictionaryInterface;
 }
 
@@ -25,9 +26,11 @@ public:
     static void Expand(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
                        std::string& output);
     // The same into an emitter, which keeps whatever was emitted before a
-    // failure.
+    // failure; through `cache` when given (a clone of the process-wide
+    // cache: threads expanding at once each need their own, the cache locks
+    // itself for every include).
     static void ExpandInto(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
-                           ctemplate::ExpandEmitter& emitter);
+                           ctemplate::ExpandEmitter& emitter, ctemplate::TemplateCache* cache = nullptr);
 
 private:
     [[noreturn]] static void Fail(const std::string& path);

@@ -1,6 +1,16 @@
 #include "report/CycleListingDictionary.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <ctemplate/template_cache.h>
 
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
@@ -15,7 +25,166 @@ const ctemplate::StaticTemplateString kAllCycles = STS_INIT(kAllCycles, "ALL_CYC
 
 bool IsAllCycles(const ctemplate::TemplateString& name) { return name == ctemplate::TemplateString(kAllCycles); }
 
+// Measured on listings of a million entries and more: four threads render
+// about three times as fast as one; blocks of a thousand entries (some
+// 400 KB of text) keep the threads' skipping cheap and the text held small.
+constexpr int kMostThreads = 4;
+constexpr int kDefaultBlockEntries = 1024;
+// How many blocks a thread may finish before the writer has taken them.
+constexpr long kBlocksAheadPerThread = 2;
+
+std::atomic<int> renderingThreads{0};
+std::atomic<int> renderingBlockEntries{kDefaultBlockEntries};
+
 }  // namespace
+
+// What the threads of one expansion share: the blocks done and not yet
+// written, the next block to write, the threads still expanding, and the
+// order to stop (an error anywhere).
+class CycleListingDictionary::Relay {
+public:
+    Relay(int threads, long ahead) : running_(threads), ahead_(ahead) {}
+
+    // Waits until the block may be rendered without holding too much text;
+    // false when the expansion is to stop.
+    bool MayRender(long block) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || block < next_ + ahead_; });
+        return !stop_;
+    }
+
+    void Done(long block, std::string text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.emplace(block, std::move(text));
+        changed_.notify_all();
+    }
+
+    void Finished() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --running_;
+        changed_.notify_all();
+    }
+
+    void Stop() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        stopped_ = true;
+        changed_.notify_all();
+    }
+
+    // Read on every instance: no lock.
+    bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
+
+    // Writes the blocks in order as they are done, until every thread has
+    // finished and no block is left (or the expansion stops).
+    void WriteTo(ctemplate::ExpandEmitter& emitter) {
+        for (long block = 0;; ++block) {
+            std::string text;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || running_ == 0 || done_.count(block) > 0; });
+                const auto found = done_.find(block);
+                if (stop_ || found == done_.end()) {
+                    return;
+                }
+                text = std::move(found->second);
+                done_.erase(found);
+                next_ = block + 1;
+                changed_.notify_all();
+            }
+            emitter.Emit(text.data(), text.size());
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<long, std::string> done_;
+    long next_ = 0;
+    int running_;
+    bool stop_ = false;
+    std::atomic<bool> stopped_{false};
+    const long ahead_;
+};
+
+// One thread's share of the listing and the emitter of its expansion.
+// Instance s (counted over every ALL_CYCLES section the template expands)
+// lies in block s / blockEntries, and every text emitted from the start of
+// instance s to the start of the next belongs to that block (text before the
+// first instance to block 0): the thread keeps the text of the blocks it
+// owns, every `threads`-th from its own number.  Alone (no relay) it owns
+// every block and emits straight into the caller's emitter.
+class CycleListingDictionary::Part : public ctemplate::ExpandEmitter {
+public:
+    // Alone.
+    explicit Part(ctemplate::ExpandEmitter& out) : out_(&out) {}
+    Part(int number, int threads, long blockEntries, Relay& relay)
+        : number_(number), threads_(threads), blockEntries_(blockEntries), relay_(&relay) {}
+
+    bool Owns(long block) const { return block % threads_ == number_; }
+
+    // Whether further instances are to be given.
+    bool Open() const { return !failure_ && !stopped_ && !(relay_ && relay_->Stopped()); }
+
+    // Called as instance s begins; answers whether to fill it.
+    bool Begin() {
+        ++serial_;
+        const long block = serial_ / blockEntries_;
+        if (block != block_) {
+            Hand();
+            block_ = block;
+            if (relay_ && Owns(block_) && !relay_->MayRender(block_)) {
+                stopped_ = true;
+            }
+        }
+        return Owns(block_) && !stopped_;
+    }
+
+    // Hands the block's text to the writer once the expansion is over.
+    void Finish() { Hand(); }
+
+    void Fail(std::exception_ptr failure) {
+        if (!failure_) {
+            failure_ = failure;
+            failedAt_ = serial_;
+        }
+        if (relay_) relay_->Stop();
+    }
+    std::exception_ptr Failure() const { return failure_; }
+    // The instance whose filling failed (-1: before the first).
+    long FailedAt() const { return failedAt_; }
+
+    void Emit(char c) override { Emit(&c, 1); }
+    void Emit(const std::string& s) override { Emit(s.data(), s.size()); }
+    void Emit(const char* s) override { Emit(s, std::strlen(s)); }
+    void Emit(const char* s, size_t length) override {
+        if (out_) {
+            out_->Emit(s, length);
+        } else if (Owns(block_)) {
+            text_.append(s, length);
+        }
+    }
+
+private:
+    void Hand() {
+        if (relay_ && Owns(block_) && !stopped_) {
+            relay_->Done(block_, std::move(text_));
+            text_ = std::string();
+        }
+    }
+
+    ctemplate::ExpandEmitter* out_ = nullptr;
+    int number_ = 0;
+    int threads_ = 1;
+    long blockEntries_ = 1;
+    Relay* relay_ = nullptr;
+    long serial_ = -1;
+    long block_ = 0;
+    bool stopped_ = false;
+    std::string text_;
+    std::exception_ptr failure_;
+    long failedAt_ = -1;
+};
 
 // A section nobody filled.
 class CycleListingDictionary::NoEntries : public ctemplate::TemplateDictionaryInterface::Iterator {
@@ -26,13 +195,13 @@ public:
 
 // Walks the list by size and position; the instance handed out is filled
 // again when the next one is asked for, by which time the library has read
-// it.
+// it.  An instance the part does not own stays empty.
 class CycleListingDictionary::Entries : public ctemplate::TemplateDictionaryInterface::Iterator {
 public:
-    explicit Entries(const CycleListingDictionary& owner)
-        : owner_(owner), model_(owner.displayContext_), size_(owner.cycles_->CyclesBySize().begin()) {}
+    Entries(const CycleListingDictionary& owner, Part& part)
+        : owner_(owner), part_(part), model_(owner.displayContext_), size_(owner.cycles_->CyclesBySize().begin()) {}
 
-    bool HasNext() const override { return !owner_.failure_ && given_ < owner_.count_; }
+    bool HasNext() const override { return part_.Open() && given_ < owner_.count_; }
 
     const ctemplate::TemplateDictionaryInterface& Next() override {
         current_.Clear();
@@ -41,9 +210,11 @@ public:
                 ++size_;
                 position_ = 0;
             }
-            model_.FillSection(*(*size_->second)[position_], owner_.fullCycleInfo_, &current_);
+            if (part_.Begin()) {
+                model_.FillSection(*(*size_->second)[position_], owner_.fullCycleInfo_, &current_);
+            }
         } catch (...) {
-            owner_.failure_ = std::current_exception();
+            part_.Fail(std::current_exception());
         }
         ++position_;
         ++given_;
@@ -52,6 +223,7 @@ public:
 
 private:
     const CycleListingDictionary& owner_;
+    Part& part_;
     AllCyclesTemplateModel model_;
     std::map<int32_t, std::shared_ptr<CycleList>>::const_iterator size_;
     std::size_t position_ = 0;
@@ -76,10 +248,82 @@ CycleListingDictionary::CycleListingDictionary(std::shared_ptr<const AllCyclesLi
     }
 }
 
+CycleListingDictionary::CycleListingDictionary(const CycleListingDictionary& whole, Part& part)
+    : ctemplate::TemplateDictionary("cycles"),
+      cycles_(whole.cycles_),
+      displayContext_(whole.displayContext_),
+      fullCycleInfo_(whole.fullCycleInfo_),
+      count_(whole.count_),
+      part_(&part) {}
+
 CycleListingDictionary::~CycleListingDictionary() = default;
 
+void CycleListingDictionary::SetRendering(int threads, int blockEntries) {
+    renderingThreads = std::max(0, threads);
+    renderingBlockEntries = std::max(1, blockEntries);
+}
+
+void CycleListingDictionary::ExpandPart(const std::string& templateFile, Part& part,
+                                        ctemplate::TemplateCache* cache) const {
+    const CycleListingDictionary bound(*this, part);
+    TemplateExpander::ExpandInto(templateFile, bound, part, cache);
+    part.Finish();
+}
+
+void CycleListingDictionary::Expand(const std::string& templateFile, ctemplate::ExpandEmitter& emitter) const {
+    const long blockEntries = renderingBlockEntries;
+    int threads = renderingThreads;
+    if (threads == 0) {
+        threads = std::min<int>(kMostThreads, static_cast<int>(std::thread::hardware_concurrency()));
+    }
+    threads = static_cast<int>(std::min<long>(threads, (count_ + blockEntries - 1) / blockEntries));
+    if (threads <= 1) {
+        Part alone(emitter);
+        ExpandPart(templateFile, alone);
+        if (alone.Failure()) std::rethrow_exception(alone.Failure());
+        return;
+    }
+
+    Relay relay(threads, kBlocksAheadPerThread * threads);
+    std::vector<Part> parts;
+    parts.reserve(threads);
+    for (int number = 0; number < threads; ++number) {
+        parts.emplace_back(number, threads, blockEntries, relay);
+    }
+    std::vector<std::thread> running;
+    std::vector<std::unique_ptr<ctemplate::TemplateCache>> caches;
+    std::exception_ptr failure;
+    try {
+        for (Part& part : parts) {
+            caches.emplace_back(ctemplate::mutable_default_template_cache()->Clone());
+            running.emplace_back([this, &templateFile, &part, &relay, cache = caches.back().get()] {
+                try {
+                    ExpandPart(templateFile, part, cache);
+                } catch (...) {
+                    part.Fail(std::current_exception());
+                }
+                relay.Finished();
+            });
+        }
+        relay.WriteTo(emitter);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Threads that never started count as finished; the others stop.
+    for (std::size_t never = running.size(); never < parts.size(); ++never) relay.Finished();
+    if (failure) relay.Stop();
+    for (auto& thread : running) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    // The error met first in the listing's order.
+    const Part* first = nullptr;
+    for (const Part& part : parts) {
+        if (part.Failure() && (!first || part.FailedAt() < first->FailedAt())) first = &part;
+    }
+    if (first) std::rethrow_exception(first->Failure());
+}
+
 bool CycleListingDictionary::IsHiddenSection(const ctemplate::TemplateString& name) const {
-    return !IsAllCycles(name) || count_ == 0;
+    return !part_ || !IsAllCycles(name) || count_ == 0;
 }
 
 bool CycleListingDictionary::IsUnhiddenSection(const ctemplate::TemplateString& name) const {
@@ -88,8 +332,8 @@ bool CycleListingDictionary::IsUnhiddenSection(const ctemplate::TemplateString& 
 
 ctemplate::TemplateDictionaryInterface::Iterator* CycleListingDictionary::CreateSectionIterator(
     const ctemplate::TemplateString& name) const {
-    if (!IsAllCycles(name)) {
+    if (IsHiddenSection(name)) {
         return new NoEntries();
     }
-    return new Entries(*this);
+    return new Entries(*this, *part_);
 }

@@ -1,7 +1,5 @@
 #include "report/ReportDictionary.h"
 
-#include <exception>
-
 #include "report/CycleListingDictionary.h"
 #include "report/StreamEmitter.h"
 #include "report/TemplateExpander.h"
@@ -40,10 +38,7 @@ std::vector<std::string> ReportDictionary::Marks() const {
 }
 
 void ReportDictionary::ExpandListing(const Listing& listing, ctemplate::ExpandEmitter& emitter) {
-    TemplateExpander::ExpandInto(listing.templateFile, *listing.dictionary, emitter);
-    if (const auto failure = listing.dictionary->Failure()) {
-        std::rethrow_exception(failure);
-    }
+    listing.dictionary->Expand(listing.templateFile, emitter);
 }
 
 void ReportDictionary::Expand(const std::string& templateFile, std::string& output) const {

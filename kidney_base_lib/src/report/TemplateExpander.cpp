@@ -1,6 +1,7 @@
 #include "report/TemplateExpander.h"
 
 #include <ctemplate/template.h>
+#include <ctemplate/template_cache.h>
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
@@ -26,9 +27,14 @@ void TemplateExpander::Expand(const std::string& path, const ctemplate::Template
 }
 
 void TemplateExpander::ExpandInto(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
-                                  ctemplate::ExpandEmitter& emitter) {
-    Check(path);
-    if (!ctemplate::ExpandWithData(path, ctemplate::STRIP_WHITESPACE, &dictionary, nullptr, &emitter)) {
+                                  ctemplate::ExpandEmitter& emitter, ctemplate::TemplateCache* cache) {
+    if (!cache) {
+        Check(path);
+        cache = ctemplate::mutable_default_template_cache();
+    } else if (!cache->LoadTemplate(path, ctemplate::STRIP_WHITESPACE)) {
+        Fail(path);
+    }
+    if (!cache->ExpandWithData(path, ctemplate::STRIP_WHITESPACE, &dictionary, nullptr, &emitter)) {
         Fail(path);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "algorithm/AlgorithmResultSet.h"
 #include "frame/KidneyException.h"
+#include "report/CycleListingDictionary.h"
 #include "report/RenderMainTemplate.h"
 #include "report/TemplateExpander.h"
 #include "report/TemplateModel.h"
@@ -212,44 +214,139 @@ TEST(ReportTest, ChainFromItsAltruisticDonorAndTheUnusedAltruisticDonor) {
 
 // The lists of cycles are rendered entry by entry while the report is
 // expanded; the text must be that of the whole dictionary filled first.
-TEST(ReportTest, StreamedListsReadExactlyAsAFilledDictionary) {
+// The listings a report streams, one thread or several, in blocks of every
+// size.
+struct Rendering {
+    int threads;
+    int blockEntries;
+};
+const Rendering kRenderings[] = {{1, 1024}, {2, 1}, {3, 2}, {4, 3}, {2, 100}};
+
+// Sets how listings are rendered for the scope.
+class RenderingScope {
+public:
+    explicit RenderingScope(const Rendering& rendering) {
+        CycleListingDictionary::SetRendering(rendering.threads, rendering.blockEntries);
+    }
+    ~RenderingScope() { CycleListingDictionary::SetRendering(0, 1024); }
+};
+
+// Seven entries: two-cycles, three-cycles with a back arc, an embedded cycle
+// and an alternative, a chain.
+CycleList ListedEntries() {
     auto threeCycle = MakeEntry(3, {{0, 0}, {1, 1}, {2, 2}}, 3001.25);
     threeCycle->AddBackArc(0, 1, 1);
     threeCycle->AddEmbeddedCycle(TwoCycle7And9());
     threeCycle->AddAlternative(MakeEntry(4, {{0, 0}, {1, 1}, {2, 2}}, 3001));
-    const auto chain = MakeEntry(5, {{5, 5}, {3, 3}, {4, 4}}, 1234.5678901234567, 5);
-    const CycleList entries{TwoCycle7And9(), threeCycle, chain};
+    return {TwoCycle7And9(),
+            TwoCycle11And13(),
+            threeCycle,
+            MakeEntry(6, {{1, 1}, {2, 2}, {3, 3}}, 17),
+            MakeEntry(5, {{5, 5}, {3, 3}, {4, 4}}, 1234.5678901234567, 5),
+            MakeEntry(7, {{2, 2}, {4, 4}}, 0.5),
+            MakeEntry(8, {{6, 6}, {0, 0}}, 99, 6)};
+}
+
+// An entry of that many participants without weight parts: filling it
+// raises.
+std::shared_ptr<CycleEntry> EntryWithoutWeights(int size) {
+    auto entry = std::make_shared<CycleEntry>();
+    for (int i = 0; i < size; ++i) entry->AddPair(i, i);
+    entry->SetId(99);
+    return entry;
+}
+
+// The report of the entries, expanded from a dictionary filled whole.
+std::string FilledReport(const std::shared_ptr<FakeCycleStrategy>& strategy,
+                         const std::shared_ptr<AlgorithmResultSet>& resultSet,
+                         const std::shared_ptr<DisplayContext>& display) {
+    ctemplate::TemplateDictionary root("kidney");
+    TemplateModel(display).Fill(strategy, resultSet, kAlgorithm, &root);
+    std::string filled = "kept:";
+    TemplateExpander::Expand(display->MainTemplate(), root, filled);
+    return filled;
+}
+
+// Streams the report into a string and into a stream under every rendering:
+// each must equal the report filled whole.  An entry that cannot be
+// rendered, at the start, in the middle or at the end, fails the report,
+// which leaves the string as it was.
+void ExpectStreamedAsFilled(const CycleList& entries, const std::shared_ptr<FakeCycleStrategy>& strategy,
+                            const std::shared_ptr<AlgorithmResultSet>& resultSet,
+                            const std::shared_ptr<DisplayContext>& display) {
+    strategy->allCycles = ListOf(entries);
+    const std::string filled = FilledReport(strategy, resultSet, display);
+    for (const Rendering& rendering : kRenderings) {
+        SCOPED_TRACE(std::to_string(rendering.threads) + " threads, blocks of " +
+                     std::to_string(rendering.blockEntries));
+        const RenderingScope scope(rendering);
+        std::string streamed = "kept:";
+        RenderMainTemplate(strategy, resultSet, kAlgorithm, display, streamed);
+        EXPECT_EQ(filled, streamed);
+        std::ostringstream written;
+        written << "kept:";
+        RenderMainTemplate(strategy, resultSet, kAlgorithm, display, written);
+        EXPECT_EQ(filled, written.str());
+
+        // Listed by size: an empty entry comes first, a two-cycle inserted
+        // in the middle of the list lands among the two-cycles, a
+        // three-cycle appended last.
+        const std::pair<std::size_t, std::shared_ptr<CycleEntry>> broken[] = {
+            {0, std::make_shared<CycleEntry>()}, {entries.size() / 2, EntryWithoutWeights(2)},
+            {entries.size(), EntryWithoutWeights(3)}};
+        for (const auto& [place, entry] : broken) {
+            CycleList withBroken = entries;
+            withBroken.insert(withBroken.begin() + static_cast<long>(place), entry);
+            strategy->allCycles = ListOf(withBroken);
+            std::string failed = "kept:";
+            EXPECT_THROW(RenderMainTemplate(strategy, resultSet, kAlgorithm, display, failed), KidneyException);
+            EXPECT_EQ("kept:", failed);
+        }
+        strategy->allCycles = ListOf(entries);
+    }
+}
+
+TEST(ReportTest, StreamedListsReadExactlyAsAFilledDictionary) {
+    const CycleList entries = ListedEntries();
     auto strategy = std::make_shared<FakeCycleStrategy>();
     strategy->allCycles = ListOf(entries);
     strategy->solved = true;
     auto resultSet = std::make_shared<AlgorithmResultSet>();
-    resultSet->Add(std::make_shared<FixedResultAlgorithm>(kWeightCriteria, CycleList{threeCycle, chain}));
+    resultSet->Add(std::make_shared<FixedResultAlgorithm>(kWeightCriteria, CycleList{entries[2], entries[4]}));
     for (const std::string version : {"peltov1", "peltov2"}) {
         for (const std::string format : {"json", "xml"}) {
             SCOPED_TRACE(version + " " + format);
             const auto display = MakeDisplay(version, format, 3, 2, MakeIds(true));
-            std::string streamed = "kept:";
+            ExpectStreamedAsFilled(entries, strategy, resultSet, display);
+            std::string streamed;
             RenderMainTemplate(strategy, resultSet, kAlgorithm, display, streamed);
-            ctemplate::TemplateDictionary root("kidney");
-            TemplateModel(display).Fill(strategy, resultSet, kAlgorithm, &root);
-            std::string filled = "kept:";
-            TemplateExpander::Expand(display->MainTemplate(), root, filled);
-            EXPECT_EQ(filled, streamed);
             EXPECT_NE(std::string::npos, streamed.find("1234.56789012346"));
-            std::ostringstream written;
-            written << "kept:";
-            RenderMainTemplate(strategy, resultSet, kAlgorithm, display, written);
-            EXPECT_EQ(filled, written.str());
-
-            // An entry that cannot be rendered fails the report, which
-            // leaves the text as it was.
-            strategy->allCycles->AddCycle(std::make_shared<CycleEntry>());
-            std::string failed = "kept:";
-            EXPECT_THROW(RenderMainTemplate(strategy, resultSet, kAlgorithm, display, failed), KidneyException);
-            EXPECT_EQ("kept:", failed);
-            strategy->allCycles = ListOf(entries);
         }
     }
+}
+
+TEST(ReportTest, ListingTemplateWithTwoPassesAndTextAroundAndBetweenThem) {
+    // A layout of the user's own: the listing passes over the entries
+    // twice, with text before, between and after.
+    namespace fs = std::filesystem;
+    const fs::path templates = fs::path(::testing::TempDir()) / "two_pass_templates";
+    fs::remove_all(templates);
+    fs::create_directories(templates);
+    fs::copy(fs::path(KIDNEY_SOURCE_DIR) / "templates" / "peltov1", templates / "peltov1");
+    std::ofstream(templates / "peltov1" / "all_cycles.xml.tpl", std::ios::trunc)
+        << "<first>{{#ALL_CYCLES}}{{>FULL_CYCLE_INFO}}{{#ALL_CYCLES_separator}}|{{/ALL_CYCLES_separator}}"
+           "{{/ALL_CYCLES}}</first>{{BI_NEWLINE}}<second>{{#ALL_CYCLES}}[{{ID}}]{{/ALL_CYCLES}}</second>";
+
+    const CycleList entries = ListedEntries();
+    auto strategy = std::make_shared<FakeCycleStrategy>();
+    strategy->allCycles = ListOf(entries);
+    strategy->solved = true;
+    auto resultSet = std::make_shared<AlgorithmResultSet>();
+    resultSet->Add(std::make_shared<FixedResultAlgorithm>(kWeightCriteria, CycleList{entries[0]}));
+    const auto display = MakeDisplay("peltov1", "xml", 3, 2, MakeIds(true));
+    display->SetTemplatesDir(templates.string() + "/");
+    EXPECT_NE(std::string::npos, FilledReport(strategy, resultSet, display).find("<second>[1][2][7][8][3][6][5]</second>"));
+    ExpectStreamedAsFilled(entries, strategy, resultSet, display);
 }
 
 TEST(ReportTest, DescriptionWithQuotesMarkupAndControlCharacters) {
