@@ -49,8 +49,8 @@ public:
     // false when the expansion is to stop.
     bool MayRender(long block) {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || block < next_ + ahead_; });
-        return !stop_;
+        changed_.wait(lock, [&] { return Stopped() || block < next_ + ahead_; });
+        return !Stopped();
     }
 
     void Done(long block, std::string text) {
@@ -67,12 +67,12 @@ public:
 
     void Stop() {
         std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
         stopped_ = true;
         changed_.notify_all();
     }
 
-    // Read on every instance: no lock.
+    // Read on every instance: no lock (it is set under the lock, so no
+    // waiter misses it).
     bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
     // Writes the blocks in order as they are done, until every thread has
@@ -82,9 +82,9 @@ public:
             std::string text;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || running_ == 0 || done_.count(block) > 0; });
+                changed_.wait(lock, [&] { return Stopped() || running_ == 0 || done_.count(block) > 0; });
                 const auto found = done_.find(block);
-                if (stop_ || found == done_.end()) {
+                if (Stopped() || found == done_.end()) {
                     return;
                 }
                 text = std::move(found->second);
@@ -102,7 +102,6 @@ private:
     std::map<long, std::string> done_;
     long next_ = 0;
     int running_;
-    bool stop_ = false;
     std::atomic<bool> stopped_{false};
     const long ahead_;
 };

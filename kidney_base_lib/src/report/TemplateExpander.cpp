@@ -28,10 +28,8 @@ void TemplateExpander::Expand(const std::string& path, const ctemplate::Template
 
 void TemplateExpander::ExpandInto(const std::string& path, const ctemplate::TemplateDictionaryInterface& dictionary,
                                   ctemplate::ExpandEmitter& emitter, ctemplate::TemplateCache* cache) {
-    if (!cache) {
-        Check(path);
-        cache = ctemplate::mutable_default_template_cache();
-    } else if (!cache->LoadTemplate(path, ctemplate::STRIP_WHITESPACE)) {
+    if (!cache) cache = ctemplate::mutable_default_template_cache();
+    if (!cache->LoadTemplate(path, ctemplate::STRIP_WHITESPACE)) {
         Fail(path);
     }
     if (!cache->ExpandWithData(path, ctemplate::STRIP_WHITESPACE, &dictionary, nullptr, &emitter)) {
