@@ -9,7 +9,7 @@
 
 #include "AbaConstraint.h"
 #include "AbaLp.h"
-#include "AbaStdoutGuard.h"
+#include "coin/StdoutSilencer.h"
 #include "AbaSub.h"
 #include "AbaVarPool.h"
 #include "AbaVariable.h"
@@ -167,7 +167,7 @@ int AbaMaster::solveLp(AbaLpMethod method) {
 
 AbaMaster::Status AbaMaster::optimize() {
     {
-        const AbaStdoutGuard quiet;
+        const StdoutSilencer quiet;
         status_ = run();
     }
     std::ostringstream text;

@@ -2,8 +2,15 @@
 #define CBC_RUNNER_H
 
 #include <ostream>
+#include <vector>
 
+#include "CoinPackedMatrix.hpp"
 #include "ConcertData.h"
+#include "coin/CoinTimeLimit.h"
+
+class OsiClpSolverInterface;
+class OsiSolverInterface;
+class StreamMessageHandler;
 
 // Turns a model of the layer into a Cbc problem and solves it.
 //
@@ -18,6 +25,46 @@ public:
     // counted from the start of the call; 1e75 or more means none.
     static concert::SolveResult Run(const concert::EnvData& env, const concert::ModelData& model,
                                     std::ostream* out, double timeLimit);
+
+private:
+    CbcRunner(const concert::EnvData& env, const concert::ModelData& model, double timeLimit);
+
+    // Rows: the model's, each once, in the order they were added.
+    void ExtractRows();
+    // The model's objective, unless it was ended.
+    void ExtractObjective();
+    // Which variables take part, and the matrix size.
+    void CountColumns();
+    // Fills the column-ordered matrix, handed over without a copy, and the
+    // columns' bounds, objective and types.
+    void ExtractColumns();
+    // The answer of a model without columns.
+    void SolveWithoutColumns();
+    // The problem loaded into Clp.
+    void Load(OsiClpSolverInterface& clp) const;
+    // A problem without integer variables, by Clp alone.
+    void SolveLinear(OsiClpSolverInterface& clp);
+    // Branch and cut; Cbc takes the solver over.
+    void SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& handler);
+    void SetNoSolution(IloCplex::Status status, const char* reason);
+    // The objective's value at the solution found, when there is one.
+    void EvaluateObjective();
+
+    const concert::EnvData& env_;
+    const concert::ModelData& model_;
+    const CoinTimeLimit limit_;
+    concert::SolveResult result_;
+
+    // The problem in Cbc's terms.
+    std::vector<int> rowOfRange_;
+    int objective_ = -1;
+    std::vector<double> rowLower_, rowUpper_;
+    std::vector<double> colLower_, colUpper_, objectiveCoefs_;
+    std::vector<int> integers_;
+    CoinBigIndex nonZeros_ = 0;
+    CoinPackedMatrix matrix_;
+    double constant_ = 0.0;
+    bool maximise_ = false;
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include "cycles/CycleStrategy.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/Log.h"
+#include "coin/Tolerance.h"
 #include "frame/NumbersEqual.h"
 #include "graph/ExchangeList.h"
 #include "input/IdMapperManager.h"
@@ -30,7 +31,13 @@ namespace {
 // A value the scripts give as "dual" from this size on means no bound.
 constexpr double kNoDualBound = 1e30;
 
-double Slack(double value, double relative) { return relative * std::max(1.0, std::fabs(value)); }
+// Values of an objective that is not integral are equal within this,
+// relative to their size.
+constexpr Tolerance kValues(1e-9);
+// Sums of solver values (a row's activity, a solution's value, a bound
+// about to be rounded down) carry the solvers' errors: equal within this,
+// relative to their size.
+constexpr Tolerance kSums(1e-6);
 
 }  // namespace
 
@@ -89,14 +96,14 @@ void AbacusKidneyColGenMaster::SetPricingMode(int mode) {
 bool AbacusKidneyColGenMaster::Improves(double value) const {
     if (!primalBoundAvailable()) return true;
     const double primal = primalBound();
-    return allIntegers ? value > primal + 0.5 : value > primal + Slack(primal, 1e-9);
+    return allIntegers ? value > primal + 0.5 : value > primal + kValues.relative(primal);
 }
 
 bool AbacusKidneyColGenMaster::BoundsMeet(double dual) const {
     if (!primalBoundAvailable() || std::fabs(dual) >= infinity()) return false;
     const double primal = primalBound();
-    if (allIntegers) return std::floor(dual + Slack(dual, 1e-6)) < primal + 0.5;
-    return dual <= primal + Slack(primal, 1e-9);
+    if (allIntegers) return std::floor(dual + kSums.relative(dual)) < primal + 0.5;
+    return dual <= primal + kValues.relative(primal);
 }
 
 bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double& value, int& unused) const {
@@ -133,8 +140,8 @@ bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double
             if (!startsChain[k]) sum += row->AltCoeff(altruisticNodes[k]);
         }
         const double bound = row->Bound();
-        const bool holds = row->Op() == KidneyConstraint::GEQ ? sum >= bound - Slack(bound, 1e-6)
-                                                               : sum <= bound + Slack(bound, 1e-6);
+        const bool holds = row->Op() == KidneyConstraint::GEQ ? sum >= bound - kSums.relative(bound)
+                                                               : sum <= bound + kSums.relative(bound);
         if (!holds) {
             KLOG(WARNING) << "A solution of value " << sum << " breaks the row " << row->Name() << " (bound "
                           << bound << ")";
@@ -172,7 +179,7 @@ void AbacusKidneyColGenMaster::SeedIncumbent() {
         KLOG(WARNING) << "The last result does not meet this criterion's rows: no starting solution";
         return;
     }
-    if (std::fabs(value - p) > Slack(p, 1e-6)) {
+    if (std::fabs(value - p) > kSums.relative(p)) {
         KLOG(WARNING) << "The criterion gives " << p << " as the value of the last result, its coefficients give "
                       << value << "; starting from " << value;
     }

@@ -11,14 +11,28 @@
 #include "CBCHeuristicModel.h"
 #include "CPlexHeuristicAlgorithm.h"
 #include "CPlexHeuristicModel.h"
+#include "coin/CoinValues.h"
+#include "coin/Tolerance.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleListUtils.h"
 #include "cycles/CycleStrategy.h"
+#include "cycles/ScopedPricingMode.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "input/InputData.h"
 #include "model/IPObjective.h"
+
+namespace {
+
+// Values of an objective that is not integral are equal within this,
+// relative to their size.
+constexpr Tolerance kValues(1e-9);
+// A value about to be rounded down reaches the integer this close above it,
+// relative to its size.
+constexpr Tolerance kSums(1e-6);
+
+}  // namespace
 
 AbacusKidneyColGenSub::AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master)
     : AbaSub(master, 0.0, 50.0, 0.0, true), kidneyMaster(master) {}
@@ -60,10 +74,9 @@ int AbacusKidneyColGenSub::pricing() {
     // The bound of the whole search is reached: no column can raise it.
     if (kidneyMaster->dualBoundAvailable()) {
         const double dual = kidneyMaster->dualBound();
-        const auto slack = [](double v) { return 1e-6 * std::max(1.0, std::fabs(v)); };
         const bool reached = kidneyMaster->objInteger()
-                                 ? std::floor(value + slack(value)) >= std::floor(dual + slack(dual))
-                                 : value >= dual - 1e-9 * std::max(1.0, std::fabs(dual));
+                                 ? std::floor(value + kSums.relative(value)) >= std::floor(dual + kSums.relative(dual))
+                                 : value >= dual - kValues.relative(dual);
         if (reached) {
             lastColumns = 0;
             return 0;
@@ -81,21 +94,12 @@ int AbacusKidneyColGenSub::pricing() {
         // search decides whether the programme has converged.
         const auto strategy = kidneyMaster->GetCycleStrategy();
         const auto context = kidneyMaster->GetAlgorithmContext();
-        const int mode = strategy->pricingMode;
-        const int steps = context->pricingSteps;
-        strategy->pricingMode = 1;
-        context->pricingSteps = 0;  // no step limit
         AbaBuffer<AbaVariable> again(freeVarRoom());
         PricingResult complete;
-        try {
+        {
+            const ScopedPricingMode johnson(*strategy, *context, 1, 0);  // no step limit
             complete = GenerateColumns(again);
-        } catch (...) {
-            strategy->pricingMode = mode;
-            context->pricingSteps = steps;
-            throw;
         }
-        strategy->pricingMode = mode;
-        context->pricingSteps = steps;
         ++pricingCount;
         added = addVars(again);
         if (added == 0 && !complete.complete) {
@@ -129,7 +133,7 @@ void AbacusKidneyColGenSub::StoreSolution() {
     CycleList chosen;
     int unused = 0;
     for (int i = 0; i < nVar(); ++i) {
-        if (xVal(i) < 1.0 - integerTolerance()) continue;
+        if (!CoinValues::Chosen(xVal(i))) continue;
         if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) {
             chosen.push_back(cycle->Cycle());
         } else {

@@ -8,10 +8,13 @@
 #include "CglProbing.hpp"
 #include "CglZeroHalf.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CoinStatus.h"
+#include "coin/CoinTimeLimit.h"
+#include "coin/CoinValues.h"
 #include "cycles/CycleListUtils.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-#include "frame/StdoutSilencer.h"
+#include "coin/StdoutSilencer.h"
 #include "input/InputData.h"
 
 void CBCHeuristicAlgorithm::Run() {
@@ -46,8 +49,7 @@ void CBCHeuristicAlgorithm::Run() {
     cbc.addCutGenerator(&knapsack, -1, "KnapsackCover");
     if (timeLimitSecs > 0.0) {
         KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
-        cbc.setUseElapsedTime(true);
-        cbc.setMaximumSeconds(timeLimitSecs);
+        CoinTimeLimit(timeLimitSecs).Bound(cbc);
     }
     cbc.setLogLevel(0);
     cbc.messageHandler()->setLogLevel(0);
@@ -56,7 +58,7 @@ void CBCHeuristicAlgorithm::Run() {
         cbc.initialSolve();
         cbc.branchAndBound(0);
     }
-    if (cbc.isProvenOptimal() && cbc.bestSolution()) {
+    if (CoinStatus::Of(cbc) == SolveOutcome::Optimal && cbc.bestSolution()) {
         ExtractSolution(cbc);
         return;
     }
@@ -64,14 +66,15 @@ void CBCHeuristicAlgorithm::Run() {
 }
 
 std::string CBCHeuristicAlgorithm::StatusText(const CbcModel& cbc) const {
-    if (cbc.isSecondsLimitReached()) {
-        return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs)) + "s reached in " + Name();
+    switch (CoinStatus::Of(cbc)) {
+        case SolveOutcome::TimeLimit:
+            return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs)) + "s reached in " + Name();
+        case SolveOutcome::Infeasible: return "Heuristic is proven to be infeasible.";
+        case SolveOutcome::Unbounded: return "Heuristic is proven dual infeasible.";
+        case SolveOutcome::SolutionLimit: return "Reached iteration limit.";
+        case SolveOutcome::NodeLimit: return "Heuristic node limit.";
+        default: return "No optimal solution found";
     }
-    if (cbc.isProvenInfeasible()) return "Heuristic is proven to be infeasible.";
-    if (cbc.isProvenDualInfeasible()) return "Heuristic is proven dual infeasible.";
-    if (cbc.isSolutionLimitReached()) return "Reached iteration limit.";
-    if (cbc.isNodeLimitReached()) return "Heuristic node limit.";
-    return "No optimal solution found";
 }
 
 void CBCHeuristicAlgorithm::ExtractSolution(const CbcModel& cbc) {
@@ -84,7 +87,7 @@ void CBCHeuristicAlgorithm::ExtractSolution(const CbcModel& cbc) {
     const auto result = InternalResult();
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         objectiveValue += x[i] * model->ObjectiveCoefficients()[i];
-        if (x[i] < 0.5) continue;  // integer solution: 0 or 1 within Cbc's tolerance
+        if (!CoinValues::Chosen(x[i])) continue;
         if (cycles[i]) {
             result->push_back(cycles[i]);
         } else {

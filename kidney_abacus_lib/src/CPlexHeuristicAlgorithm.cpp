@@ -6,7 +6,8 @@
 #include "cycles/CycleListUtils.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-#include "frame/StdoutSilencer.h"
+#include "coin/CoinValues.h"
+#include "coin/StdoutSilencer.h"
 #include "input/InputData.h"
 
 void CPlexHeuristicAlgorithm::Run() {
@@ -45,7 +46,7 @@ void CPlexHeuristicAlgorithm::Run() {
         for (IloInt i = 0; i < variables.getSize(); ++i) {
             const double x = cplex.getValue(variables[i]);
             objectiveValue += model->ObjectiveCoefficients()[static_cast<std::size_t>(i)] * x;
-            if (x < 0.5) continue;  // integer solution: 0 or 1 within the solver's tolerance
+            if (!CoinValues::Chosen(x)) continue;
             if (auto* cycle = static_cast<AbacusCycleVariable*>(variables[i].getObject())) {
                 result->push_back(cycle->Cycle());
             } else {

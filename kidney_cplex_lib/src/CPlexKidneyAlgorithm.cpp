@@ -11,7 +11,7 @@
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/NumbersEqual.h"
-#include "frame/StdoutSilencer.h"
+#include "coin/StdoutSilencer.h"
 
 namespace {
 

@@ -7,21 +7,20 @@
 #include <vector>
 
 #include "Solver.h"
+#include "coin/CoinTimeLimit.h"
 
 class CbcModel;
 class CoinKidneyModel;
-class CoinMessageHandler;
-class OsiClpSolverInterface;
 
 // Solves a built CoinKidneyModel with Cbc under the run's timer and turns
 // the chosen columns into the result.  The only back-end bounded by the run
 // timer: each solve gets the seconds the earlier criteria left (wall clock).
 //
 // The programme is loaded into Clp and solved by branch and cut through
-// Cbc's standard driver (preprocessing, primal heuristics and the cut
-// generators Gomory, clique, zero-half, probing and knapsack cover), started
-// from the previous criterion's solution, which every later criterion's rows
-// keep feasible.  Nothing the libraries print reaches standard output.
+// Cbc's standard driver (CoinCbcDriver), over the columns the earlier rows
+// leave possible (CoinColumnFilter), first over fewer when there are many
+// (ReducedSolve), started from the previous criterion's solution, which
+// every later criterion's rows keep feasible.
 //
 // A result that is not proven optimal ends the run: the StatusText of the
 // solve is logged at "ERROR" and raised.
@@ -41,8 +40,9 @@ public:
     // limit, otherwise "No optimal solution found".
     virtual std::string StatusText(const CbcModel& cbc) const;
     // With a timer: raises the time-limit error when no time is left, else
-    // bounds the solve by the seconds left (none without a limit).
-    virtual void SetLimits(CbcModel& cbc);
+    // bounds the solve by the seconds left (none without a limit); answers
+    // the limit set.
+    virtual CoinTimeLimit SetLimits(CbcModel& cbc);
     // Columns above 0.5: the cycles into the result, the altruistic ones into
     // the count of unused altruistic donors.
     virtual void ExtractSolution(const CbcModel& cbc);
@@ -52,7 +52,7 @@ public:
     // is not a column of the model.  Needs a built model.
     std::vector<double> StartingSolution() const;
     // Solves over at least this many columns first solve over the columns
-    // within reach of the relaxation's bound (see SolveReduced); fewer are
+    // within reach of the relaxation's bound (see ReducedSolve); fewer are
     // solved whole.  `nearest` sets how many columns of least reduced cost
     // the first reduced solve takes (0: twenty per row, at least a fiftieth
     // of the columns); without `firstSolve` that solve is skipped, and the
@@ -71,37 +71,13 @@ private:
     double MaximisingSign() const;
     // The answer when no column is left to choose from.
     void SolveWithoutColumns();
-    // One run of Cbc's driver on the loaded problem with the given settings,
-    // from the given solution (none when empty).
-    std::unique_ptr<CbcModel> Solve(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,
-                                    const std::vector<double>& start);
-    // Solves the criterion over the given model columns (ascending) from the
-    // given solution over all model columns (none when empty, or when it
-    // chooses a column left out); columns_ becomes the given columns.  A
-    // search that is not `exhaustive` stops after the first few hundred
-    // nodes, with the best solution found so far, and so does one whose
-    // solution then reaches `enough` (the criterion in its maximising form).
-    std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start,
-                                        bool exhaustive = true,
-                                        double enough = std::numeric_limits<double>::infinity());
-    // Reduced-cost fixing on the criterion itself: the relaxation over the
-    // kept columns (sifted) bounds every solution, and a column whose
-    // reduced cost exceeds the gap between that bound and a value known or
-    // expected to be reached cannot be in a solution of that value.  Solves
-    // over the columns within the gap of the expected value, then, only when
-    // that falls short, within the gap of the value reached.  Null when the
-    // relaxation does not solve or leaves most columns in reach: the caller
-    // solves over every kept column.
-    std::unique_ptr<CbcModel> SolveReduced(const std::vector<int>& kept, const std::vector<double>& start);
+    // The previous criterion's solution when every column it chooses is
+    // kept, else none.
+    std::vector<double> UsableStart(const std::vector<double>& previous, const std::vector<int>& kept) const;
 
     std::shared_ptr<CoinKidneyModel> model_;
     // The model's columns the solve works on, ascending (see CoinColumnFilter).
     std::vector<int> columns_;
-    // Keeps the libraries' messages to themselves; lives as long as the
-    // models that were handed it.
-    std::unique_ptr<CoinMessageHandler> handler_;
-    // Seconds the solve may take; negative for no limit.
-    double secondsLimit_ = -1.0;
     int reductionThreshold_ = kDefaultReductionThreshold;
     int nearestColumns_ = 0;
     bool firstSolve_ = true;

@@ -8,7 +8,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "frame/Log.h"
-#include "frame/StdoutSilencer.h"
+#include "coin/StdoutSilencer.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "MaxEffectivePairwiseConstraint.h"
 #include "PoolBuilder.h"
 #include "cycles/PricingCycleStrategy.h"
-#include "frame/StdoutSilencer.h"
+#include "coin/StdoutSilencer.h"
 #include "TestSupport.h"
 
 namespace {

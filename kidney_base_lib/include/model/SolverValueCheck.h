@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "coin/CoinValues.h"
+
 // The one check of every number a back-end hands a solver: objective
 // coefficients, row coefficients and row bounds.  A value must be finite
 // and below kLimit in magnitude; Clp aborts the process on larger objective
@@ -15,7 +17,7 @@
 // place and the value.
 class SolverValueCheck {
 public:
-    static constexpr double kLimit = 1e20;
+    static constexpr double kLimit = CoinValues::kInfinity;
 
     static bool Acceptable(double value) { return std::isfinite(value) && std::fabs(value) < kLimit; }
 

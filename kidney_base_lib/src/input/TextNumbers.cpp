@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "frame/NumbersEqual.h"
+
 bool TextNumbers::ReadInt(const char*& cursor, int& value) {
     char* end = nullptr;
     errno = 0;
@@ -40,9 +42,4 @@ bool TextNumbers::ParseDouble(const std::string& text, double& value) {
     return ReadDouble(cursor, value);
 }
 
-bool TextNumbers::NearlyEqual(double a, double b) {
-    if (a == 0.0 && b == 0.0) {
-        return true;
-    }
-    return std::fabs(a - b) < 1e-8 * std::max(std::fabs(a), std::fabs(b));
-}
+bool TextNumbers::NearlyEqual(double a, double b) { return NumbersEqual(a, b, 1e-8); }

@@ -10,6 +10,9 @@
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
+#include "coin/CoinStatus.h"
+#include "coin/CoinValues.h"
+#include "coin/StdoutSilencer.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/EntrySet.h"
 #include "frame/KidneyException.h"
@@ -78,16 +81,19 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
     clique.setRowCliqueReport(false);
     model.addCutGenerator(&zeroHalf, 1, "ZeroHalf");
     model.addCutGenerator(&clique, 1, "Clique");
-    model.initialSolve();
-    model.branchAndBound();
-    if (!model.isProvenOptimal() || !model.bestSolution()) {
+    {
+        StdoutSilencer quiet;
+        model.initialSolve();
+        model.branchAndBound();
+    }
+    if (CoinStatus::Of(model) != SolveOutcome::Optimal || !model.bestSolution()) {
         const std::string message = "No optimal set of two-way exchanges found under the donor rows";
         KLOG(ERROR) << message;
         throw KidneyException(message);
     }
     const double* solution = model.bestSolution();
     for (int j = 0; j < columns; ++j) {
-        if (solution[j] > 0.5) chosen.push_back(candidates[static_cast<std::size_t>(j)]);
+        if (CoinValues::Chosen(solution[j])) chosen.push_back(candidates[static_cast<std::size_t>(j)]);
     }
     KLOG(DEBUG) << "Two-way exchanges under the donor rows: " << chosen.size() << " of " << columns
                 << " candidates";

@@ -1,5 +1,5 @@
-#ifndef KIDNEY_STDOUT_SILENCER_H
-#define KIDNEY_STDOUT_SILENCER_H
+#ifndef COIN_STDOUT_SILENCER_H
+#define COIN_STDOUT_SILENCER_H
 
 // Sends everything written to the process's standard output (file
 // descriptor 1, so also the printf calls inside the solver libraries) to

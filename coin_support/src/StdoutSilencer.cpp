@@ -1,4 +1,4 @@
-#include "AbaStdoutGuard.h"
+#include "coin/StdoutSilencer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,12 +6,13 @@
 #include <cstdio>
 #include <iostream>
 
-AbaStdoutGuard::AbaStdoutGuard() {
+StdoutSilencer::StdoutSilencer() {
     std::cout.flush();
     std::fflush(stdout);
     saved_ = ::dup(STDOUT_FILENO);
     const int null = ::open("/dev/null", O_WRONLY);
     if (saved_ < 0 || null < 0) {
+        // Nothing redirected: leave standard output as it is.
         if (null >= 0) ::close(null);
         if (saved_ >= 0) ::close(saved_);
         saved_ = -1;
@@ -21,8 +22,10 @@ AbaStdoutGuard::AbaStdoutGuard() {
     ::close(null);
 }
 
-AbaStdoutGuard::~AbaStdoutGuard() {
-    if (saved_ < 0) return;
+StdoutSilencer::~StdoutSilencer() {
+    if (saved_ < 0) {
+        return;
+    }
     std::cout.flush();
     std::fflush(stdout);
     ::dup2(saved_, STDOUT_FILENO);

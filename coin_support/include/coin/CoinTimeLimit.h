@@ -1,0 +1,46 @@
+#ifndef COIN_COIN_TIME_LIMIT_H
+#define COIN_COIN_TIME_LIMIT_H
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+class CbcModel;
+class OsiClpSolverInterface;
+
+// The wall-clock seconds a solve may take, counted from the object's
+// making, handed to Cbc or Clp as the time left when they start.
+class CoinTimeLimit {
+public:
+    // Seconds at or above this are no limit.
+    static constexpr double kNone = 1e75;
+
+    // `seconds` from now; kNone or more for none.
+    explicit CoinTimeLimit(double seconds = kNone);
+
+    bool Limited() const { return seconds_ < kNone; }
+    // The seconds left now, never negative; kNone without a limit.
+    double SecondsLeft() const;
+
+    // Cbc's search stops when the time left is up (wall clock, as the run's
+    // limit is).  Nothing without a limit.
+    void Bound(CbcModel& cbc) const;
+    // Clp's simplex stops when the time left is up.  Nothing without a limit.
+    void Bound(OsiClpSolverInterface& clp) const;
+    // The same for Cbc's standard driver (CbcMain1): its arguments for the
+    // time left, none without a limit.
+    std::vector<std::string> DriverArguments() const;
+
+    // Solves the root relaxation of a Cbc model whose solver is Clp, under
+    // the time left, and hands what is left then to the search.  False
+    // when the clock stopped the root: Clp stopped by its clock reports
+    // neither optimal nor infeasible, and Cbc would take that for
+    // infeasibility, so a stopped root must end the solve.
+    bool SolveRoot(CbcModel& cbc) const;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double seconds_;
+};
+
+#endif

@@ -1,0 +1,59 @@
+#include "coin/CoinTimeLimit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CbcModel.hpp"
+#include "ClpSimplex.hpp"
+#include "OsiClpSolverInterface.hpp"
+
+#include "coin/CoinStatus.h"
+
+CoinTimeLimit::CoinTimeLimit(double seconds) : start_(std::chrono::steady_clock::now()), seconds_(seconds) {}
+
+double CoinTimeLimit::SecondsLeft() const {
+    if (!Limited()) {
+        return kNone;
+    }
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    return std::max(seconds_ - spent, 0.0);
+}
+
+void CoinTimeLimit::Bound(CbcModel& cbc) const {
+    if (!Limited()) {
+        return;
+    }
+    cbc.setUseElapsedTime(true);
+    cbc.setMaximumSeconds(SecondsLeft());
+}
+
+void CoinTimeLimit::Bound(OsiClpSolverInterface& clp) const {
+    if (Limited()) {
+        clp.getModelPtr()->setMaximumWallSeconds(SecondsLeft());
+    }
+}
+
+std::vector<std::string> CoinTimeLimit::DriverArguments() const {
+    if (!Limited()) {
+        return {};
+    }
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.15g", SecondsLeft());
+    return {"-timeMode", "elapsed", "-seconds", seconds};
+}
+
+bool CoinTimeLimit::SolveRoot(CbcModel& cbc) const {
+    cbc.setUseElapsedTime(true);
+    auto& clp = dynamic_cast<OsiClpSolverInterface&>(*cbc.solver());
+    Bound(clp);
+    cbc.initialSolve();
+    if (!Limited()) {
+        return true;
+    }
+    if (CoinStatus::Of(clp) == SolveOutcome::Stopped) {
+        return false;
+    }
+    clp.getModelPtr()->setMaximumWallSeconds(-1.0);  // none
+    Bound(cbc);
+    return true;
+}

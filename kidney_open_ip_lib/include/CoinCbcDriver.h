@@ -1,0 +1,65 @@
+#ifndef KIDNEY_COIN_CBC_DRIVER_H
+#define KIDNEY_COIN_CBC_DRIVER_H
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coin/CoinTimeLimit.h"
+
+class CbcModel;
+class CoinKidneyModel;
+class CoinMessageHandler;
+class OsiClpSolverInterface;
+
+// Runs Cbc's standard driver (preprocessing, primal heuristics and the cut
+// generators Gomory, clique, zero-half, probing and knapsack cover) on the
+// criterion of a built CoinKidneyModel over some of its columns.  Nothing
+// the libraries print reaches standard output; the models it answers use
+// its message handler and must not outlive it.
+class CoinCbcDriver {
+public:
+    // Bounds a Cbc model by the run's time left (or raises when none is
+    // left) and answers the limit it set.
+    using Limits = std::function<CoinTimeLimit(CbcModel&)>;
+
+    // sign: 1 for a criterion that is maximised, -1 for one that is minimised.
+    CoinCbcDriver(const CoinKidneyModel& model, double sign, Limits limits);
+    ~CoinCbcDriver();
+    CoinCbcDriver(const CoinCbcDriver&) = delete;
+    CoinCbcDriver& operator=(const CoinCbcDriver&) = delete;
+
+    // Solves the criterion over the given model columns (ascending) from the
+    // given solution over all model columns (none when empty, or when it
+    // chooses a column left out); Columns() becomes the given columns.  A
+    // search that is not `exhaustive` stops after the first few hundred
+    // nodes, with the best solution found so far, and so does one whose
+    // solution then reaches `enough` (the criterion in its maximising form).
+    std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start,
+                                        bool exhaustive = true,
+                                        double enough = std::numeric_limits<double>::infinity());
+    // The model's columns of the last solve, ascending: column i of the
+    // solve is column Columns()[i] of the model.
+    const std::vector<int>& Columns() const { return columns_; }
+
+private:
+    // The criterion over the given columns, loaded into Clp.
+    void Load(const std::vector<int>& columns, OsiClpSolverInterface& solver) const;
+    // The start restricted to the given columns; empty when it chooses a
+    // column left out.
+    static std::vector<double> StartWithin(const std::vector<int>& columns, const std::vector<double>& start);
+    // One run of the driver on the loaded problem with the given settings,
+    // from the given solution (none when empty).
+    std::unique_ptr<CbcModel> Run(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,
+                                  const std::vector<double>& start);
+
+    const CoinKidneyModel& model_;
+    const double sign_;
+    const Limits limits_;
+    std::unique_ptr<CoinMessageHandler> handler_;
+    std::vector<int> columns_;
+};
+
+#endif
