@@ -8,6 +8,8 @@
 #include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CoinStatus.h"
+#include "coin/Tolerance.h"
 
 namespace {
 
@@ -21,8 +23,9 @@ void silence(OsiClpSolverInterface& solver) {
     solver.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
 }
 
-// How far a Farkas proof must clear the right-hand side to count.
-constexpr double kRayTolerance = 1e-7;
+// How far a Farkas proof must clear the right-hand side to count, and a
+// multiplier that counts.
+constexpr Tolerance kRayTolerance(1e-7);
 
 }  // namespace
 
@@ -73,9 +76,11 @@ AbaLp::Outcome AbaLp::solve(AbaLpMethod method) {
         }
         iterations_ += solver_->getIterationCount();
         solved_ = true;
-        if (solver_->isProvenOptimal()) return Outcome::Optimal;
-        if (solver_->isProvenPrimalInfeasible()) return Outcome::Infeasible;
-        return Outcome::Failed;
+        switch (CoinStatus::Of(*solver_)) {
+            case SolveOutcome::Optimal: return Outcome::Optimal;
+            case SolveOutcome::Infeasible: return Outcome::Infeasible;
+            default: return Outcome::Failed;
+        }
     };
     Outcome outcome = run(dual, !solved_);
     if (outcome == Outcome::Failed) {
@@ -132,7 +137,7 @@ bool AbaLp::farkasRay(std::vector<double>& ray) {
     phase1.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
     phase1.initialSolve();
     iterations_ += phase1.getIterationCount();
-    if (!phase1.isProvenOptimal()) return false;
+    if (CoinStatus::Of(phase1) != SolveOutcome::Optimal) return false;
     ray.assign(phase1.getRowPrice(), phase1.getRowPrice() + m);
     return checkRay(ray);
 }
@@ -150,10 +155,10 @@ bool AbaLp::checkRay(const std::vector<double>& ray) const {
     double scale = 0.0;
     for (int i = 0; i < m; ++i) {
         const double r = ray[static_cast<std::size_t>(i)];
-        if (r > kRayTolerance) {
+        if (kRayTolerance.positive(r)) {
             if (rowUpper[i] >= inf) return false;
             rb += r * rowUpper[i];
-        } else if (r < -kRayTolerance) {
+        } else if (kRayTolerance.negative(r)) {
             if (rowLower[i] <= -inf) return false;
             rb += r * rowLower[i];
         }
@@ -178,7 +183,7 @@ bool AbaLp::checkRay(const std::vector<double>& ray) const {
             least += d * colUpper[j];
         }
     }
-    return least > rb + kRayTolerance * std::max(1.0, scale);
+    return least > rb + kRayTolerance.relative(scale);
 }
 
 std::string AbaLp::text() const {

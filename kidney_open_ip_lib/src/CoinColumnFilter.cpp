@@ -10,6 +10,7 @@
 #include "CoinKidneyModel.h"
 #include "cycles/AllCyclesList.h"
 #include "model/KidneyConstraint.h"
+#include "coin/Tolerance.h"
 #include "frame/Log.h"
 #include "SiftedRelaxation.h"
 
@@ -18,7 +19,7 @@ namespace {
 // The relaxation's reduced costs carry the solver's tolerances: a column is
 // left out only when its reduced cost passes the gap by this much (relative
 // to the relaxation's value) as well.
-constexpr double kMargin = 1e-5;
+constexpr Tolerance kMargin(1e-5);
 
 // Whether the row can leave nothing out whatever its relaxation: its
 // coefficients are all 0, or every 0/1 solution meets it (at least a bound
@@ -104,7 +105,7 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     // stays 0.
     const double value = relaxation.Bound();
     const double gap = value - sign * constraint.Bound();
-    const double margin = kMargin * std::max(1.0, std::fabs(value));
+    const double margin = kMargin.relative(value);
     if (gap < -margin) {
         KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " cannot meet its bound: no columns left out";
         return exclusions;

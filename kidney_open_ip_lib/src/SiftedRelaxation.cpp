@@ -7,15 +7,18 @@
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
-#include "frame/Log.h"
+#include "coin/CoinStatus.h"
+#include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
+#include "coin/Tolerance.h"
+#include "frame/Log.h"
 
 namespace {
 
 // A column enters when its reduced cost passes this.
 constexpr double kPricingTolerance = 1e-7;
 // A row bound at least this large is no bound.
-constexpr double kInfinite = 1e30;
+constexpr double kInfinite = CoinValues::kInfinity;
 // Sifting stops here, with the bound of the last duals (still a bound).
 constexpr int kMostRounds = 500;
 // Gomory cuts are read off rows whose basic column lies this far from 0 and
@@ -24,6 +27,31 @@ constexpr int kMostRounds = 500;
 constexpr double kFractional = 0.02;
 // A cut is kept only when the relaxation's solution misses it by this much.
 constexpr double kViolation = 1e-3;
+// A ray proves the relaxation infeasible over every column when its
+// certificate falls below 0 by this much, relative to 1 + the sum of its
+// terms' magnitudes.
+constexpr double kCertificate = 1e-7;
+// A column whose product with an infeasibility ray is below 0 by more than
+// this lessens the infeasibility.
+constexpr Tolerance kRayProduct(1e-9);
+// A basis multiplier this small is 0.
+constexpr double kZeroMultiplier = 1e-11;
+// A Gomory cut is read off a row only when its basic column's coefficient
+// is 1 within this.
+constexpr double kBasicCoefficient = 1e-6;
+// A cut coefficient within this of 0 is dropped.
+constexpr Tolerance kCutCoefficient(1e-12);
+// A cut's right-hand side gives way by this, relative to 1 + its size, and
+// by this per row for its largest coefficient: the rounding in the
+// coefficients (a solution has at most as many columns above 0 as there
+// are rows).
+constexpr double kCutRounding = 1e-7;
+constexpr double kCutRoundingPerRow = 1e-9;
+// A cut the relaxation's solution meets by this much more, relative to 1 +
+// its right-hand side, has room to spare.
+constexpr double kCutSlack = 1e-6;
+// The reach of the reduced costs is widened by this, relative to the bound.
+constexpr Tolerance kReach(1e-9);
 // A cut with a coefficient beyond this is numerically unsafe: dropped.
 constexpr double kLargestCoefficient = 1e5;
 // Cuts per round of Tighten.
@@ -224,7 +252,7 @@ std::vector<int> SiftedRelaxation::RayCandidates(bool* proven) const {
                 scale -= sign * along[j] * columnUpper_[j];
             }
         }
-        if (certificate < -1e-7 * (1.0 + scale)) {
+        if (certificate < -kCertificate * (1.0 + scale)) {
             *proven = true;
             return {};
         }
@@ -236,7 +264,7 @@ std::vector<int> SiftedRelaxation::RayCandidates(bool* proven) const {
     std::vector<int> candidates;
     for (double sign : {1.0, -1.0}) {
         for (int j = 0; j < columns; ++j) {
-            if (columnUpper_[j] > 0.0 && !inWorking_[j] && sign * along[j] < -1e-9) candidates.push_back(j);
+            if (columnUpper_[j] > 0.0 && !inWorking_[j] && kRayProduct.negative(sign * along[j])) candidates.push_back(j);
         }
         if (!candidates.empty()) {
             KeepBest(candidates, 4 * static_cast<std::size_t>(std::max(50, matrix_.getNumRows())),
@@ -273,8 +301,9 @@ bool SiftedRelaxation::Sift(bool cold, bool dual) {
         }
         iterations += lp_->getIterationCount();
         ++rounds_;
-        if (!lp_->isProvenOptimal()) {
-            if (!lp_->isProvenPrimalInfeasible() && !lp_->isAbandoned()) {
+        const SolveOutcome outcome = CoinStatus::Of(*lp_);
+        if (outcome != SolveOutcome::Optimal) {
+            if (outcome != SolveOutcome::Infeasible && outcome != SolveOutcome::Abandoned) {
                 KLOG(DEBUG) << "Sifted relaxation: Clp ended without an answer after round " << rounds_;
                 return false;
             }
@@ -416,7 +445,7 @@ std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
         // relaxation's solution off.
         std::vector<char> atUpper(rowsAndCuts, 0);
         for (int i = 0; i < rowsAndCuts; ++i) {
-            if (std::fabs(u[i]) < 1e-11) u[i] = 0.0;
+            if (std::fabs(u[i]) < kZeroMultiplier) u[i] = 0.0;
             const double lower = RowLower(i), upper = RowUpper(i);
             const bool lowerFinite = lower > -kInfinite, upperFinite = upper < kInfinite;
             if (!lowerFinite && !upperFinite) u[i] = 0.0;
@@ -424,7 +453,7 @@ std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
         }
         std::fill(a.begin(), a.end(), 0.0);
         Combine(u, a);
-        if (basicColumn[c] >= 0 && std::fabs(a[basicColumn[c]] - 1.0) > 1e-6) {
+        if (basicColumn[c] >= 0 && std::fabs(a[basicColumn[c]] - 1.0) > kBasicCoefficient) {
             KLOG(DEBUG) << "Gomory cut skipped: its basic column's coefficient is " << a[basicColumn[c]];
             continue;
         }
@@ -463,7 +492,7 @@ std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
             } else {
                 alpha = Gomory(a[j], f0, true) + wa[j];
             }
-            if (std::fabs(alpha) <= 1e-12) {
+            if (!kCutCoefficient.nonZero(alpha)) {
                 // Dropping a positive coefficient of a >= row strengthens
                 // it: the right-hand side gives way instead.
                 if (alpha > 0.0) gamma -= alpha * columnUpper_[j];
@@ -475,9 +504,8 @@ std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
             lhs += alpha * value[j];
         }
         if (largest > kLargestCoefficient || cut.index.empty()) continue;
-        // Rounding in the coefficients: a solution has at most as many
-        // columns above 0 as there are rows.
-        gamma -= 1e-7 * (1.0 + std::fabs(gamma)) + 1e-9 * rows * largest;
+        // Rounding in the coefficients.
+        gamma -= kCutRounding * (1.0 + std::fabs(gamma)) + kCutRoundingPerRow * rows * largest;
         if (gamma - lhs < kViolation) continue;
         cut.lower = gamma;
         found.push_back(std::move(cut));
@@ -501,7 +529,7 @@ void SiftedRelaxation::DropSlackCuts() {
     std::size_t kept = 0;
     for (std::size_t c = 0; c < cuts_.size(); ++c) {
         const int row = rows + static_cast<int>(c);
-        const bool slack = duals_[row] == 0.0 && activity[row] > cuts_[c].lower + 1e-6 * (1.0 + std::fabs(cuts_[c].lower));
+        const bool slack = duals_[row] == 0.0 && activity[row] > cuts_[c].lower + kCutSlack * (1.0 + std::fabs(cuts_[c].lower));
         if (slack) {
             dropped.push_back(row);
             continue;
@@ -520,7 +548,7 @@ int SiftedRelaxation::Restrict(double goal) {
     // Every solution of value goal or more has sum |d_j| x_j <= bound - goal
     // over the negative reduced costs: a column beyond that is 0 in it.
     const int columns = matrix_.getNumCols();
-    const double reach = bound_ - goal + 1e-9 * std::max(1.0, std::fabs(bound_));
+    const double reach = bound_ - goal + kReach.relative(bound_);
     int left = 0;
     for (int j = 0; j < columns; ++j) {
         if (columnUpper_[j] <= 0.0) continue;
@@ -537,7 +565,7 @@ int SiftedRelaxation::Restrict(double goal) {
 }
 
 int SiftedRelaxation::Tighten(double goal, int rounds, const std::function<bool()>& goOn) {
-    if (!lp_ || !lp_->isProvenOptimal()) return 0;
+    if (!lp_ || CoinStatus::Of(*lp_) != SolveOutcome::Optimal) return 0;
     if (bound_ >= goal) Restrict(goal);
     int added = 0;
     int stalled = 0;
