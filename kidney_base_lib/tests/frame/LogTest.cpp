@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
@@ -73,6 +76,40 @@ TEST_F(LogTest, AnEmptyFileNameSwitchesLoggingOff) {
     Log::SetLogFile(path_);
     std::ifstream in(path_);
     EXPECT_FALSE(in.good());
+}
+
+TEST_F(LogTest, RecordsWrittenOnSeveralThreadsAtOnceStayWholeLines) {
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            // Long enough that a record handed to the file in pieces would
+            // show it.
+            const std::string filler(200, 'x');
+            for (int r = 0; r < kRecords; ++r) KLOG(ERROR) << "thread " << t << " record " << r << " " << filler;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    std::istringstream text(ReadAll(path_));
+    std::string line;
+    ASSERT_TRUE(std::getline(text, line));
+    EXPECT_EQ(line, "");
+    const std::regex record("- [A-Z][a-z]{2} .{20} : ERROR : \\[LogTest\\.cpp:[0-9]+\\]\t"
+                            "thread ([0-9]) record ([0-9]+) x{200}");
+    std::set<std::pair<int, int>> seen;
+    int mixed = 0;
+    while (std::getline(text, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, record)) {
+            seen.emplace(std::stoi(match[1]), std::stoi(match[2]));
+        } else {
+            ++mixed;
+        }
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecords));
 }
 
 TEST(LogLevelName, UnknownNumbersPrintAsUnknown) {
