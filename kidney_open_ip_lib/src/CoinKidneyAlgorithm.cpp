@@ -25,6 +25,7 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "frame/StdoutSilencer.h"
 #include "SiftedRelaxation.h"
 
@@ -72,8 +73,7 @@ void CoinKidneyAlgorithm::SetLimits(CbcModel& cbc) {
     }
     if (!timer->IsTimeLeft()) {
         const std::string message = TimeLimitText();
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     const double left = timer->SecondsLeft();
     if (left > 0.0) {
@@ -233,8 +233,7 @@ void CoinKidneyAlgorithm::SolveWithoutColumns() {
     for (std::size_t row = 0; row < lower.size(); ++row) {
         if (lower[row] > kFeasibilityTolerance || upper[row] < -kFeasibilityTolerance) {
             const std::string message = "Problem is proven to be infeasible.";
-            KLOG(ERROR) << message;
-            throw KidneyException(message);
+            KRAISE(message);
         }
     }
     ClearResult();
@@ -477,8 +476,7 @@ void CoinKidneyAlgorithm::Run() {
     const auto timer = GetTimer();
     if (timer && !timer->IsTimeLeft()) {
         const std::string message = TimeLimitText();
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     // The previous criterion's solution meets every row of this model: it
     // starts the relaxations and becomes Cbc's first incumbent.
@@ -524,6 +522,5 @@ void CoinKidneyAlgorithm::Run() {
         return;
     }
     const std::string message = StatusText(*cbc);
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    KRAISE(message);
 }

@@ -11,6 +11,7 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 namespace {
 
@@ -110,6 +111,36 @@ TEST_F(LogTest, RecordsWrittenOnSeveralThreadsAtOnceStayWholeLines) {
     }
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecords));
+}
+
+// What a raise left behind: the exception's text and the log's text.
+template <typename Raise>
+std::pair<std::string, std::string> Raised(const std::string& logPath, Raise raise) {
+    std::string what = "(nothing raised)";
+    try {
+        raise();
+    } catch (const KidneyException& e) {
+        what = e.what();
+    }
+    return {what, ReadAll(logPath)};
+}
+
+TEST_F(LogTest, ARaiseRecordsAtTheCallersFileAndLineAndThrowsItsText) {
+    Log::CurrentLevel = static_cast<int>(LogLevel::ERROR);
+    int line = 0;
+    const auto same = Raised(path_, [&] { line = __LINE__; KRAISE("the same " + std::to_string(2) + " texts"); });
+    EXPECT_EQ(same.first, "the same 2 texts");
+    EXPECT_THAT(same.second, ::testing::EndsWith(" : ERROR : [LogTest.cpp:" + std::to_string(line) +
+                                                  "]\tthe same 2 texts"));
+
+    const auto differ = Raised(path_, [&] { line = __LINE__; KRAISE("the record says more", "the message"); });
+    EXPECT_EQ(differ.first, "the message");
+    EXPECT_THAT(differ.second, ::testing::EndsWith("[LogTest.cpp:" + std::to_string(line) + "]\tthe record says more"));
+
+    // A helper raising for its callers names the place it is given.
+    const auto helper = Raised(path_, [] { RaiseAt(SourcePlace{"dir\\Caller.cpp", 42}, "helper's record", "x"); });
+    EXPECT_EQ(helper.first, "x");
+    EXPECT_THAT(helper.second, ::testing::EndsWith("[Caller.cpp:42]\thelper's record"));
 }
 
 TEST(LogLevelName, UnknownNumbersPrintAsUnknown) {
