@@ -4,13 +4,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <cstdint>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <ctemplate/template_cache.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
@@ -32,6 +36,24 @@ constexpr int kMostThreads = 4;
 constexpr int kDefaultBlockEntries = 1024;
 // How many blocks a thread may finish before the writer has taken them.
 constexpr long kBlocksAheadPerThread = 2;
+
+// The address space a new thread takes before it allocates anything: the C
+// library reserves 128 MB for its own allocation arena, and 8 MB of stack.
+// Under a cap on the address space that leaves no room for them, the thread
+// still runs, but each of its allocations becomes a system call of its own
+// and the listing crawls instead of failing.
+constexpr std::uint64_t kThreadAddressSpace = std::uint64_t{136} << 20;
+
+// Whether the process's address space has room for that many more threads.
+bool RoomForThreads(int threads) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) return true;
+    const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return used + static_cast<std::uint64_t>(threads) * kThreadAddressSpace < limit.rlim_cur;
+}
 
 std::atomic<int> renderingThreads{0};
 std::atomic<int> renderingBlockEntries{kDefaultBlockEntries};
@@ -308,7 +330,7 @@ void CycleListingDictionary::Expand(const std::string& templateFile, ctemplate::
         threads = std::min<int>(kMostThreads, static_cast<int>(std::thread::hardware_concurrency()));
     }
     threads = static_cast<int>(std::min<long>(threads, (count_ + blockEntries - 1) / blockEntries));
-    if (threads <= 1) {
+    if (threads <= 1 || !RoomForThreads(threads)) {
         Part alone(emitter);
         ExpandPart(templateFile, alone);
         if (alone.Failure()) std::rethrow_exception(alone.Failure());
