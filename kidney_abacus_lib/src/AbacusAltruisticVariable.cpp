@@ -5,6 +5,7 @@
 #include "AbacusKidneyColGenMaster.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "model/KidneyConstraint.h"
 
 AbacusAltruisticVariable::AbacusAltruisticVariable(AbacusKidneyColGenMaster* master, double obj, int source)
@@ -24,6 +25,5 @@ double AbacusAltruisticVariable::coeff(const AbaConstraint* con) const {
         }
     }
     const std::string message = "Undefined AbacusKidneyConstraint type in AbacusAltruisticVariable";
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    KRAISE(message);
 }

@@ -11,6 +11,7 @@
 #include "cycles/CycleEntry.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "model/KidneyConstraint.h"
 
 AbacusCycleVariable::AbacusCycleVariable(AbacusKidneyColGenMaster* master, double obj,
@@ -51,8 +52,7 @@ double AbacusCycleVariable::coeff(const AbaConstraint* con) const {
         }
     }
     const std::string message = "Undefined AbacusKidneyConstraint type in AbacusCycleVariable";
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    KRAISE(message);
 }
 
 void AbacusCycleVariable::nonZeros(const std::vector<AbaConstraint*>& rows, std::vector<int>& index,

@@ -4,6 +4,7 @@
 #include "AbacusCycleVariable.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "model/KidneyConstraint.h"
 
 AbacusDynamicConstraint::AbacusDynamicConstraint(AbacusKidneyColGenMaster* master,
@@ -17,6 +18,5 @@ double AbacusDynamicConstraint::coeff(const AbaVariable* var) const {
     if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) return cycle->coeff(this);
     if (const auto* unused = dynamic_cast<const AbacusAltruisticVariable*>(var)) return unused->coeff(this);
     const std::string message = "Unknown ABACUS variable type in AbacusDynamicConstraint";
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    KRAISE(message);
 }

@@ -11,6 +11,7 @@
 #include "frame/CustomTimer.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "input/InputData.h"
 
 namespace {
@@ -38,8 +39,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
         if (!timer->IsTimeLeft()) {
             const std::string message =
                 "Time limit of " + std::to_string(timer->limit) + "s reached in " + Name();
-            KLOG(ERROR) << message;
-            throw KidneyException(message);
+            KRAISE(message);
         }
         const double left = timer->SecondsLeft();
         if (left > 0.0) {
@@ -54,8 +54,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
     } catch (const std::invalid_argument& e) {
         // A parameter the framework rejects (a malformed time limit text, a
         // negative number of branching candidates).
-        KLOG(ERROR) << e.what();
-        throw KidneyException(e.what());
+        KRAISE(e.what());
     }
     KLOG(INFO) << "Branch and price: " << master->nSub() << " nodes, " << master->nPricing() << " pricing calls, "
                << master->nLp() << " LP solves, " << master->nVarPool() << " columns";
@@ -78,8 +77,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
                 ? "Column generation reached its time limit without an integer solution in " + Name()
                 : std::string("Abacus failed to find an optimal solution (") + AbaMaster::statusText(status) +
                       ") in " + Name();
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     ExtractSolution(*master);
     if (GetCycleStrategy()) GetCycleStrategy()->SetSolved(true);

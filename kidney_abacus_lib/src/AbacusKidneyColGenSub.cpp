@@ -20,6 +20,7 @@
 #include "frame/AlgorithmContext.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "input/InputData.h"
 #include "model/IPObjective.h"
 
@@ -104,8 +105,7 @@ int AbacusKidneyColGenSub::pricing() {
         added = addVars(again);
         if (added == 0 && !complete.complete) {
             const std::string message = "Pricing could not complete a search for columns";
-            KLOG(ERROR) << message;
-            throw KidneyException(message);
+            KRAISE(message);
         }
     }
     if (added == 0) {

@@ -6,6 +6,7 @@
 #include "AbacusKidneyColGenSub.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem(subproblem) {}
 
@@ -56,8 +57,7 @@ int AbacusValueAccessor::RowId(int i) {
     if (i < master.ParticipantCount()) return i;
     if (i < master.FirstDynamicRow()) return master.AltruisticNode(i - master.ParticipantCount());
     const std::string message = "You cannot get an id from a dynamic constraint at position " + std::to_string(i);
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    KRAISE(message);
 }
 
 std::vector<double> AbacusValueAccessor::FarkasRay() { return subproblem->dualRay(); }

@@ -19,7 +19,7 @@ double CachedConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
     if (found != cache.end()) return found->second;
     const double value = inner->CycleCoeff(entry);
     if (!SolverValueCheck::Acceptable(value)) {
-        SolverValueCheck::Refuse(value, "the row of criterion " + Name(),
+        SolverValueCheck::Refuse(KHERE, value, "the row of criterion " + Name(),
                                  "the coefficient of " + entry->ToText(nullptr));
     }
     if (cache.size() >= kMaxCached) cache.clear();

@@ -23,7 +23,8 @@ double CachedObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
     if (found != cache.end()) return found->second;
     const double value = inner->CycleCoeff(entry);
     if (!SolverValueCheck::Acceptable(value)) {
-        SolverValueCheck::Refuse(value, "the objective " + Name(), "the coefficient of " + entry->ToText(nullptr));
+        SolverValueCheck::Refuse(KHERE, value, "the objective " + Name(),
+                                 "the coefficient of " + entry->ToText(nullptr));
     }
     if (cache.size() >= kMaxCached) cache.clear();
     cache.emplace(std::move(key), value);

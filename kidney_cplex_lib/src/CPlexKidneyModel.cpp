@@ -27,7 +27,7 @@ bool IsEntered(double coefficient) { return !NumbersEqual(coefficient, 0.0, kZer
 
 void CheckRowCoefficient(double coefficient, const KidneyConstraint& row, int32_t column) {
     if (!SolverValueCheck::Acceptable(coefficient)) {
-        SolverValueCheck::Refuse(coefficient, "the row of criterion " + row.Name(),
+        SolverValueCheck::Refuse(KHERE, coefficient, "the row of criterion " + row.Name(),
                                  "the coefficient of column " + std::to_string(column));
     }
 }

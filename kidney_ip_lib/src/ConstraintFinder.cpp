@@ -4,6 +4,7 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ void ConstraintFinder::Find(const std::string& directory, const std::string& ext
     DIR* listing = ::opendir(directory.c_str());
     if (!listing) {
         const std::string message = "Problems loading constraints when opening directory " + directory;
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     std::string dir = directory;
     if (!dir.empty() && dir.back() == '/') {

@@ -9,6 +9,7 @@
 #include "algorithm/ExchangeData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 IterationManager::IterationManager(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                                    std::shared_ptr<CycleStrategy> cycleStrategy,
@@ -42,8 +43,7 @@ void IterationManager::ValidateNames() {
     for (const auto& name : *names_) {
         if (iterations_.count(name->Name()) == 0) {
             const std::string message = "Cannot find a valid iteration corresponding to the name " + name->Name();
-            KLOG(ERROR) << message;
-            throw KidneyException(message);
+            KRAISE(message);
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "matching/DataStore.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "LuaClassBinder.h"
 #include "model/ProblemInfo.h"
 #include "ResultHolder.h"
@@ -72,8 +73,7 @@ int Exit(lua_State* L) {
 void ThrowIfStopped(lua_State* L) {
     const LuaScriptWatch* watch = WatchOf(L);
     if (watch != nullptr && !watch->stop.empty()) {
-        KLOG(ERROR) << watch->stop;
-        throw KidneyException(watch->stop);
+        KRAISE(watch->stop);
     }
 }
 
@@ -198,12 +198,13 @@ bool ToEnumNumber(lua_State* L, int index, int32_t& value, std::string& error) {
 }
 
 // One question to the script: call, convert, and on any failure write the
-// record (recordStart() + message) and raise the operation's error text.
+// record (recordStart() + message) at the caller's place and raise the
+// operation's error text.
 // The record's text is only built when it is written: coefficients are
 // asked for once per column.
 template <typename T, typename Convert, typename RecordStart, typename... Args>
-T Ask(lua_State* L, Convert convert, RecordStart recordStart, const char* failure, const char* function,
-      const Args&... args) {
+T Ask(SourcePlace where, lua_State* L, Convert convert, RecordStart recordStart, const char* failure,
+      const char* function, const Args&... args) {
     std::string error;
     T value{};
     if (CallFunction(L, function, error, args...)) {
@@ -211,8 +212,7 @@ T Ask(lua_State* L, Convert convert, RecordStart recordStart, const char* failur
         lua_pop(L, 1);
         if (converted) return value;
     }
-    KLOG(ERROR) << recordStart() << error;
-    throw KidneyException(failure);
+    RaiseAt(where, recordStart() + error, failure);
 }
 
 // The start of the usual failure record: "Error when getting <what> from
@@ -234,16 +234,14 @@ void LuaExecutor::Load(const std::string& path) {
     const char* failure = "Problems loading a constraint configuration file";
     state_ = luaL_newstate();
     if (state_ == nullptr) {
-        KLOG(ERROR) << recordStart << "not enough memory";
-        throw KidneyException(failure);
+        KRAISE(recordStart + "not enough memory", failure);
     }
     try {
         luabind::open(state_);
         luaL_openlibs(state_);
         LuaClassBinder().Bind(state_);
     } catch (const std::exception& e) {
-        KLOG(ERROR) << recordStart << e.what();
-        throw KidneyException(failure);
+        KRAISE(recordStart + e.what(), failure);
     }
     watch_ = std::make_unique<LuaScriptWatch>();
     watch_->timer = GetTimer();
@@ -263,8 +261,7 @@ void LuaExecutor::Load(const std::string& path) {
         const std::string message = ErrorText(state_, -1);
         lua_pop(state_, 1);
         ThrowIfStopped(state_);
-        KLOG(ERROR) << recordStart << message;
-        throw KidneyException(failure);
+        KRAISE(recordStart + message, failure);
     }
     loaded_ = true;
 }
@@ -281,7 +278,7 @@ double LuaExecutor::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
         return "Error when getting coefficient for cycle " + std::to_string(entry ? entry->Id() : -1) +
                " from lua file " + path_ + ": ";
     };
-    return Ask<double>(state_, ToDouble, recordStart,
+    return Ask<double>(KHERE, state_, ToDouble, recordStart,
                        "Error when getting cycle coefficient from constraint file. Check the log.", "cycle_coeff",
                        entry);
 }
@@ -291,32 +288,31 @@ double LuaExecutor::AltCoeff(int index) {
         return "Error when getting coefficient for altruistic donor " + std::to_string(index) + " from lua file " +
                path_ + ": ";
     };
-    return Ask<double>(state_, ToDouble, recordStart,
+    return Ask<double>(KHERE, state_, ToDouble, recordStart,
                        "Error when getting altruistic coefficient from constraint file. Check the log.", "alt_coeff",
                        index);
 }
 
 std::unique_ptr<double[]> LuaExecutor::Objective(const AllCyclesList* cycles, int numAltruistic, int* numNonZeros) {
-    auto fail = [](const std::string& message) {
-        KLOG(ERROR) << "Problems calling function 'objective'. \tError: " << message;
-        throw KidneyException(
-            "Problems when calling the function objective in the constraint file. See log for error.");
+    auto fail = [](SourcePlace where, const std::string& message) {
+        RaiseAt(where, "Problems calling function 'objective'. \tError: " + message,
+                "Problems when calling the function objective in the constraint file. See log for error.");
     };
-    if (cycles == nullptr) fail("no list of cycles was given");
+    if (cycles == nullptr) fail(KHERE, "no list of cycles was given");
     const int64_t columns = static_cast<int64_t>(cycles->TotalNumberOfCycles()) + numAltruistic;
     if (columns < 0 || columns > std::numeric_limits<int>::max()) {
-        fail("invalid number of columns " + std::to_string(columns));
+        fail(KHERE, "invalid number of columns " + std::to_string(columns));
     }
     const int n = static_cast<int>(columns);
 
     std::string error;
-    if (!CallFunction(state_, "objective", error, cycles, numAltruistic)) fail(error);
+    if (!CallFunction(state_, "objective", error, cycles, numAltruistic)) fail(KHERE, error);
     lua_State* L = state_;
     const int table = lua_gettop(L);
     if (!lua_istable(L, table)) {
         error = CastFailure(L, table, "table");
         lua_settop(L, table - 1);
-        fail(error);
+        fail(KHERE, error);
     }
 
     // Values in the order of the table traversal (next), keys not looked
@@ -328,15 +324,14 @@ std::unique_ptr<double[]> LuaExecutor::Objective(const AllCyclesList* cycles, in
     while (lua_next(L, table) != 0) {
         if (count == n) {
             lua_settop(L, table - 1);
-            KLOG(ERROR) << "Expected a maximum of " << n << " in an objective returned from the constraint file "
-                        << path_;
-            throw KidneyException(
-                "There appears one of the constraint files expects there to be more columns than there are.");
+            KRAISE("Expected a maximum of " + std::to_string(n) +
+                       " in an objective returned from the constraint file " + path_,
+                   "There appears one of the constraint files expects there to be more columns than there are.");
         }
         double value = 0.0;
         if (!ToDouble(L, -1, value, error)) {
             lua_settop(L, table - 1);
-            fail(error);
+            fail(KHERE, error);
         }
         values[count++] = value;
         if (value != 0.0) ++nonZeros;  // NaN counts, -0 does not
@@ -349,28 +344,28 @@ std::unique_ptr<double[]> LuaExecutor::Objective(const AllCyclesList* cycles, in
 
 KidneyConstraint::ConstraintOp LuaExecutor::Op() {
     return static_cast<KidneyConstraint::ConstraintOp>(
-        Ask<int32_t>(state_, ToEnumNumber, GettingFrom("op type", path_),
+        Ask<int32_t>(KHERE, state_, ToEnumNumber, GettingFrom("op type", path_),
                      "Error when getting op type from constraint file. Check the log.", "op"));
 }
 
 double LuaExecutor::Bound(const ResultHolder& holder) {
-    return Ask<double>(state_, ToDouble, GettingFrom("bound", path_),
+    return Ask<double>(KHERE, state_, ToDouble, GettingFrom("bound", path_),
                        "Error when getting bound from constraint file. Check the log.", "bound", holder);
 }
 
 std::string LuaExecutor::Description() {
-    return Ask<std::string>(state_, ToText, GettingFrom("description", path_),
+    return Ask<std::string>(KHERE, state_, ToText, GettingFrom("description", path_),
                             "Error when getting description from constraint file. Check the log.", "description");
 }
 
 IPObjective::ObjectiveSense LuaExecutor::Sense() {
     return static_cast<IPObjective::ObjectiveSense>(
-        Ask<int32_t>(state_, ToEnumNumber, GettingFrom("objective sense", path_),
+        Ask<int32_t>(KHERE, state_, ToEnumNumber, GettingFrom("objective sense", path_),
                      "Error when getting objective sense from constraint file. Check the log.", "sense"));
 }
 
 double LuaExecutor::Limit(const ProblemInfo& info) {
-    return Ask<double>(state_, ToDouble, GettingFrom("limit", path_),
+    return Ask<double>(KHERE, state_, ToDouble, GettingFrom("limit", path_),
                        "Error when getting limit from constraint file. Check the log.", "limit", info);
 }
 
@@ -378,22 +373,21 @@ double LuaExecutor::Primal(std::shared_ptr<DataStore> store) {
     auto recordStart = GettingFrom("primal", path_);
     const char* failure = "Error when getting primal from constraint file. Check the log.";
     if (!store) {
-        KLOG(ERROR) << recordStart() << "no data store was given";
-        throw KidneyException(failure);
+        KRAISE(recordStart() + "no data store was given", failure);
     }
     ResultHolder holder;
     holder.SetResult(store->GetLastResult());
     holder.SetNumUnusedAltruistics(store->LastUnusedAltruistics());
-    return Ask<double>(state_, ToDouble, recordStart, failure, "bound", holder);
+    return Ask<double>(KHERE, state_, ToDouble, recordStart, failure, "bound", holder);
 }
 
 double LuaExecutor::Dual(std::shared_ptr<DataStore> store) {
-    return Ask<double>(state_, ToDouble, GettingFrom("dual", path_),
+    return Ask<double>(KHERE, state_, ToDouble, GettingFrom("dual", path_),
                        "Error when getting dual from constraint file. Check the log.", "dual", store);
 }
 
 bool LuaExecutor::AllIntegers() {
-    return Ask<bool>(state_, ToBool, GettingFrom("all_integers", path_),
+    return Ask<bool>(KHERE, state_, ToBool, GettingFrom("all_integers", path_),
                      "Error when getting all_integers from constraint file. Check the log.", "all_integers");
 }
 

@@ -21,6 +21,7 @@
 #include "ReducedSolve.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
+#include "frame/Raise.h"
 
 CoinKidneyAlgorithm::CoinKidneyAlgorithm() = default;
 
@@ -42,8 +43,7 @@ CoinTimeLimit CoinKidneyAlgorithm::SetLimits(CbcModel& cbc) {
     }
     if (!timer->IsTimeLeft()) {
         const std::string message = TimeLimitText();
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     const double left = timer->SecondsLeft();
     if (left <= 0.0) {
@@ -159,8 +159,7 @@ void CoinKidneyAlgorithm::SolveWithoutColumns() {
     const std::vector<double>& lower = model_->RowLower();
     if (!CoinValues::ZeroMeetsRows(lower.data(), model_->RowUpper().data(), static_cast<int>(lower.size()))) {
         const std::string message = "Problem is proven to be infeasible.";
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     ClearResult();
     SetNumUnusedAltruistics(0);
@@ -189,8 +188,7 @@ void CoinKidneyAlgorithm::Run() {
     const auto timer = GetTimer();
     if (timer && !timer->IsTimeLeft()) {
         const std::string message = TimeLimitText();
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     // The previous criterion's solution meets every row of this model: it
     // starts the relaxations and becomes Cbc's first incumbent.
@@ -232,6 +230,5 @@ void CoinKidneyAlgorithm::Run() {
         return;
     }
     const std::string message = StatusText(*cbc);
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    KRAISE(message);
 }

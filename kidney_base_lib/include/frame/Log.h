@@ -2,6 +2,7 @@
 #define KIDNEY_LOG_H
 
 #include <fstream>
+#include <sstream>
 #include <string>
 
 // Levels of a log record.  The numbers are stored in the configuration and
@@ -14,8 +15,10 @@ enum class LogLevel : int {
 };
 
 // One log record.  A Log lives for one record: its constructor opens the log
-// file for appending, Get writes the header, the caller streams the message
-// and the destructor closes the file.  Use it through KLOG, which skips
+// file for appending, Get starts the record with its header, the caller
+// streams the message, and the destructor writes the whole record in one go
+// under a process-wide lock and closes the file, so that records written on
+// several threads never share a line.  Use it through KLOG, which skips
 // building the record when the level is switched off.
 //
 // Record layout: line end, "- ", asctime timestamp, " : ", level name, " : ",
@@ -43,6 +46,7 @@ public:
 
 private:
     std::ofstream stream_;
+    std::ostringstream record_;
 };
 
 inline bool LogEnabled(LogLevel level) { return static_cast<int>(level) <= Log::CurrentLevel; }

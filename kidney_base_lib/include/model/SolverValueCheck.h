@@ -5,6 +5,7 @@
 #include <string>
 
 #include "coin/CoinValues.h"
+#include "frame/SourcePlace.h"
 
 // The one check of every number a back-end hands a solver: objective
 // coefficients, row coefficients and row bounds.  A value must be finite
@@ -24,13 +25,15 @@ public:
     // source: who gives the value, as in "the objective MaxWeightObjective"
     // or "the row of criterion weight"; what: its place, as in "the bound".
     static void Check(double value, const std::string& source, const std::string& what) {
-        if (!Acceptable(value)) Refuse(value, source, what);
+        if (!Acceptable(value)) Refuse(KHERE, value, source, what);
     }
     // count values, column k at values[k]; what names the kind of value
     // ("coefficient"), the column is added to it.
     static void CheckColumns(const double* values, int count, const std::string& source, const char* what);
 
-    [[noreturn]] static void Refuse(double value, const std::string& source, const std::string& what);
+    // Raises the refusal of value, its record written at `where`.
+    [[noreturn]] static void Refuse(SourcePlace where, double value, const std::string& source,
+                                    const std::string& what);
 };
 
 #endif

@@ -33,10 +33,12 @@ public:
     ~CycleListingDictionary();
 
     // Expands the template file with this dictionary into emitter.  An error
-    // raised while an instance is filled ends the listing there (nothing is
-    // thrown through the template library) and is raised here once the
-    // expansion is over; the emitter then holds part of the text, which the
-    // caller discards.
+    // raised while an instance is filled or its text kept ends the listing
+    // there (nothing is thrown through the template library) and is raised
+    // here once the expansion is over; on several threads, an error in any
+    // of them (one that cannot start, the writer) stops the others and is
+    // raised once they have all ended.  The emitter then holds part of the
+    // text, which the caller discards.
     void Expand(const std::string& templateFile, ctemplate::ExpandEmitter& emitter) const;
 
     // How listings are rendered from now on: `threads` threads (0: as many
@@ -44,6 +46,16 @@ public:
     // only) and blocks of `blockEntries` entries.  A listing of one block
     // or less is rendered on the caller's thread.
     static void SetRendering(int threads, int blockEntries);
+
+    // The steps at which a thread of a listing rendered on several threads
+    // may fail: a thread starting, an entry filled, text kept while the
+    // template is expanded, a block handed to the writer, a block written.
+    enum class Step { Start, Fill, Keep, Hand, Write };
+    // For tests: called at every step with the number of the thread (the
+    // writer's is -1); what it throws is what a failure there throws.  Null:
+    // none.  Set it only while no listing is rendered.
+    using FaultHook = void (*)(Step step, int thread);
+    static void SetFaultHook(FaultHook hook);
 
 private:
     class Entries;

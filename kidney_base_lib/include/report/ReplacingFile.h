@@ -7,6 +7,8 @@
 #include <streambuf>
 #include <string>
 
+#include "frame/SourcePlace.h"
+
 // A file written in full or not at all.  The text goes to a new temporary
 // file beside the target (same directory, the target's name followed by six
 // random characters), which Commit flushes to disk and renames over the
@@ -35,7 +37,7 @@ public:
     void Commit();
 
 private:
-    [[noreturn]] void Fail(const std::string& what, int error) const;
+    [[noreturn]] void Fail(SourcePlace where, const std::string& what, int error) const;
 
     std::string target_;     // as given, for the messages
     std::string path_;       // the file replaced (a link's destination)

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "frame/SourcePlace.h"
+
 namespace ctemplate {
 class ExpandEmitter;
 class TemplateCache;
@@ -33,7 +35,7 @@ public:
                            ctemplate::ExpandEmitter& emitter, ctemplate::TemplateCache* cache = nullptr);
 
 private:
-    [[noreturn]] static void Fail(const std::string& path);
+    [[noreturn]] static void Fail(SourcePlace where, const std::string& path);
 };
 
 #endif

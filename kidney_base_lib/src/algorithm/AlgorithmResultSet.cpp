@@ -3,6 +3,7 @@
 #include "algorithm/FinderAlgorithm.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 void AlgorithmResultSet::Add(std::shared_ptr<FinderAlgorithm> algorithm) { algorithms_.push_back(std::move(algorithm)); }
 
@@ -12,9 +13,9 @@ std::shared_ptr<CycleList> AlgorithmResultSet::Result(uint32_t index) {
 
 std::shared_ptr<CycleList> AlgorithmResultSet::InternalResult(uint32_t index) {
     if (!InRange(index)) {
-        KLOG(ERROR) << "Attempting to get " << index << "th result when there exist only " << algorithms_.size()
-                    << " results";
-        throw KidneyException("Attempting to get a result when no result exists");
+        KRAISE("Attempting to get " + std::to_string(index) + "th result when there exist only " +
+                   std::to_string(algorithms_.size()) + " results",
+               "Attempting to get a result when no result exists");
     }
     return algorithms_[index]->InternalResult();
 }

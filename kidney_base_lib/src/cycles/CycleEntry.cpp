@@ -11,15 +11,11 @@
 #include "input/IdMapperManager.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "frame/NumbersEqual.h"
 #include "report/TemplateExpander.h"
 
 namespace {
-
-[[noreturn]] void LogAndRaise(const std::string& message) {
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
-}
 
 // The external id of an internal one, -1 when the mapper is missing or does
 // not know it.
@@ -147,7 +143,7 @@ int32_t CycleEntry::GetDonorFor(int32_t patient) const {
             return pair.second;
         }
     }
-    LogAndRaise("Person " + std::to_string(patient) + " does not appear in this cycle so has no donor");
+    KRAISE("Person " + std::to_string(patient) + " does not appear in this cycle so has no donor");
 }
 
 void CycleEntry::SetDonorMap(const std::unordered_map<int32_t, int32_t>& donors) {
@@ -333,7 +329,7 @@ double CycleEntry::GetPart(int32_t a, int32_t b, uint8_t bit, const char* what) 
         parts = FindParts(b, a, bit);
     }
     if (parts == nullptr) {
-        LogAndRaise(std::string(what) + std::to_string(a) + " and " + std::to_string(b));
+        KRAISE(std::string(what) + std::to_string(a) + " and " + std::to_string(b));
     }
     switch (bit) {
         case DIF: return parts->ageDifferencePoints;

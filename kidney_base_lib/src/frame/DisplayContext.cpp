@@ -5,6 +5,7 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 void DisplayContext::SetFormat(std::string text) {
     format = boost::algorithm::to_lower_copy(text);
@@ -22,8 +23,7 @@ std::string DisplayContext::TemplatePath(const std::string& name) const {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         const std::string message = "Cannot find template file for " + path;
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     return path;
 }

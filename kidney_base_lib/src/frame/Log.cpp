@@ -1,28 +1,49 @@
 #include "frame/Log.h"
 
 #include <ctime>
+#include <mutex>
 
 std::string Log::FileName = "kidney_log.txt";
 int Log::CurrentLevel = static_cast<int>(LogLevel::INFO);
+
+namespace {
+
+// Held while a record goes to the file, so that records written on several
+// threads at once land whole, one after the other.
+std::mutex& FileMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
 
 Log::Log() {
     if (!FileName.empty()) {
         stream_.open(FileName, std::ios::out | std::ios::app);
     }
-    stream_.precision(15);
+    record_.precision(15);
 }
 
 Log::~Log() {
-    if (stream_.is_open()) {
+    if (!stream_.is_open()) {
+        return;
+    }
+    // A record that cannot be copied out (no memory left) is dropped, as one
+    // the file refuses.
+    try {
+        const std::string text = record_.str();
+        std::lock_guard<std::mutex> lock(FileMutex());
+        stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
         stream_.close();
+    } catch (...) {
     }
 }
 
 std::ostream& Log::Get(LogLevel level, const char* file, int line) {
-    stream_ << std::endl
+    record_ << '\n'
             << "- " << Timestamp() << " : " << LevelName(level) << " : "
             << "[" << BaseName(file ? file : "") << ":" << line << "]\t";
-    return stream_;
+    return record_;
 }
 
 void Log::SetLogFile(const std::string& fileName) { FileName = fileName; }

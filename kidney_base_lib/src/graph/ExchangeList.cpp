@@ -8,6 +8,7 @@
 #include "input/IdMapperManager.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 namespace {
 
@@ -104,8 +105,7 @@ PDPairEntryPtr ExchangeList::GetSingleEntry(int source, int recipient) const {
     if (arc->size() > 1) {
         const std::string message = "(Patient,Donor) pair " + PairText(source, recipient) +
                                     " has more than one donor and it should only have one.";
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     return arc->front();
 }
@@ -136,8 +136,7 @@ const AdjacencyTable& ExchangeList::GetAdjacency(int source) const {
     if (!HasTable(source)) {
         const std::string message =
             "Patient " + std::to_string(source) + " has no compatible patients and should have been removed";
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     return arcsBySource[source];
 }
@@ -312,8 +311,7 @@ void ExchangeList::FillAdjacency(const std::set<int>& ids, std::map<int, std::ve
     for (int id : ids) {
         if (!HasTable(id)) {
             const std::string message = "Cannot find adjacent entries for patient " + std::to_string(id);
-            KLOG(ERROR) << message;
-            throw KidneyException(message);
+            KRAISE(message);
         }
         std::vector<int>& recipients = adjacency[id];
         recipients.clear();

@@ -5,15 +5,7 @@
 #include "input/IdMapperManager.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-
-namespace {
-
-[[noreturn]] void Reject(const std::string& message) {
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
-}
-
-}  // namespace
+#include "frame/Raise.h"
 
 void AltruistSources::Reset() {
     nextAltruistSource = kFirstSyntheticId;
@@ -30,7 +22,7 @@ int AltruistSources::SyntheticSource(int donorId, const IdMapperManager& manager
     const int id = nextAltruistSource;
     const auto patients = manager.GetPatientMapper();
     if (patients && patients->ContainsExternal(id)) {
-        Reject("Patient id " + std::to_string(id) + " is also the id given to altruistic donor " +
+        KRAISE("Patient id " + std::to_string(id) + " is also the id given to altruistic donor " +
                std::to_string(donorId) + ", which names no source");
     }
     altruistSources.emplace(donorId, id);
@@ -41,11 +33,11 @@ int AltruistSources::SyntheticSource(int donorId, const IdMapperManager& manager
 
 void AltruistSources::CheckPatient(int patientId, int donorId, const char* role) const {
     if (patientId < 0) {
-        Reject("Donor with id " + std::to_string(donorId) + " has the negative " + role + " id " +
+        KRAISE("Donor with id " + std::to_string(donorId) + " has the negative " + role + " id " +
                std::to_string(patientId) + "; ids must be 0 or greater");
     }
     if (patientId > nextAltruistSource) {
-        Reject("The " + std::string(role) + " id " + std::to_string(patientId) + " of donor with id " +
+        KRAISE("The " + std::string(role) + " id " + std::to_string(patientId) + " of donor with id " +
                std::to_string(donorId) + " is also the id given to altruistic donor " +
                std::to_string(syntheticOwners.at(patientId)) + ", which names no source");
     }
@@ -54,13 +46,13 @@ void AltruistSources::CheckPatient(int patientId, int donorId, const char* role)
 void AltruistSources::ClaimNode(int patientId, int donorId) {
     auto [it, inserted] = namedNodes.emplace(patientId, donorId);
     if (!inserted && it->second != donorId) {
-        Reject("Altruistic donors " + std::to_string(it->second) + " and " + std::to_string(donorId) +
+        KRAISE("Altruistic donors " + std::to_string(it->second) + " and " + std::to_string(donorId) +
                " both name patient " + std::to_string(patientId) + " as their source");
     }
 }
 
 void AltruistSources::CheckDonor(int donorId) {
     if (donorId < 0) {
-        Reject("The donor id " + std::to_string(donorId) + " is negative; ids must be 0 or greater");
+        KRAISE("The donor id " + std::to_string(donorId) + " is negative; ids must be 0 or greater");
     }
 }

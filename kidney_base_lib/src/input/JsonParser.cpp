@@ -7,17 +7,10 @@
 #include "frame/JsonConversion.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "input/TextNumbers.h"
 
 namespace {
-
-// Logs `record` at "ERROR" and raises `message`.
-[[noreturn]] void Fail(const std::string& record, const std::string& message) {
-    KLOG(ERROR) << record;
-    throw KidneyException(message);
-}
-
-[[noreturn]] void Fail(const std::string& message) { Fail(message, message); }
 
 bool Absent(const Json::Value& value) { return value.isNull(); }
 
@@ -32,7 +25,7 @@ std::shared_ptr<PDPairEntryList> JsonParser::ReadEntries(std::istream& in) {
         throw KidneyException(errors);
     }
     if (!root.isObject() && !root.isNull()) {
-        Fail("It appears that the root element is not an object");
+        KRAISE("It appears that the root element is not an object");
     }
     // Const access: a missing member reads as null and nothing is added.
     const Json::Value& constRoot = root;
@@ -50,20 +43,20 @@ std::shared_ptr<PDPairEntryList> JsonParser::ReadEntries(std::istream& in) {
 
 void JsonParser::CheckData(const Json::Value& data) const {
     if (Absent(data) || data.size() == 0) {  // size() is 0 for a number, string or boolean
-        Fail("No data element found in the JSON passed",
-             "No data element found in the JSON passed. Check the data format you are using.");
+        KRAISE("No data element found in the JSON passed",
+               "No data element found in the JSON passed. Check the data format you are using.");
     }
     if (!data.isObject()) {
-        Fail("Key match_data is not an object",
-             "The value of key data must be an object with the keys being donor_ids. Check the data format you "
-             "are using.");
+        KRAISE("Key match_data is not an object",
+               "The value of key data must be an object with the keys being donor_ids. Check the data format you "
+               "are using.");
     }
 }
 
 void JsonParser::ReadDonor(const std::string& key, const Json::Value& donor, PDPairEntryList& entries) {
     const int donorId = ParseDonorId(key);
     if (!donor.isObject()) {
-        Fail("The value of donor " + std::to_string(donorId) + " must be an object");
+        KRAISE("The value of donor " + std::to_string(donorId) + " must be an object");
     }
     const int age = ReadBoundedInteger("dage", donor, 0, 150);
     const bool altruistic = ReadAltruistic(donor, donorId);
@@ -84,7 +77,7 @@ void JsonParser::ReadDonor(const std::string& key, const Json::Value& donor, PDP
         }
         for (const Json::Value& match : matches) {
             if (!match.isObject()) {
-                Fail("Every element of the matches of donor " + std::to_string(donorId) + " must be an object");
+                KRAISE("Every element of the matches of donor " + std::to_string(donorId) + " must be an object");
             }
             const int recipient = ReadInteger("recipient", match);
             altruists.CheckPatient(recipient, donorId, "recipient");
@@ -98,11 +91,11 @@ void JsonParser::ReadDonor(const std::string& key, const Json::Value& donor, PDP
 
 int JsonParser::ParseDonorId(const std::string& key) const {
     if (key.empty()) {
-        Fail("One of the donor ids appears to be empty");
+        KRAISE("One of the donor ids appears to be empty");
     }
     int donorId = 0;
     if (!TextNumbers::ParseInt(key, donorId)) {
-        Fail("Problem converting the donor id " + key + " to an integer");
+        KRAISE("Problem converting the donor id " + key + " to an integer");
     }
     AltruistSources::CheckDonor(donorId);
     return donorId;
@@ -119,12 +112,12 @@ bool JsonParser::ReadAltruistic(const Json::Value& donor, int donorId) const {
     if (value.isString() && (value.asString() == "true" || value.asString() == "false")) {
         return value.asString() == "true";
     }
-    Fail("The altruistic value of donor " + std::to_string(donorId) + " must be true or false");
+    KRAISE("The altruistic value of donor " + std::to_string(donorId) + " must be true or false");
 }
 
 void JsonParser::RequireKey(const Json::Value& value, const char* key) const {
     if (Absent(value[key])) {
-        Fail(std::string("Cannot find the key ") + key + " for one or more elements");
+        KRAISE(std::string("Cannot find the key ") + key + " for one or more elements");
     }
 }
 
@@ -133,21 +126,21 @@ int JsonParser::ReadInteger(const char* key, const Json::Value& value) const {
     try {
         return JsonConversion::ToInt(value[key]);
     } catch (const std::runtime_error&) {
-        Fail(std::string("When trying to parse an int for key ") + key + " found something other than an int.",
-             std::string("It appears that you have something other than an integer value for one of the ") + key +
-                 " keys.");
+        KRAISE(std::string("When trying to parse an int for key ") + key + " found something other than an int.",
+               std::string("It appears that you have something other than an integer value for one of the ") + key +
+                   " keys.");
     }
 }
 
 int JsonParser::ReadBoundedInteger(const char* key, const Json::Value& value, int lower, int upper) const {
     const int read = ReadInteger(key, value);
     if (read < lower) {
-        Fail(std::string("When trying to parse an int for key ") + key + " the lower bound of " +
-             std::to_string(lower) + " was not met (Value was: " + std::to_string(read) + ")");
+        KRAISE(std::string("When trying to parse an int for key ") + key + " the lower bound of " +
+               std::to_string(lower) + " was not met (Value was: " + std::to_string(read) + ")");
     }
     if (read > upper) {
-        Fail(std::string("When trying to parse an int for key ") + key + " the upper bound of " +
-             std::to_string(upper) + " was not met (Value was: " + std::to_string(read) + ")");
+        KRAISE(std::string("When trying to parse an int for key ") + key + " the upper bound of " +
+               std::to_string(upper) + " was not met (Value was: " + std::to_string(read) + ")");
     }
     return read;
 }
@@ -157,9 +150,9 @@ double JsonParser::ReadDouble(const char* key, const Json::Value& value) const {
     try {
         return JsonConversion::ToDouble(value[key]);
     } catch (const std::runtime_error&) {
-        Fail(std::string("When trying to parse an int for key ") + key + " found something other than an int.",
-             std::string("It appears that you have something other than an double value for one of the ") + key +
-                 " keys.");
+        KRAISE(std::string("When trying to parse an int for key ") + key + " found something other than an int.",
+               std::string("It appears that you have something other than an double value for one of the ") + key +
+                   " keys.");
     }
 }
 
@@ -167,21 +160,21 @@ int JsonParser::ReadSourceAt(const Json::Value& source) const {
     try {
         return JsonConversion::ToInt(source);
     } catch (const std::runtime_error&) {
-        Fail("When trying to parse a source id found something other than an integer.",
-             "It appears that you have something other than an integer value for a source id.");
+        KRAISE("When trying to parse a source id found something other than an integer.",
+               "It appears that you have something other than an integer value for a source id.");
     }
 }
 
 void JsonParser::ReadSources(const Json::Value& sources, int donorId, std::vector<int>& list) const {
     const std::string id = std::to_string(donorId);
     if (Absent(sources)) {
-        Fail("Donor " + id + " has no sources");
+        KRAISE("Donor " + id + " has no sources");
     }
     if (!sources.isArray()) {
-        Fail("Sources element is not an array for donor " + id);
+        KRAISE("Sources element is not an array for donor " + id);
     }
     if (sources.empty()) {
-        Fail("There are no sources in the sources array for donor " + id);
+        KRAISE("There are no sources in the sources array for donor " + id);
     }
     for (const Json::Value& source : sources) {
         const int patient = ReadSourceAt(source);
@@ -198,7 +191,7 @@ int JsonParser::AltruistSource(int donorId, const Json::Value& donor) {
     std::vector<int> list;
     ReadSources(sources, donorId, list);
     if (list.size() > 1) {
-        Fail("Donor with id " + std::to_string(donorId) + "is an altruistic donor so cannot have multiple sources");
+        KRAISE("Donor with id " + std::to_string(donorId) + "is an altruistic donor so cannot have multiple sources");
     }
     altruists.ClaimNode(list.front(), donorId);
     return list.front();
@@ -211,9 +204,9 @@ void JsonParser::CheckMatches(const Json::Value& matches, bool altruistic, int d
         return;
     }
     if (Absent(matches) || matches.size() == 0) {
-        Fail("Cannot find matches element for donor id " + id);
+        KRAISE("Cannot find matches element for donor id " + id);
     }
     if (!matches.isArray()) {
-        Fail("Matches element for donor " + id + " is not an array");
+        KRAISE("Matches element for donor " + id + " is not an array");
     }
 }

@@ -10,16 +10,10 @@
 #include "input/IdMapperManager.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "input/TextNumbers.h"
 
 namespace {
-
-[[noreturn]] void Fail(const std::string& message, bool logged) {
-    if (logged) {
-        KLOG(ERROR) << message;
-    }
-    throw KidneyException(message);
-}
 
 std::string Text(const XMLParser::Node& node) { return std::string(node.value(), node.value_size()); }
 
@@ -38,11 +32,11 @@ std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
     try {
         document.parse<0>(buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        Fail(std::string("Problem parsing XML file: ") + e.what(), true);
+        KRAISE(std::string("Problem parsing XML file: ") + e.what());
     }
     const Node* data = document.first_node("data");
     if (data == nullptr) {
-        Fail("Cannot find root element <data> in XML data", true);
+        KRAISE("Cannot find root element <data> in XML data");
     }
     for (const Node* entry = data->first_node("entry"); entry != nullptr; entry = entry->next_sibling("entry")) {
         ReadEntry(*entry, *entries);
@@ -92,7 +86,7 @@ int XMLParser::DonorIdOf(const Node& entry) const {
             return donorId;
         }
     }
-    Fail("Could not find a donor attribute attached to at least one entry.", true);
+    KRAISE("Could not find a donor attribute attached to at least one entry.");
 }
 
 bool XMLParser::ReadBool(const Node& element, const char* name) const {
@@ -111,15 +105,14 @@ bool XMLParser::ReadBool(const Node& element, const char* name) const {
     if (std::strncmp(cursor, "false", 5) == 0) {
         return false;
     }
-    Fail("Problem converting the altruistic element to a boolean. Make sure the value is true or false, case "
-         "sensitive.",
-         true);
+    KRAISE("Problem converting the altruistic element to a boolean. Make sure the value is true or false, case "
+           "sensitive.");
 }
 
 std::string XMLParser::ReadText(const Node& element, const char* name) const {
     const Node* child = element.first_node(name);
     if (child == nullptr) {
-        Fail(std::string("At least one element is missing an XML entry for \"") + name + "\"", true);
+        KRAISE(std::string("At least one element is missing an XML entry for \"") + name + "\"");
     }
     return Text(*child);
 }
@@ -127,7 +120,7 @@ std::string XMLParser::ReadText(const Node& element, const char* name) const {
 int XMLParser::ReadInteger(const Node& element, const char* name) const {
     int value = 0;
     if (!TextNumbers::ParseInt(ReadText(element, name), value)) {
-        Fail("Problem converting one of the XML elements to an integer", true);
+        KRAISE("Problem converting one of the XML elements to an integer");
     }
     return value;
 }
@@ -135,14 +128,12 @@ int XMLParser::ReadInteger(const Node& element, const char* name) const {
 int XMLParser::ReadBoundedInteger(const Node& element, const char* name, int lower, int upper) const {
     const int value = ReadInteger(element, name);
     if (value < lower) {
-        Fail("XML integer element with lower bound of " + std::to_string(lower) + " was not met (Value was: " +
-                 std::to_string(value) + ")",
-             true);
+        KRAISE("XML integer element with lower bound of " + std::to_string(lower) + " was not met (Value was: " +
+                   std::to_string(value) + ")");
     }
     if (value > upper) {
-        Fail("XML integer element with upper bound of " + std::to_string(upper) + " was not met (Value was: " +
-                 std::to_string(value) + ")",
-             true);
+        KRAISE("XML integer element with upper bound of " + std::to_string(upper) + " was not met (Value was: " +
+                   std::to_string(value) + ")");
     }
     return value;
 }
@@ -150,7 +141,7 @@ int XMLParser::ReadBoundedInteger(const Node& element, const char* name, int low
 double XMLParser::ReadDouble(const Node& element, const char* name) const {
     double value = 0.0;
     if (!TextNumbers::ParseDouble(ReadText(element, name), value)) {
-        Fail("Problem converting one of the XML elements to a double", true);
+        KRAISE("Problem converting one of the XML elements to a double");
     }
     return value;
 }
@@ -162,7 +153,7 @@ int XMLParser::ParseInteger(const std::string& text, int donorId) const {
         if (donorId != -1) {
             message += " near donor with id " + std::to_string(donorId);
         }
-        Fail(message, false);
+        throw KidneyException(message);
     }
     return value;
 }
@@ -170,11 +161,12 @@ int XMLParser::ParseInteger(const std::string& text, int donorId) const {
 void XMLParser::ReadSources(const Node& entry, int donorId, std::vector<int>& sources) const {
     const Node* list = entry.first_node("sources");
     if (list == nullptr) {
-        Fail("There appears to be no <sources> element for donor " + std::to_string(donorId), false);
+        throw KidneyException("There appears to be no <sources> element for donor " + std::to_string(donorId));
     }
     const Node* source = list->first_node("source");
     if (source == nullptr) {
-        Fail("You have a <sources> element yet no <source> elements for donor " + std::to_string(donorId), false);
+        throw KidneyException("You have a <sources> element yet no <source> elements for donor " +
+                              std::to_string(donorId));
     }
     for (; source != nullptr; source = source->next_sibling("source")) {
         const int id = ParseInteger(Text(*source), -1);
@@ -190,10 +182,12 @@ int XMLParser::AltruistSource(int donorId, const Node& entry) {
     }
     const Node* source = list->first_node("source");
     if (source == nullptr) {
-        Fail("Altruistic donor " + std::to_string(donorId) + " supplied a sources element with no sources", false);
+        throw KidneyException("Altruistic donor " + std::to_string(donorId) +
+                              " supplied a sources element with no sources");
     }
     if (source->next_sibling("source") != nullptr) {
-        Fail("Altruistic donor " + std::to_string(donorId) + " should only have a single source element", false);
+        throw KidneyException("Altruistic donor " + std::to_string(donorId) +
+                              " should only have a single source element");
     }
     const int id = ParseInteger(Text(*source), donorId);
     altruists.CheckPatient(id, donorId, "source");
@@ -204,14 +198,15 @@ int XMLParser::AltruistSource(int donorId, const Node& entry) {
 void XMLParser::CheckMatches(const Node* matches, int donorId, bool altruistic) const {
     if (matches != nullptr) {
         if (matches->first_node("match") == nullptr) {
-            Fail("You have a <matches> element with no <match> elements for donor " + std::to_string(donorId) +
-                     " If this donor does not have any possible matches then remove the <matches> element.",
-                 false);
+            throw KidneyException("You have a <matches> element with no <match> elements for donor " +
+                                  std::to_string(donorId) +
+                                  " If this donor does not have any possible matches then remove the <matches> "
+                                  "element.");
         }
         return;
     }
     KLOG(WARNING) << "Donor with id " << donorId << " has no <matches> element";
     if (altruistic) {
-        Fail("A <matches> element is required for altruistic donor " + std::to_string(donorId), false);
+        throw KidneyException("A <matches> element is required for altruistic donor " + std::to_string(donorId));
     }
 }

@@ -17,6 +17,7 @@
 #include "cycles/EntrySet.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "model/DonorRows.h"
 
 CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& rows) {
@@ -88,8 +89,7 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
     }
     if (CoinStatus::Of(model) != SolveOutcome::Optimal || !model.bestSolution()) {
         const std::string message = "No optimal set of two-way exchanges found under the donor rows";
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     const double* solution = model.bestSolution();
     for (int j = 0; j < columns; ++j) {

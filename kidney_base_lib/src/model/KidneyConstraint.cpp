@@ -4,6 +4,7 @@
 #include "cycles/CycleStrategy.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 int KidneyConstraint::NumberOfColumns() {
     const auto all = cycleStrategy_ ? cycleStrategy_->GetAllCycles() : nullptr;
@@ -16,8 +17,7 @@ int KidneyConstraint::NumberOfColumns() {
 int KidneyConstraint::NumNonZeros() {
     if (!valuesReady_) {
         const std::string message = "You must call ColumnValues first before calling NumNonZeros for KidneyConstraint";
-        KLOG(ERROR) << message;
-        throw KidneyException(message);
+        KRAISE(message);
     }
     return nonZeros_;
 }

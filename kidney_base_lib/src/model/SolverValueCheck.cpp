@@ -5,17 +5,18 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 void SolverValueCheck::CheckColumns(const double* values, int count, const std::string& source,
                                     const char* what) {
     for (int k = 0; k < count; ++k) {
         if (!Acceptable(values[k])) {
-            Refuse(values[k], source, std::string("the ") + what + " of column " + std::to_string(k));
+            Refuse(KHERE, values[k], source, std::string("the ") + what + " of column " + std::to_string(k));
         }
     }
 }
 
-void SolverValueCheck::Refuse(double value, const std::string& source, const std::string& what) {
+void SolverValueCheck::Refuse(SourcePlace where, double value, const std::string& source, const std::string& what) {
     char number[32];
     // 0/0 prints as "-nan": a NaN has no sign worth showing.
     std::snprintf(number, sizeof number, "%.6g", std::isnan(value) ? std::fabs(value) : value);
@@ -24,6 +25,5 @@ void SolverValueCheck::Refuse(double value, const std::string& source, const std
     std::string message = source + " gives the solver " + what + " = " + number +
                           ": a solver takes only finite numbers below " + limit + " in magnitude";
     if (!message.empty()) message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+    RaiseAt(where, message);
 }

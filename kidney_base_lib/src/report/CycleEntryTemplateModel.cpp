@@ -14,6 +14,7 @@
 #include "input/IdMapperManager.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "report/NumbersUtils.h"
 
 namespace {
@@ -93,8 +94,7 @@ void CycleEntryTemplateModel::FillInto(const CycleEntry& entry, Dictionary* dict
     order.clear();
     entry.Participants().ToList(order);
     if (order.empty()) {
-        KLOG(ERROR) << "Empty cycle entry";
-        throw KidneyException("CycleEntry appears to be unexpectedly empty");
+        KRAISE("Empty cycle entry", "CycleEntry appears to be unexpectedly empty");
     }
     const bool chain = entry.AltruisticCycle();
     const int altruisticDonor = entry.AltruisticDonor();

@@ -4,13 +4,17 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <cstdint>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <ctemplate/template_cache.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
@@ -33,8 +37,31 @@ constexpr int kDefaultBlockEntries = 1024;
 // How many blocks a thread may finish before the writer has taken them.
 constexpr long kBlocksAheadPerThread = 2;
 
+// The address space a new thread takes before it allocates anything: the C
+// library reserves 128 MB for its own allocation arena, and 8 MB of stack.
+// Under a cap on the address space that leaves no room for them, the thread
+// still runs, but each of its allocations becomes a system call of its own
+// and the listing crawls instead of failing.
+constexpr std::uint64_t kThreadAddressSpace = std::uint64_t{136} << 20;
+
+// Whether the process's address space has room for that many more threads.
+bool RoomForThreads(int threads) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) return true;
+    const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return used + static_cast<std::uint64_t>(threads) * kThreadAddressSpace < limit.rlim_cur;
+}
+
 std::atomic<int> renderingThreads{0};
 std::atomic<int> renderingBlockEntries{kDefaultBlockEntries};
+std::atomic<CycleListingDictionary::FaultHook> faultHook{nullptr};
+
+void AtStep(CycleListingDictionary::Step step, int thread) {
+    if (const auto hook = faultHook.load(std::memory_order_relaxed)) hook(step, thread);
+}
 
 }  // namespace
 
@@ -92,6 +119,7 @@ public:
                 next_ = block + 1;
                 changed_.notify_all();
             }
+            AtStep(Step::Write, -1);
             emitter.Emit(text.data(), text.size());
         }
     }
@@ -113,6 +141,12 @@ private:
 // first instance to block 0): the thread keeps the text of the blocks it
 // owns, every `threads`-th from its own number.  Alone (no relay) it owns
 // every block and emits straight into the caller's emitter.
+//
+// Nothing a part does throws: its failures (an entry that cannot be filled,
+// text that cannot be kept, a block that cannot be handed) are kept, stop the
+// other threads and end the listing, and Expand raises them at the end.  An
+// exception thrown through the template library would leave its own state
+// behind (an iterator, a template checked out of its cache).
 class CycleListingDictionary::Part : public ctemplate::ExpandEmitter {
 public:
     // Alone.
@@ -121,6 +155,7 @@ public:
         : number_(number), threads_(threads), blockEntries_(blockEntries), relay_(&relay) {}
 
     bool Owns(long block) const { return block % threads_ == number_; }
+    int Number() const { return number_; }
 
     // Whether further instances are to be given.
     bool Open() const { return !failure_ && !stopped_ && !(relay_ && relay_->Stopped()); }
@@ -158,17 +193,33 @@ public:
     void Emit(const char* s) override { Emit(s, std::strlen(s)); }
     void Emit(const char* s, size_t length) override {
         if (out_) {
-            out_->Emit(s, length);
-        } else if (Owns(block_)) {
-            text_.append(s, length);
+            Keep([&] { out_->Emit(s, length); });
+        } else if (Owns(block_) && Open()) {
+            Keep([&] {
+                AtStep(Step::Keep, number_);
+                text_.append(s, length);
+            });
         }
     }
 
 private:
     void Hand() {
-        if (relay_ && Owns(block_) && !stopped_) {
-            relay_->Done(block_, std::move(text_));
+        if (relay_ && Owns(block_) && !stopped_ && !failure_) {
+            Keep([&] {
+                AtStep(Step::Hand, number_);
+                relay_->Done(block_, std::move(text_));
+            });
             text_ = std::string();
+        }
+    }
+
+    // Runs a step; a failure is kept, not thrown.
+    template <typename Action>
+    void Keep(Action action) {
+        try {
+            action();
+        } catch (...) {
+            Fail(std::current_exception());
         }
     }
 
@@ -203,13 +254,14 @@ public:
     bool HasNext() const override { return part_.Open() && given_ < owner_.count_; }
 
     const ctemplate::TemplateDictionaryInterface& Next() override {
-        current_.Clear();
         try {
+            current_.Clear();
             while (position_ >= size_->second->size()) {
                 ++size_;
                 position_ = 0;
             }
             if (part_.Begin()) {
+                AtStep(Step::Fill, part_.Number());
                 model_.FillSection(*(*size_->second)[position_], owner_.fullCycleInfo_, &current_);
             }
         } catch (...) {
@@ -262,6 +314,8 @@ void CycleListingDictionary::SetRendering(int threads, int blockEntries) {
     renderingBlockEntries = std::max(1, blockEntries);
 }
 
+void CycleListingDictionary::SetFaultHook(FaultHook hook) { faultHook = hook; }
+
 void CycleListingDictionary::ExpandPart(const std::string& templateFile, Part& part,
                                         ctemplate::TemplateCache* cache) const {
     const CycleListingDictionary bound(*this, part);
@@ -276,7 +330,7 @@ void CycleListingDictionary::Expand(const std::string& templateFile, ctemplate::
         threads = std::min<int>(kMostThreads, static_cast<int>(std::thread::hardware_concurrency()));
     }
     threads = static_cast<int>(std::min<long>(threads, (count_ + blockEntries - 1) / blockEntries));
-    if (threads <= 1) {
+    if (threads <= 1 || !RoomForThreads(threads)) {
         Part alone(emitter);
         ExpandPart(templateFile, alone);
         if (alone.Failure()) std::rethrow_exception(alone.Failure());
@@ -289,12 +343,17 @@ void CycleListingDictionary::Expand(const std::string& templateFile, ctemplate::
     for (int number = 0; number < threads; ++number) {
         parts.emplace_back(number, threads, blockEntries, relay);
     }
+    // Room for every thread and cache first: a thread once started is always
+    // kept, so that it is joined.
     std::vector<std::thread> running;
+    running.reserve(threads);
     std::vector<std::unique_ptr<ctemplate::TemplateCache>> caches;
+    caches.reserve(threads);
     std::exception_ptr failure;
     try {
         for (Part& part : parts) {
             caches.emplace_back(ctemplate::mutable_default_template_cache()->Clone());
+            AtStep(Step::Start, part.Number());
             running.emplace_back([this, &templateFile, &part, &relay, cache = caches.back().get()] {
                 try {
                     ExpandPart(templateFile, part, cache);
@@ -334,5 +393,10 @@ ctemplate::TemplateDictionaryInterface::Iterator* CycleListingDictionary::Create
     if (IsHiddenSection(name)) {
         return new NoEntries();
     }
-    return new Entries(*this, *part_);
+    try {
+        return new Entries(*this, *part_);
+    } catch (...) {
+        part_->Fail(std::current_exception());
+        return new NoEntries();
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
     if (exists && !S_ISREG(info.st_mode)) {
         auto direct = std::make_unique<std::ofstream>(path_, std::ios::out | std::ios::trunc | std::ios::binary);
         if (!*direct) {
-            Fail("Cannot open the output file ", errno);
+            Fail(KHERE, "Cannot open the output file ", errno);
         }
         stream_ = std::move(direct);
         return;
@@ -40,7 +41,7 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
     if (fd < 0) {
         const int error = errno;
         temporary_.clear();
-        Fail("Cannot open the output file ", error);
+        Fail(KHERE, "Cannot open the output file ", error);
     }
     mode_t mode = 0;
     if (exists) {
@@ -68,34 +69,33 @@ void ReplacingFile::Commit() {
     errno = 0;
     stream_->flush();
     if (!*stream_) {
-        Fail("Cannot write the report to the output file ", errno);
+        Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
     if (temporary_.empty()) {
         auto& direct = static_cast<std::ofstream&>(*stream_);
         direct.close();
         if (direct.fail()) {
-            Fail("Cannot write the report to the output file ", errno);
+            Fail(KHERE, "Cannot write the report to the output file ", errno);
         }
         committed_ = true;
         return;
     }
     auto& buffer = static_cast<TemporaryBuffer&>(*buffer_);
     if (fsync(buffer.fd()) != 0) {
-        Fail("Cannot write the report to the output file ", errno);
+        Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
     errno = 0;
     if (buffer.close() == nullptr) {
-        Fail("Cannot write the report to the output file ", errno);
+        Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        Fail("Cannot replace the output file ", errno);
+        Fail(KHERE, "Cannot replace the output file ", errno);
     }
     committed_ = true;
 }
 
-void ReplacingFile::Fail(const std::string& what, int error) const {
+void ReplacingFile::Fail(SourcePlace where, const std::string& what, int error) const {
     const std::string message = what + target_;
     // The system's reason goes to the log only.
-    KLOG(ERROR) << message << (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
-    throw KidneyException(message);
+    RaiseAt(where, message + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()), message);
 }

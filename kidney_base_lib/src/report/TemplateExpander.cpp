@@ -5,17 +5,16 @@
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "report/TextBlocks.h"
 
-void TemplateExpander::Fail(const std::string& path) {
-    const std::string message = "Cannot expand template file " + path;
-    KLOG(ERROR) << message;
-    throw KidneyException(message);
+void TemplateExpander::Fail(SourcePlace where, const std::string& path) {
+    RaiseAt(where, "Cannot expand template file " + path);
 }
 
 void TemplateExpander::Check(const std::string& path) {
     if (!ctemplate::mutable_default_template_cache()->LoadTemplate(path, ctemplate::STRIP_WHITESPACE)) {
-        Fail(path);
+        Fail(KHERE, path);
     }
 }
 
@@ -30,9 +29,9 @@ void TemplateExpander::ExpandInto(const std::string& path, const ctemplate::Temp
                                   ctemplate::ExpandEmitter& emitter, ctemplate::TemplateCache* cache) {
     if (!cache) cache = ctemplate::mutable_default_template_cache();
     if (!cache->LoadTemplate(path, ctemplate::STRIP_WHITESPACE)) {
-        Fail(path);
+        Fail(KHERE, path);
     }
     if (!cache->ExpandWithData(path, ctemplate::STRIP_WHITESPACE, &dictionary, nullptr, &emitter)) {
-        Fail(path);
+        Fail(KHERE, path);
     }
 }

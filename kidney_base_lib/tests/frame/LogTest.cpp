@@ -4,10 +4,14 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 namespace {
 
@@ -73,6 +77,70 @@ TEST_F(LogTest, AnEmptyFileNameSwitchesLoggingOff) {
     Log::SetLogFile(path_);
     std::ifstream in(path_);
     EXPECT_FALSE(in.good());
+}
+
+TEST_F(LogTest, RecordsWrittenOnSeveralThreadsAtOnceStayWholeLines) {
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 3000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            // Long enough that a record handed to the file in pieces would
+            // show it.
+            const std::string filler(200, 'x');
+            for (int r = 0; r < kRecords; ++r) KLOG(ERROR) << "thread " << t << " record " << r << " " << filler;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    std::istringstream text(ReadAll(path_));
+    std::string line;
+    ASSERT_TRUE(std::getline(text, line));
+    EXPECT_EQ(line, "");
+    const std::regex record("- [A-Z][a-z]{2} .{20} : ERROR : \\[LogTest\\.cpp:[0-9]+\\]\t"
+                            "thread ([0-9]) record ([0-9]+) x{200}");
+    std::set<std::pair<int, int>> seen;
+    int mixed = 0;
+    while (std::getline(text, line)) {
+        std::smatch match;
+        if (std::regex_match(line, match, record)) {
+            seen.emplace(std::stoi(match[1]), std::stoi(match[2]));
+        } else {
+            ++mixed;
+        }
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecords));
+}
+
+// What a raise left behind: the exception's text and the log's text.
+template <typename Raise>
+std::pair<std::string, std::string> Raised(const std::string& logPath, Raise raise) {
+    std::string what = "(nothing raised)";
+    try {
+        raise();
+    } catch (const KidneyException& e) {
+        what = e.what();
+    }
+    return {what, ReadAll(logPath)};
+}
+
+TEST_F(LogTest, ARaiseRecordsAtTheCallersFileAndLineAndThrowsItsText) {
+    Log::CurrentLevel = static_cast<int>(LogLevel::ERROR);
+    int line = 0;
+    const auto same = Raised(path_, [&] { line = __LINE__; KRAISE("the same " + std::to_string(2) + " texts"); });
+    EXPECT_EQ(same.first, "the same 2 texts");
+    EXPECT_THAT(same.second, ::testing::EndsWith(" : ERROR : [LogTest.cpp:" + std::to_string(line) +
+                                                  "]\tthe same 2 texts"));
+
+    const auto differ = Raised(path_, [&] { line = __LINE__; KRAISE("the record says more", "the message"); });
+    EXPECT_EQ(differ.first, "the message");
+    EXPECT_THAT(differ.second, ::testing::EndsWith("[LogTest.cpp:" + std::to_string(line) + "]\tthe record says more"));
+
+    // A helper raising for its callers names the place it is given.
+    const auto helper = Raised(path_, [] { RaiseAt(SourcePlace{"dir\\Caller.cpp", 42}, "helper's record", "x"); });
+    EXPECT_EQ(helper.first, "x");
+    EXPECT_THAT(helper.second, ::testing::EndsWith("[Caller.cpp:42]\thelper's record"));
 }
 
 TEST(LogLevelName, UnknownNumbersPrintAsUnknown) {

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -347,6 +352,70 @@ TEST(ReportTest, ListingTemplateWithTwoPassesAndTextAroundAndBetweenThem) {
     display->SetTemplatesDir(templates.string() + "/");
     EXPECT_NE(std::string::npos, FilledReport(strategy, resultSet, display).find("<second>[1][2][7][8][3][6][5]</second>"));
     ExpectStreamedAsFilled(entries, strategy, resultSet, display);
+}
+
+// A failure made at one step of one thread of a listing rendered on three
+// threads, the n-th time the thread reaches the step.
+struct Fault {
+    CycleListingDictionary::Step step;
+    int thread;  // -1: the writer
+    int occurrence;
+    bool outOfMemory;  // std::bad_alloc, else a KidneyException
+};
+Fault madeFault;
+std::atomic<int> faultReached{0};
+
+void MakeFault(CycleListingDictionary::Step step, int thread) {
+    if (step != madeFault.step || thread != madeFault.thread || ++faultReached != madeFault.occurrence) return;
+    if (madeFault.outOfMemory) throw std::bad_alloc();
+    throw KidneyException("made to fail");
+}
+
+TEST(ReportTest, AListingThreadThatFailsAnywhereEndsTheRenderingPromptlyWithItsError) {
+    using Step = CycleListingDictionary::Step;
+    const Fault faults[] = {
+        {Step::Start, 0, 1, false}, {Step::Start, 2, 1, true},  {Step::Fill, 0, 1, true},
+        {Step::Fill, 2, 2, false},  {Step::Keep, 1, 1, true},   {Step::Keep, 0, 5, false},
+        {Step::Hand, 0, 1, false},  {Step::Hand, 2, 2, true},   {Step::Hand, 1, 3, true},
+        {Step::Write, -1, 1, true}, {Step::Write, -1, 4, false},
+    };
+    CycleList entries;
+    for (int copy = 0; copy < 4; ++copy) {
+        const CycleList listed = ListedEntries();
+        entries.insert(entries.end(), listed.begin(), listed.end());
+    }
+    auto strategy = std::make_shared<FakeCycleStrategy>();
+    strategy->allCycles = ListOf(entries);
+    strategy->solved = true;
+    auto resultSet = std::make_shared<AlgorithmResultSet>();
+    resultSet->Add(std::make_shared<FixedResultAlgorithm>(kWeightCriteria, CycleList{entries[0]}));
+    const auto display = MakeDisplay("peltov2", "json", 3, 2, MakeIds(true));
+    const RenderingScope scope({3, 2});
+    CycleListingDictionary::SetFaultHook(MakeFault);
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE("step " + std::to_string(static_cast<int>(fault.step)) + ", thread " +
+                     std::to_string(fault.thread) + ", time " + std::to_string(fault.occurrence));
+        madeFault = fault;
+        faultReached = 0;
+        std::string report = "kept:";
+        const auto start = std::chrono::steady_clock::now();
+        auto rendering = std::async(std::launch::async, [&] {
+            RenderMainTemplate(strategy, resultSet, kAlgorithm, display, report);
+        });
+        if (rendering.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "the rendering hangs";
+            std::abort();  // its threads cannot be joined
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (fault.outOfMemory) {
+            EXPECT_THROW(rendering.get(), std::bad_alloc);
+        } else {
+            EXPECT_THROW(rendering.get(), KidneyException);
+        }
+        EXPECT_GE(faultReached, fault.occurrence);
+        EXPECT_EQ("kept:", report);
+    }
+    CycleListingDictionary::SetFaultHook(nullptr);
 }
 
 TEST(ReportTest, DescriptionWithQuotesMarkupAndControlCharacters) {
