@@ -66,13 +66,11 @@ Solved Solve(const std::string& pool, const std::vector<std::pair<std::string, s
     E2eHarness harness;
     harness.CopyRunTimeFiles();
     harness.WriteFile("pool.json", pool);
-    std::string config = harness.ReadFile("config/app_config.json");
-    config = std::regex_replace(config, std::regex("\"log_level\"\\s*:\\s*\"[a-z]*\""), "\"log_level\": \"debug\"");
+    FileEdits edits = {{"\"log_level\"\\s*:\\s*\"[a-z]*\"", "\"log_level\": \"debug\""}};
     for (const auto& [key, value] : settings) {
-        config = std::regex_replace(config, std::regex("\"" + key + "\"\\s*:\\s*(\\{[^}]*\\}|\"[^\"]*\"|[-0-9a-z]+)"),
-                                    "\"" + key + "\": " + value);
+        edits.emplace_back("\"" + key + "\"\\s*:\\s*(\\{[^}]*\\}|\"[^\"]*\"|[-0-9a-z]+)", "\"" + key + "\": " + value);
     }
-    harness.WriteFile("config/app_config.json", config);
+    harness.EditFile("config/app_config.json", edits);
     std::vector<std::string> all = {"-i", "pool.json"};
     all.insert(all.end(), args.begin(), args.end());
     Solved run{harness.Run(all), {}, {}};
@@ -251,12 +249,9 @@ TEST(ColumnGeneration, ValuesNoSolverCanTakeAreReported) {
         harness.CopyRunTimeFiles();
         harness.CopyFromSource("examples/example_pool.json");
         harness.WriteFile("constraints/bad.lua", std::string(script) + c.functions);
-        std::string config = harness.ReadFile("config/app_config.json");
-        config = std::regex_replace(config, std::regex("\"optimal\"\\s*:\\s*\"[^\"]*\""),
-                                    "\"optimal\": \"quick_effective:size:bad:weight\"");
-        config = std::regex_replace(config, std::regex("\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}"),
-                                    "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}");
-        harness.WriteFile("config/app_config.json", config);
+        harness.EditFile("config/app_config.json",
+                         {{"\"optimal\"\\s*:\\s*\"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
+                          {"\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}"}});
         const RunResult result = harness.Run({"-i", "examples/example_pool.json"});
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;

@@ -13,9 +13,7 @@ RunResult RunExample(const std::string& solver) {
     E2eHarness run;
     run.CopyRunTimeFiles();
     run.CopyFromSource("examples/example_pool.json");
-    std::string config = run.ReadFile("config/app_config.json");
-    config = std::regex_replace(config, std::regex("\"solver\"\\s*:\\s*\"[a-z]*\""), "\"solver\": \"" + solver + "\"");
-    run.WriteFile("config/app_config.json", config);
+    run.EditFile("config/app_config.json", {{"\"solver\"\\s*:\\s*\"[a-z]*\"", "\"solver\": \"" + solver + "\""}});
     return run.Run({"-i", "examples/example_pool.json", "-t", "json"});
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -72,6 +73,18 @@ void E2eHarness::Remove(const std::string& relative) { fs::remove_all(fs::path(d
 bool E2eHarness::Exists(const std::string& relative) const { return fs::exists(fs::path(dir_) / relative); }
 
 std::string E2eHarness::ReadFile(const std::string& relative) const { return Slurp(fs::path(dir_) / relative); }
+
+void E2eHarness::EditFile(const std::string& relative, const FileEdits& edits) {
+    std::string text = ReadFile(relative);
+    for (const auto& [pattern, replacement] : edits) {
+        const std::regex expression(pattern);
+        if (!std::regex_search(text, expression)) {
+            throw std::runtime_error("the edit of " + relative + " matches nothing: " + pattern);
+        }
+        text = std::regex_replace(text, expression, replacement);
+    }
+    WriteFile(relative, text);
+}
 
 RunResult E2eHarness::Run(const std::vector<std::string>& args, const std::string& shellSetup) const {
     const fs::path out = fs::path(dir_) / ".stdout";

@@ -2,6 +2,7 @@
 #define KIDNEY_E2E_HARNESS_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs the built kidney_exchange in a fresh temporary working directory.
@@ -12,6 +13,9 @@
 //   RunResult r = run.Run({"-i", "pool.json"});
 //
 // The directory is removed when the harness goes out of scope.
+// Edits of a text: (regular expression, replacement), applied in order.
+using FileEdits = std::vector<std::pair<std::string, std::string>>;
+
 struct RunResult {
     int exitStatus = -1;
     std::string out;   // standard output
@@ -34,6 +38,11 @@ public:
     void Remove(const std::string& relative);
     bool Exists(const std::string& relative) const;
     std::string ReadFile(const std::string& relative) const;
+    // Rewrites a file of the working directory with the edits, each replacing
+    // every match of its pattern.  An edit whose pattern matches nothing
+    // throws std::runtime_error naming the file and the pattern: a shipped
+    // file that changed must fail the case, not quietly run it unedited.
+    void EditFile(const std::string& relative, const FileEdits& edits);
 
     // shellSetup, when given, runs first in the same shell (e.g. "ulimit -f 4").
     RunResult Run(const std::vector<std::string>& args, const std::string& shellSetup = "") const;

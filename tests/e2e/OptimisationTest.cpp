@@ -1,7 +1,6 @@
 // Whole runs of the default criteria list with the COIN-OR back-end.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,17 +10,13 @@ namespace {
 
 // The example pool with the shipped run-time files; `config` edits
 // config/app_config.json: each pair is (pattern, replacement).
-using ConfigEdits = std::vector<std::pair<std::string, std::string>>;
+using ConfigEdits = FileEdits;
 
 struct Example {
     explicit Example(const ConfigEdits& config = {}) {
         run.CopyRunTimeFiles();
         run.CopyFromSource("examples/example_pool.json");
-        std::string text = run.ReadFile("config/app_config.json");
-        for (const auto& edit : config) {
-            text = std::regex_replace(text, std::regex(edit.first), edit.second);
-        }
-        run.WriteFile("config/app_config.json", text);
+        run.EditFile("config/app_config.json", config);
     }
     RunResult Run(std::vector<std::string> args = {}) const {
         args.insert(args.begin(), {"-i", "examples/example_pool.json"});

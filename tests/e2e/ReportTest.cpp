@@ -176,10 +176,7 @@ TEST_F(ReportLayouts, FreeTextOfAScriptCannotBreakTheReport) {
     script.replace(script.find(from), from.size(),
                    "return \"Say \\\"<b>&amp;</b>\\\" ]]> {{X}} \\1\\31\\127 end\"");
     run.WriteFile("constraints/odd.lua", script);
-    std::string config = run.ReadFile("config/app_config.json");
-    const std::string list = "quick_effective:size:pairwise:backarc:weight";
-    config.replace(config.find(list), list.size(), "quick_effective:odd");
-    run.WriteFile("config/app_config.json", config);
+    run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:odd\""}});
 
     for (const std::string version : {"peltov1", "peltov2"}) {
         for (const std::string format : {"xml", "json"}) {

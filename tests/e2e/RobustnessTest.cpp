@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,19 +13,13 @@
 namespace {
 
 using ::testing::HasSubstr;
-using Edits = std::vector<std::pair<std::string, std::string>>;
+using Edits = FileEdits;
 
 // A run in a fresh directory with the shipped run-time files; each edit of
 // a file is (pattern, replacement).
 struct Case {
     Case() { run.CopyRunTimeFiles(); }
-    void Edit(const std::string& file, const Edits& edits) {
-        std::string text = run.ReadFile(file);
-        for (const auto& edit : edits) {
-            text = std::regex_replace(text, std::regex(edit.first), edit.second);
-        }
-        run.WriteFile(file, text);
-    }
+    void Edit(const std::string& file, const Edits& edits) { run.EditFile(file, edits); }
     E2eHarness run;
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -60,13 +59,11 @@ RunResult RunPool(const std::string& pool, const std::string& solver, bool colum
     E2eHarness run;
     run.CopyRunTimeFiles();
     run.WriteFile("pool.json", pool);
-    std::string config = run.ReadFile("config/app_config.json");
-    config = std::regex_replace(config, std::regex("\"solver\"\\s*:\\s*\"[a-z]*\""), "\"solver\": \"" + solver + "\"");
+    FileEdits edits = {{"\"solver\"\\s*:\\s*\"[a-z]*\"", "\"solver\": \"" + solver + "\""}};
     if (columnGeneration) {
-        config = std::regex_replace(config, std::regex("\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}"),
-                                    "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}");
+        edits.emplace_back("\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}");
     }
-    run.WriteFile("config/app_config.json", config);
+    run.EditFile("config/app_config.json", edits);
     return run.Run({"-i", "pool.json", "-t", "json"});
 }
 

@@ -1,0 +1,240 @@
+// The branch-and-price search of one criterion over hand-made columns: the
+// root's primal heuristic (which one, within which time, and when it ends
+// the search), the starting solution taken from the previous criterion, and
+// pricing searches that end before they have looked everywhere.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "HandMadeProgramme.h"
+#include "PrimalHeuristicAlgorithm.h"
+#include "TestSupport.h"
+#include "frame/KidneyException.h"
+
+namespace {
+
+// Three two-way exchanges, each two sharing a patient: the programme sits
+// at one half each (value 1.5) and the best solution takes one of them.
+void Triangle(HandMadeProgramme& programme) {
+    programme.strategy->seeds = {programme.Cycle({1000, 1001}, 1), programme.Cycle({1001, 1002}, 1),
+                                 programme.Cycle({1000, 1002}, 1)};
+}
+
+// The solution the master holds meets every row and has the value of its
+// primal bound.
+void ExpectSolutionOfPrimal(const AbacusKidneyColGenMaster& master) {
+    double value = 0.0;
+    int unused = 0;
+    EXPECT_TRUE(master.EvaluateSolution(*master.GetSolution(), value, unused));
+    EXPECT_NEAR(value, master.primalBound(), 1e-9);
+    EXPECT_EQ(unused, master.NumUnusedAltruistics());
+}
+
+TEST(AbacusColGenSearchTest, TheRootHeuristicFollowsTheSolverAndEndsTheSearchOnlyAtTheBound) {
+    const struct {
+        const char* name;
+        AlgorithmContext::SolverType solver;
+        int64_t heuristicSecs;
+        bool allIntegers;       // integer values: the root's bound 1.5 becomes 1
+        const char* heuristic;  // the one the root makes
+        bool runs;              // a solution is known once the root has decided
+        bool closes;            // the root ends the search
+    } cases[] = {
+        {"coin", AlgorithmContext::COIN, 180, true, "CBCHeuristic", true, true},
+        {"cplex", AlgorithmContext::CPLEX, 180, true, "CPlexHeuristic", true, true},
+        {"gurobi", AlgorithmContext::GUROBI, 180, true, "CPlexHeuristic", true, true},
+        {"coin, heuristic off", AlgorithmContext::COIN, 0, true, "CBCHeuristic", false, false},
+        {"cplex, heuristic off", AlgorithmContext::CPLEX, 0, true, "CPlexHeuristic", false, false},
+        {"coin, below the bound", AlgorithmContext::COIN, 180, false, "CBCHeuristic", true, false},
+        {"cplex, below the bound", AlgorithmContext::CPLEX, 180, false, "CPlexHeuristic", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProgramme programme;
+        Triangle(programme);
+        programme.context->SetSolver(c.solver);
+        programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
+        programme.allIntegers = c.allIntegers;
+        const auto master = programme.Master();
+        std::string made;
+        master->atRootBranching = [&](AbacusKidneyColGenSub& root) {
+            EXPECT_FALSE(master->primalBoundAvailable());
+            made = root.CreateHeuristic()->Name();
+        };
+        ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+        EXPECT_EQ(made, c.heuristic);
+        EXPECT_EQ(master->primalAfterRoot, c.runs);
+        EXPECT_EQ(master->rootClosed, c.closes);
+        EXPECT_EQ(master->nSub() == 1, c.closes) << master->nSub() << " nodes";
+        EXPECT_NEAR(master->primalBound(), 1.0, 1e-9);
+        EXPECT_EQ(master->GetSolution()->size(), 1u);
+        ExpectSolutionOfPrimal(*master);
+    }
+}
+
+TEST(AbacusColGenSearchTest, TheHeuristicRunsWithinItsOwnLimitAndTheTimeTheSearchHasLeft) {
+    const struct {
+        const char* name;
+        AlgorithmContext::SolverType solver;
+        int64_t heuristicSecs;
+        int deadlineSecs;  // 0: none
+        double least, most;
+    } cases[] = {
+        {"coin, own limit", AlgorithmContext::COIN, 7, 0, 7, 7},
+        {"cplex, own limit", AlgorithmContext::CPLEX, 7, 0, 7, 7},
+        {"coin, search ends first", AlgorithmContext::COIN, 180, 20, 1, 20},
+        {"cplex, search ends first", AlgorithmContext::CPLEX, 180, 20, 1, 20},
+        {"coin, own limit first", AlgorithmContext::COIN, 5, 600, 5, 5},
+    };
+    const std::regex record("Setting heuristic max running time to be ([^s]+)s");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProgramme programme;
+        Triangle(programme);
+        programme.context->SetSolver(c.solver);
+        programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
+        const auto master = programme.Master();
+        if (c.deadlineSecs > 0) master->deadline(std::chrono::steady_clock::now() + std::chrono::seconds(c.deadlineSecs));
+        LogCapture log;
+        ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+        EXPECT_TRUE(master->rootClosed);
+        const std::string text = log.Text();
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, record)) << text;
+        const double limit = std::stod(match[1].str());
+        EXPECT_GE(limit, c.least);
+        EXPECT_LE(limit, c.most);
+    }
+}
+
+TEST(AbacusColGenSearchTest, ThePreviousResultStartsTheSearchOnlyWhenItMeetsEveryRow) {
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> last;  // two-way exchanges of weight 1
+        double primal;                       // what the criterion gives as its value
+        bool rowFor1002;                     // an earlier criterion asks for patient 1002
+        bool starts;
+        double startingPrimal;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"kept", {{1000, 1001}}, 1, false, true, 1, ""},
+        {"no primal bound given", {{1000, 1001}}, -1, false, false, 0, ""},
+        {"a patient twice", {{1000, 1001}, {1001, 1002}}, 2, false, false, 0,
+         "The last result does not meet this criterion's rows: no starting solution"},
+        {"an earlier row broken", {{1000, 1001}}, 1, true, false, 0,
+         "The last result does not meet this criterion's rows: no starting solution"},
+        {"a value that is not its own", {{1000, 1001}}, 5, false, true, 1,
+         "The criterion gives 5 as the value of the last result, its coefficients give 1; starting from 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProgramme programme;
+        Triangle(programme);
+        programme.context->maxHeuristicTimeSecs = 0;
+        if (c.rowFor1002) programme.AddRow(KidneyConstraint::GEQ, 1, {1002});
+        auto last = std::make_shared<CycleList>();
+        for (const auto& pair : c.last) last->push_back(programme.Cycle(pair, 1));
+        programme.store->SetLastResult(last);
+        programme.store->SetLastUnusedAltruistics(7);  // the count is recomputed, not taken
+        programme.bounds->primal = c.primal;
+        const auto master = programme.Master();
+        LogCapture log;
+        ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+        EXPECT_EQ(master->startedWithPrimal, c.starts);
+        if (c.starts) {
+            EXPECT_DOUBLE_EQ(master->startingPrimal, c.startingPrimal);
+        }
+        if (*c.warning) {
+            EXPECT_TRUE(log.Has("WARNING", c.warning)) << log.Text();
+        }
+        EXPECT_EQ(log.Text().find(" : WARNING : ") != std::string::npos, *c.warning != '\0') << log.Text();
+        EXPECT_NEAR(master->primalBound(), 1.0, 1e-9);
+        ExpectSolutionOfPrimal(*master);
+        if (c.starts) {
+            // Nothing beats the start: it is the answer itself, and ends the
+            // search at the root.
+            ASSERT_EQ(master->GetSolution()->size(), 1u);
+            EXPECT_EQ(master->GetSolution()->front(), last->front());
+            EXPECT_EQ(master->nSub(), 1);
+        }
+        if (c.rowFor1002) {
+            EXPECT_TRUE(master->GetSolution()->front()->Contains(programme.Node(1002)));
+        }
+    }
+}
+
+// The search in force stops early and finds nothing; only one complete
+// search can show that the node's programme has converged.  Seeds alone
+// give 2, the three-way exchange priced later gives 3.
+TEST(AbacusColGenSearchTest, ASearchCutShortIsFollowedByACompleteOneBeforeTheNodeCounts) {
+    using Search = ScriptedStrategy::Search;
+    const struct {
+        const char* name;
+        std::function<bool(const Search&)> complete;
+        bool completeSearchFails;
+        const char* error;  // "" when the search ends normally
+    } cases[] = {
+        {"the complete search finds the column", [](const Search& s) { return s.steps == 0; }, false, ""},
+        {"no search completes", [](const Search&) { return false; }, false,
+         "Pricing could not complete a search for columns"},
+        {"the complete search fails", [](const Search& s) { return s.steps == 0; }, true, "the search failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProgramme programme;
+        programme.strategy->seeds = {programme.Cycle({1000, 1001}, 2)};
+        programme.strategy->hidden = {programme.Cycle({1000, 1001, 1002}, 3)};
+        programme.strategy->complete = c.complete;
+        programme.strategy->startMode = 0;  // depth-first pricing from the start
+        if (c.completeSearchFails) {
+            programme.strategy->onSearch = [&](ValueAccessor&) {
+                if (programme.context->pricingSteps == 0) throw KidneyException("the search failed");
+            };
+        }
+        const auto master = programme.Master();
+        if (*c.error) {
+            try {
+                master->optimize();
+                ADD_FAILURE() << "no error";
+            } catch (const KidneyException& e) {
+                EXPECT_EQ(std::string(e.what()), c.error);
+            }
+        } else {
+            ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+            EXPECT_NEAR(master->primalBound(), 3.0, 1e-9);
+            ExpectSolutionOfPrimal(*master);
+        }
+        // The complete search runs in Johnson mode without a step limit, right
+        // after a search cut short; the settings of the run are back after it,
+        // whether it ended normally or not.
+        const auto& searches = programme.strategy->searches;
+        ASSERT_GE(searches.size(), 2u);
+        EXPECT_EQ(searches[0].mode, 0);
+        EXPECT_EQ(searches[0].steps, 100);
+        int completeSearches = 0;
+        for (std::size_t i = 0; i < searches.size(); ++i) {
+            if (searches[i].steps != 100) {
+                EXPECT_EQ(searches[i].steps, 0) << i;
+                EXPECT_EQ(searches[i].mode, 1) << i;
+                ASSERT_GT(i, 0u);
+                EXPECT_EQ(searches[i - 1].steps, 100) << i;
+                EXPECT_FALSE(c.complete(searches[i - 1])) << i;
+                ++completeSearches;
+            } else {
+                EXPECT_EQ(searches[i].mode, 0) << i;
+                if (!c.complete(searches[i]) && i + 1 < searches.size()) {
+                    EXPECT_EQ(searches[i + 1].steps, 0) << i;
+                }
+            }
+        }
+        EXPECT_GT(completeSearches, 0);
+        EXPECT_EQ(programme.context->pricingSteps, 100);
+        EXPECT_EQ(programme.strategy->pricingMode, 0);
+    }
+}
+
+}  // namespace
