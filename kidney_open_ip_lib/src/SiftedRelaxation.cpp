@@ -8,6 +8,7 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "GomoryCutBuilder.h"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
@@ -318,7 +319,7 @@ bool SiftedRelaxation::Solve(const std::vector<int>& start) {
     cuts_.clear();
     rounds_ = 0;
     lp_ = std::make_unique<OsiClpSolverInterface>();
-    lp_->messageHandler()->setLogLevel(0);
+    CoinQuiet::Silence(*lp_);
     loaded_ = false;
     empty_ = false;
     std::vector<int> first;
