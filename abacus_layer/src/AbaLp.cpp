@@ -5,19 +5,16 @@
 #include <cstdio>
 #include <sstream>
 
-#include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/Tolerance.h"
 
 namespace {
 
-void silence(OsiClpSolverInterface& solver) {
-    solver.messageHandler()->setLogLevel(0);
-    solver.getModelPtr()->messageHandler()->setLogLevel(0);
-    solver.getModelPtr()->setLogLevel(0);
-    solver.setHintParam(OsiDoReducePrint, true, OsiHintTry);
+void silenceKeepingTheBasis(OsiClpSolverInterface& solver) {
+    CoinQuiet::Silence(solver);
     // Presolve would lose the basis between solves.
     solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
     solver.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
@@ -30,7 +27,7 @@ constexpr Tolerance kRayTolerance(1e-7);
 }  // namespace
 
 AbaLp::AbaLp(AbaOptSense sense) : solver_(std::make_unique<OsiClpSolverInterface>()) {
-    silence(*solver_);
+    silenceKeepingTheBasis(*solver_);
     solver_->setObjSense(sense == AbaOptSense::Max ? -1.0 : 1.0);
 }
 
@@ -105,7 +102,7 @@ bool AbaLp::farkasRay(std::vector<double>& ray) {
     const double inf = solver_->getInfinity();
 
     OsiClpSolverInterface phase1;
-    silence(phase1);
+    silenceKeepingTheBasis(phase1);
     const CoinPackedMatrix* byCol = solver_->getMatrixByCol();
     std::vector<double> zero(static_cast<std::size_t>(n), 0.0);
     phase1.loadProblem(*byCol, solver_->getColLower(), solver_->getColUpper(), zero.data(), rowLower, rowUpper);

@@ -1,10 +1,12 @@
 // The solver plumbing: the status mapping, the chosen rule and the bounds,
-// the stdout guard, the time left and the root guard, and Tolerance.
+// the stdout guard, silencing, the time left and the root guard, and
+// Tolerance.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,8 +16,10 @@
 #include "CbcModel.hpp"
 #include "ClpSimplex.hpp"
 #include "CoinFinite.hpp"
+#include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinTimeLimit.h"
 #include "coin/CoinValues.h"
@@ -69,6 +73,35 @@ OsiClpSolverInterface Large() {
     }
     return Problem(columns, std::vector<double>(rows, 0.0), std::vector<double>(rows, 1.0), 1.0, true);
 }
+
+// What `run` writes to the process's standard output.
+std::string StandardOutputOf(const std::function<void()>& run) {
+    char path[] = "/tmp/coin-quiet-XXXXXX";
+    const int file = ::mkstemp(path);
+    EXPECT_GE(file, 0);
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    ::dup2(file, STDOUT_FILENO);
+    run();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    std::string text(1 << 16, '\0');
+    text.resize(static_cast<std::size_t>(std::max<ssize_t>(::pread(file, &text[0], text.size(), 0), 0)));
+    ::close(file);
+    ::unlink(path);
+    return text;
+}
+
+// Keeps the messages it is handed instead of printing them.
+class RecordingHandler : public CoinMessageHandler {
+public:
+    int print() override {
+        lines.emplace_back(messageBuffer());
+        return 0;
+    }
+    std::vector<std::string> lines;
+};
 
 SolveOutcome BranchAndBound(CbcModel& cbc) {
     StdoutSilencer quiet;
@@ -200,6 +233,60 @@ TEST(StdoutSilencerTest, HidesStandardOutputWhileItLivesAndRestoresIt) {
     ::close(file);
     ::unlink(path);
     EXPECT_EQ(text, "before after");
+}
+
+// The solvers' usual log (level 1) reaches standard output, so that the
+// check sees it; silenced, Clp and Cbc write nothing there.
+TEST(CoinQuietTest, SilencedSolversWriteNothing) {
+    for (const bool silenced : {false, true}) {
+        OsiClpSolverInterface clp = OddCycle();
+        CoinQuiet::SetLevels(*clp.messageHandler(), 1);
+        clp.getModelPtr()->setLogLevel(1);
+        if (silenced) CoinQuiet::Silence(clp);
+        const std::string clpText = StandardOutputOf([&] { clp.initialSolve(); });
+        EXPECT_EQ(clpText.empty(), silenced) << clpText;
+
+        OsiClpSolverInterface solver = OddCycle();
+        CoinQuiet::SetLevels(*solver.messageHandler(), 1);
+        CbcModel cbc(solver);
+        cbc.setLogLevel(1);
+        if (silenced) CoinQuiet::Silence(cbc);
+        const std::string cbcText = StandardOutputOf([&] {
+            cbc.initialSolve();
+            cbc.branchAndBound();
+        });
+        EXPECT_EQ(cbcText.empty(), silenced) << cbcText;
+        EXPECT_EQ(CoinStatus::Of(cbc), SolveOutcome::Optimal);
+    }
+}
+
+// A caller that keeps the solver's log gets it through its handler alone;
+// silencing the model afterwards (as after Cbc's driver raised its level)
+// quiets that handler too.
+TEST(CoinQuietTest, ARoutedLogGoesThroughTheGivenHandlerOnly) {
+    for (const bool silencedAfter : {false, true}) {
+        RecordingHandler handler;
+        CoinQuiet::SetLevels(handler, 1);
+        OsiClpSolverInterface solver = OddCycle();
+        CbcModel cbc(solver);
+        CoinQuiet::Route(cbc, handler);
+        if (silencedAfter) CoinQuiet::Silence(cbc);
+        const std::string text = StandardOutputOf([&] {
+            cbc.initialSolve();
+            cbc.branchAndBound();
+        });
+        EXPECT_EQ(text, "");
+        EXPECT_EQ(handler.lines.empty(), silencedAfter) << handler.lines.size();
+    }
+
+    RecordingHandler handler;
+    CoinQuiet::SetLevels(handler, 1);
+    OsiClpSolverInterface clp = OddCycle();
+    CoinQuiet::Route(clp, handler);
+    const std::string text = StandardOutputOf([&] { clp.initialSolve(); });
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(handler.lines.empty());
+    EXPECT_TRUE(clp.isProvenOptimal());
 }
 
 TEST(CoinTimeLimitTest, HandsTheTimeLeftToTheSolvers) {

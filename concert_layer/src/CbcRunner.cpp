@@ -13,6 +13,7 @@
 #include "CglZeroHalf.hpp"
 #include "OsiClpSolverInterface.hpp"
 #include "StreamMessageHandler.h"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
 
@@ -42,7 +43,7 @@ concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::
 
     StreamMessageHandler handler(out);
     auto clp = std::make_unique<OsiClpSolverInterface>();
-    clp->passInMessageHandler(&handler);
+    CoinQuiet::Route(*clp, handler);
     runner.Load(*clp);
     if (runner.integers_.empty()) {
         runner.SolveLinear(*clp);
@@ -203,8 +204,7 @@ void CbcRunner::SolveLinear(OsiClpSolverInterface& clp) {
 void CbcRunner::SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& handler) {
     CbcModel model;
     model.assignSolver(solver, true);
-    model.passInMessageHandler(&handler);
-    model.setLogLevel(handler.logLevel());
+    CoinQuiet::Route(model, handler);
 
     CglGomory gomory;
     gomory.setLimit(300);

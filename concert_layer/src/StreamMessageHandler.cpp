@@ -1,11 +1,9 @@
 #include "StreamMessageHandler.h"
 
+#include "coin/CoinQuiet.h"
+
 StreamMessageHandler::StreamMessageHandler(std::ostream* out) : out_(out) {
-    const int level = out_ ? 1 : 0;
-    setLogLevel(level);
-    for (int which = 0; which < 4; ++which) {
-        setLogLevel(which, level);
-    }
+    CoinQuiet::SetLevels(*this, out_ ? 1 : 0);
 }
 
 int StreamMessageHandler::print() {

@@ -8,6 +8,7 @@
 #include "CglProbing.hpp"
 #include "CglZeroHalf.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinTimeLimit.h"
 #include "coin/CoinValues.h"
@@ -27,7 +28,7 @@ void CBCHeuristicAlgorithm::Run() {
         return;
     }
     OsiClpSolverInterface solver;
-    solver.messageHandler()->setLogLevel(0);
+    CoinQuiet::Silence(solver);
     solver.loadProblem(model->Matrix(), model->ColumnLower().data(), model->ColumnUpper().data(),
                        model->ObjectiveCoefficients().data(), model->RowLower().data(), model->RowUpper().data());
     solver.setInteger(model->IntegerIndices().data(), static_cast<int>(model->IntegerIndices().size()));
@@ -51,8 +52,7 @@ void CBCHeuristicAlgorithm::Run() {
         KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
         CoinTimeLimit(timeLimitSecs).Bound(cbc);
     }
-    cbc.setLogLevel(0);
-    cbc.messageHandler()->setLogLevel(0);
+    CoinQuiet::Silence(cbc);
     {
         StdoutSilencer quiet;
         cbc.initialSolve();

@@ -76,6 +76,8 @@ public:
     const std::vector<double>& ColumnUpper() const { return columnUpper_; }
 
 private:
+    class GomoryCutBuilder;
+
     // A cut: value . x >= lower over the columns `index` (ascending).
     struct Cut {
         std::vector<int> index;
@@ -103,7 +105,8 @@ private:
     std::vector<int> RayCandidates(bool* proven) const;
     // The duals of the working LP (rows, then cuts), sign-checked.
     void ReadDuals();
-    // Cuts read off the working LP's optimal basis.
+    // At most `most` cuts read off the working LP's optimal basis (see
+    // GomoryCutBuilder).
     std::vector<Cut> GomoryCuts(int most);
     // dense[j] += sum over rows and cuts of multiplier_i A_ij for every column.
     void Combine(const std::vector<double>& multiplier, std::vector<double>& dense) const;

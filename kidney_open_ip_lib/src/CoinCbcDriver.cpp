@@ -9,16 +9,13 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "CoinKidneyModel.h"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/StdoutSilencer.h"
 #include "frame/Log.h"
 
 CoinCbcDriver::CoinCbcDriver(const CoinKidneyModel& model, double sign, Limits limits)
-    : model_(model), sign_(sign), limits_(std::move(limits)), handler_(std::make_unique<CoinMessageHandler>()) {
-    for (int which = 0; which < 4; ++which) {
-        handler_->setLogLevel(which, 0);
-    }
-}
+    : model_(model), sign_(sign), limits_(std::move(limits)), handler_(std::make_unique<CoinMessageHandler>()) {}
 
 CoinCbcDriver::~CoinCbcDriver() = default;
 
@@ -35,7 +32,7 @@ void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface&
     std::vector<int> integers(kept);
     for (int i = 0; i < kept; ++i) integers[i] = i;
 
-    solver.messageHandler()->setLogLevel(0);
+    CoinQuiet::Silence(solver);
     solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), model_.RowLower().data(),
                        model_.RowUpper().data());
     solver.setInteger(integers.data(), kept);
@@ -67,7 +64,7 @@ std::unique_ptr<CbcModel> CoinCbcDriver::Run(const OsiClpSolverInterface& solver
     auto cbc = std::make_unique<CbcModel>(solver);
     cbc->passInMessageHandler(handler_.get());
     const CoinTimeLimit limit = limits_(*cbc);
-    cbc->setLogLevel(0);
+    CoinQuiet::Silence(*cbc);
 
     // Cbc's standard driver, quiet: no log, no signal handler.
     CbcSolverUsefulData data;
@@ -93,7 +90,7 @@ std::unique_ptr<CbcModel> CoinCbcDriver::Run(const OsiClpSolverInterface& solver
     {
         StdoutSilencer quiet;
         CbcMain0(*cbc, data);
-        cbc->setLogLevel(0);
+        CoinQuiet::Silence(*cbc);
         if (!mipStart.empty()) {
             cbc->setMIPStart(mipStart);
         }

@@ -7,6 +7,8 @@
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
+#include "GomoryCutBuilder.h"
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
@@ -21,12 +23,6 @@ constexpr double kPricingTolerance = 1e-7;
 constexpr double kInfinite = CoinValues::kInfinity;
 // Sifting stops here, with the bound of the last duals (still a bound).
 constexpr int kMostRounds = 500;
-// Gomory cuts are read off rows whose basic column lies this far from 0 and
-// 1 at least, and kept when their right-hand side's fraction is this far
-// from an integer.
-constexpr double kFractional = 0.02;
-// A cut is kept only when the relaxation's solution misses it by this much.
-constexpr double kViolation = 1e-3;
 // A ray proves the relaxation infeasible over every column when its
 // certificate falls below 0 by this much, relative to 1 + the sum of its
 // terms' magnitudes.
@@ -34,26 +30,11 @@ constexpr double kCertificate = 1e-7;
 // A column whose product with an infeasibility ray is below 0 by more than
 // this lessens the infeasibility.
 constexpr Tolerance kRayProduct(1e-9);
-// A basis multiplier this small is 0.
-constexpr double kZeroMultiplier = 1e-11;
-// A Gomory cut is read off a row only when its basic column's coefficient
-// is 1 within this.
-constexpr double kBasicCoefficient = 1e-6;
-// A cut coefficient within this of 0 is dropped.
-constexpr Tolerance kCutCoefficient(1e-12);
-// A cut's right-hand side gives way by this, relative to 1 + its size, and
-// by this per row for its largest coefficient: the rounding in the
-// coefficients (a solution has at most as many columns above 0 as there
-// are rows).
-constexpr double kCutRounding = 1e-7;
-constexpr double kCutRoundingPerRow = 1e-9;
 // A cut the relaxation's solution meets by this much more, relative to 1 +
 // its right-hand side, has room to spare.
 constexpr double kCutSlack = 1e-6;
 // The reach of the reduced costs is widened by this, relative to the bound.
 constexpr Tolerance kReach(1e-9);
-// A cut with a coefficient beyond this is numerically unsafe: dropped.
-constexpr double kLargestCoefficient = 1e5;
 // Cuts per round of Tighten.
 constexpr int kCutsPerRound = 20;
 // A round that closes less than this share of the gap between the bound and
@@ -69,19 +50,6 @@ constexpr int kIterationsPerRow = 5;
 // The cuts' coefficients held at most (about half a gigabyte): a cut over a
 // million columns has nearly a million.
 constexpr std::size_t kMostCoefficients = 40000000;
-
-// The Gomory mixed-integer function: the coefficient in the cut
-// sum G(a_v) v >= 1 of a non-negative variable v whose coefficient is a in
-// an equation with right-hand side of fraction f0.
-double Gomory(double a, double f0, bool integral) {
-    if (integral) {
-        const double f = a - std::floor(a);
-        return f <= f0 ? f / f0 : (1.0 - f) / (1.0 - f0);
-    }
-    return a >= 0.0 ? a / f0 : -a / (1.0 - f0);
-}
-
-bool IsIntegral(double value) { return value == std::floor(value); }
 
 // Keeps the `most` columns that come first by `better` (all when there are
 // fewer), ascending.
@@ -351,7 +319,7 @@ bool SiftedRelaxation::Solve(const std::vector<int>& start) {
     cuts_.clear();
     rounds_ = 0;
     lp_ = std::make_unique<OsiClpSolverInterface>();
-    lp_->messageHandler()->setLogLevel(0);
+    CoinQuiet::Silence(*lp_);
     loaded_ = false;
     empty_ = false;
     std::vector<int> first;
@@ -375,142 +343,7 @@ bool SiftedRelaxation::Solve(const std::vector<int>& start) {
 }
 
 std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
-    const int columns = matrix_.getNumCols();
-    const int rows = matrix_.getNumRows();
-    const int rowsAndCuts = rows + static_cast<int>(cuts_.size());
-    const int lpColumns = static_cast<int>(working_.size());
-    if (integralRow_.empty()) {
-        integralRow_.assign(rows, 1);
-        const CoinBigIndex* starts = matrix_.getVectorStarts();
-        const int* lengths = matrix_.getVectorLengths();
-        const int* indices = matrix_.getIndices();
-        const double* elements = matrix_.getElements();
-        for (int j = 0; j < columns; ++j) {
-            if (columnUpper_[j] <= 0.0) continue;
-            for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
-                if (!IsIntegral(elements[k])) integralRow_[indices[k]] = 0;
-            }
-        }
-    }
-    const double* solution = lp_->getColSolution();
-    std::vector<double> activity(lp_->getRowActivity(), lp_->getRowActivity() + rowsAndCuts);
-    std::vector<double> value(columns, 0.0);
-    std::vector<char> complemented(columns, 0);
-    for (int p = 0; p < lpColumns; ++p) {
-        const int j = working_[p];
-        value[j] = solution[p];
-        complemented[j] = solution[p] > 0.5 * columnUpper_[j];
-    }
-
-    std::vector<int> basics(rowsAndCuts);
-    lp_->enableFactorization();
-    lp_->getBasics(basics.data());
-    std::vector<std::pair<double, int>> fractional;
-    // The basis rows of the most fractional basic columns, and of basic
-    // rows with an integral slack whose activity is fractional.
-    for (int r = 0; r < rowsAndCuts; ++r) {
-        double x;
-        if (basics[r] < lpColumns) {
-            x = solution[basics[r]];
-        } else {
-            const int i = basics[r] - lpColumns;
-            if (i >= rows || !integralRow_[i]) continue;
-            x = activity[i];
-        }
-        const double f = x - std::floor(x);
-        if (f >= kFractional && f <= 1.0 - kFractional) fractional.emplace_back(std::fabs(f - 0.5), r);
-    }
-    std::sort(fractional.begin(), fractional.end());
-    if (static_cast<int>(fractional.size()) > most) fractional.resize(most);
-    std::vector<std::vector<double>> multipliers;
-    std::vector<int> basicColumn;
-    for (const auto& row : fractional) {
-        multipliers.emplace_back(rowsAndCuts);
-        lp_->getBInvRow(row.second, multipliers.back().data());
-        basicColumn.push_back(basics[row.second] < lpColumns ? working_[basics[row.second]] : -1);
-    }
-    lp_->disableFactorization();
-
-    std::vector<Cut> found;
-    std::vector<double> a(columns), wa(columns), w(rowsAndCuts);
-    for (std::size_t c = 0; c < multipliers.size(); ++c) {
-        std::vector<double>& u = multipliers[c];
-        // For any multipliers u and any x, sum_j (u.A_j) x_j = sum_i u_i r_i
-        // with r = A x.  Each row activity is written from the bound it is
-        // nearer to, r_i = L_i + s_i or U_i - s_i with s_i >= 0, and each
-        // column at its upper bound as x_j = U_j - xbar_j: an equation over
-        // non-negative variables, integral ones where the row's slack or
-        // the column is, from which the Gomory mixed-integer cut follows.
-        // It holds whatever u is; the basis only makes it cut the
-        // relaxation's solution off.
-        std::vector<char> atUpper(rowsAndCuts, 0);
-        for (int i = 0; i < rowsAndCuts; ++i) {
-            if (std::fabs(u[i]) < kZeroMultiplier) u[i] = 0.0;
-            const double lower = RowLower(i), upper = RowUpper(i);
-            const bool lowerFinite = lower > -kInfinite, upperFinite = upper < kInfinite;
-            if (!lowerFinite && !upperFinite) u[i] = 0.0;
-            atUpper[i] = upperFinite && (!lowerFinite || upper - activity[i] < activity[i] - lower);
-        }
-        std::fill(a.begin(), a.end(), 0.0);
-        Combine(u, a);
-        if (basicColumn[c] >= 0 && std::fabs(a[basicColumn[c]] - 1.0) > kBasicCoefficient) {
-            KLOG(DEBUG) << "Gomory cut skipped: its basic column's coefficient is " << a[basicColumn[c]];
-            continue;
-        }
-        double beta = 0.0;
-        for (int i = 0; i < rowsAndCuts; ++i) {
-            if (u[i] != 0.0) beta += u[i] * (atUpper[i] ? RowUpper(i) : RowLower(i));
-        }
-        for (int p = 0; p < lpColumns; ++p) {
-            const int j = working_[p];
-            if (complemented[j]) beta -= a[j] * columnUpper_[j];
-        }
-        const double f0 = beta - std::floor(beta);
-        if (f0 < kFractional || f0 > 1.0 - kFractional) continue;
-        double gamma = 1.0;
-        for (int i = 0; i < rowsAndCuts; ++i) {
-            const double bound = atUpper[i] ? RowUpper(i) : RowLower(i);
-            const bool integral = i < rows && integralRow_[i] && IsIntegral(bound);
-            // The slack's coefficient in the equation: -u_i from below, u_i
-            // from above.
-            const double g = u[i] == 0.0 ? 0.0 : Gomory(atUpper[i] ? u[i] : -u[i], f0, integral);
-            w[i] = atUpper[i] ? -g : g;
-            gamma += atUpper[i] ? -g * RowUpper(i) : g * RowLower(i);
-        }
-        std::fill(wa.begin(), wa.end(), 0.0);
-        Combine(w, wa);
-        Cut cut;
-        double largest = 0.0, lhs = 0.0;
-        for (int j = 0; j < columns; ++j) {
-            if (columnUpper_[j] <= 0.0) continue;
-            const bool integral = IsIntegral(columnUpper_[j]);
-            double alpha;
-            if (complemented[j]) {
-                const double g = Gomory(-a[j], f0, integral);
-                alpha = -g + wa[j];
-                gamma -= g * columnUpper_[j];
-            } else {
-                alpha = Gomory(a[j], f0, true) + wa[j];
-            }
-            if (!kCutCoefficient.nonZero(alpha)) {
-                // Dropping a positive coefficient of a >= row strengthens
-                // it: the right-hand side gives way instead.
-                if (alpha > 0.0) gamma -= alpha * columnUpper_[j];
-                continue;
-            }
-            cut.index.push_back(j);
-            cut.value.push_back(alpha);
-            largest = std::max(largest, std::fabs(alpha));
-            lhs += alpha * value[j];
-        }
-        if (largest > kLargestCoefficient || cut.index.empty()) continue;
-        // Rounding in the coefficients.
-        gamma -= kCutRounding * (1.0 + std::fabs(gamma)) + kCutRoundingPerRow * rows * largest;
-        if (gamma - lhs < kViolation) continue;
-        cut.lower = gamma;
-        found.push_back(std::move(cut));
-    }
-    return found;
+    return GomoryCutBuilder(*this).Cuts(most);
 }
 
 void SiftedRelaxation::Release() {

@@ -6,10 +6,10 @@
 #include "CbcModel.hpp"
 #include "CglClique.hpp"
 #include "CglZeroHalf.hpp"
-#include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
+#include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
@@ -63,17 +63,14 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
     const std::vector<double> rowLower(rowCount, 0.0), rowUpper(rowCount, 1.0);
 
     OsiClpSolverInterface solver;
-    solver.messageHandler()->setLogLevel(0);
+    CoinQuiet::Silence(solver);
     solver.loadProblem(matrix, columnLower.data(), columnUpper.data(), objective.data(), rowLower.data(),
                        rowUpper.data());
     for (int j = 0; j < columns; ++j) solver.setInteger(j);
     solver.setObjSense(-1.0);
 
     CbcModel model(solver);
-    CoinMessageHandler handler;
-    for (int which = 0; which < 4; ++which) handler.setLogLevel(which, 0);
-    model.passInMessageHandler(&handler);
-    model.setLogLevel(0);
+    CoinQuiet::Silence(model);
     // Odd sets of exchanges sharing patients and donors: {0,1/2}-cuts and
     // cliques close most of these at the root.
     CglZeroHalf zeroHalf;
