@@ -1,6 +1,7 @@
 #ifndef KIDNEY_CPLEX_KIDNEY_MODEL_H
 #define KIDNEY_CPLEX_KIDNEY_MODEL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "SolverModel.h"
 
 class AllCyclesList;
+class CycleEntry;
 class DonorRows;
 
 // The integer programme of one criterion for the "cplex" back-end, built
@@ -53,6 +55,14 @@ public:
 private:
     void AddRows(int32_t participants);
     void AddColumns(int32_t participants);
+    struct ColumnTargets;
+    void IndexRows(ColumnTargets& targets) const;
+    // Raises KidneyException when the list holds fewer cycles than its total.
+    void AddCycleColumns(ColumnTargets& targets);
+    void AddCycleColumn(ColumnTargets& targets, const std::shared_ptr<CycleEntry>& cycle, int32_t i);
+    void AddUnusedAltruistColumn(ColumnTargets& targets, const AltruisticEntryMap::value_type& entry, int32_t i);
+    void AddCriterionCoefficient(IloNumColumn& column, const ColumnTargets& targets, std::size_t j,
+                                 double coefficient, int32_t i) const;
 
     IloEnv environment;
     IloModel model;

@@ -111,35 +111,59 @@ void CPlexKidneyModel::AddRows(int32_t participants) {
     }
 }
 
-void CPlexKidneyModel::AddColumns(int32_t participants) {
-    const int32_t altruistics = static_cast<int32_t>(altruisticEntries->size());
-    const int32_t firstDonorRow = participants + 2 * altruistics;
-    const int32_t firstExtraRow = firstDonorRow + donorRows->Count();
-    std::vector<int32_t> usedDonorRows;
-
-    // Direct access to the rows: a column touches a handful of them.
+// What the columns enter: the rows (direct access: a column touches a
+// handful of them), where each kind of row begins, and the objective.
+struct CPlexKidneyModel::ColumnTargets {
     std::vector<IloRange> rows;
-    rows.reserve(static_cast<std::size_t>(ranges.getSize()));
-    for (IloInt r = 0; r < ranges.getSize(); ++r) {
-        rows.push_back(ranges[r]);
-    }
-
     // An altruistic donor -> its "_leq" row (the "_geq" row follows).
     std::unordered_map<int32_t, int32_t> altruisticRowOfDonor;
-    {
-        int32_t k = 0;
-        for (const auto& entry : *altruisticEntries) {
-            altruisticRowOfDonor[entry.second->donor] = participants + 2 * k;
-            ++k;
-        }
-    }
+    int32_t participants = 0;
+    int32_t firstDonorRow = 0;
+    int32_t firstExtraRow = 0;
+    IloObjective objective;
+    std::vector<int32_t> usedDonorRows;   // scratch of AddCycleColumn
+};
 
-    IloObjective objectiveFunction(environment, 0.0,
-                                   objective->Sense() == IPObjective::MAX ? IloObjective::Maximize
-                                                                          : IloObjective::Minimize);
+void CPlexKidneyModel::AddColumns(int32_t participants) {
+    const int32_t altruistics = static_cast<int32_t>(altruisticEntries->size());
+    ColumnTargets targets;
+    targets.participants = participants;
+    targets.firstDonorRow = participants + 2 * altruistics;
+    targets.firstExtraRow = targets.firstDonorRow + donorRows->Count();
+    IndexRows(targets);
+    const auto sense = objective->Sense() == IPObjective::MAX ? IloObjective::Maximize : IloObjective::Minimize;
+    targets.objective = IloObjective(environment, 0.0, sense);
     variables = IloNumVarArray(environment);
 
-    // The cycles in GetCycle order, walked list by list.
+    AddCycleColumns(targets);
+    // One column per altruistic donor left unused.
+    const int32_t total = allCycles->TotalNumberOfCycles();
+    int32_t k = 0;
+    for (const auto& entry : *altruisticEntries) {
+        AddUnusedAltruistColumn(targets, entry, total + k);
+        ++k;
+    }
+
+    KLOG(DEBUG) << "Adding CPlex constraints and objective to model";
+    model.add(ranges);
+    model.add(targets.objective);
+    numberOfRows += static_cast<int32_t>(constraints->size()) + 2 * altruistics + donorRows->Count();
+}
+
+void CPlexKidneyModel::IndexRows(ColumnTargets& targets) const {
+    targets.rows.reserve(static_cast<std::size_t>(ranges.getSize()));
+    for (IloInt r = 0; r < ranges.getSize(); ++r) {
+        targets.rows.push_back(ranges[r]);
+    }
+    int32_t k = 0;
+    for (const auto& entry : *altruisticEntries) {
+        targets.altruisticRowOfDonor[entry.second->donor] = targets.participants + 2 * k;
+        ++k;
+    }
+}
+
+// The cycles in GetCycle order, walked list by list.
+void CPlexKidneyModel::AddCycleColumns(ColumnTargets& targets) {
     const int32_t total = allCycles->TotalNumberOfCycles();
     int32_t i = 0;
     for (const auto& bySize : allCycles->CyclesBySize()) {
@@ -147,69 +171,70 @@ void CPlexKidneyModel::AddColumns(int32_t participants) {
             if (i >= total) {
                 break;
             }
-            IloNumColumn column = objectiveFunction(objectiveValues[static_cast<std::size_t>(i)]);
-            for (int32_t participant : cycle->Participants()) {
-                if (participant < 0 || participant >= participants) {
-                    throw KidneyException("Participant " + std::to_string(participant) +
-                                          " of a cycle has no row in CPlexKidneyModel");
-                }
-                column += rows[static_cast<std::size_t>(participant)](1.0);
-            }
-            if (cycle->AltruisticCycle()) {
-                const auto found = altruisticRowOfDonor.find(cycle->AltruisticDonor());
-                if (found == altruisticRowOfDonor.end()) {
-                    throw KidneyException("Cannot find altruistic position");
-                }
-                column += rows[static_cast<std::size_t>(found->second)](1.0);
-                column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
-            }
-            if (!donorRows->Empty()) {
-                usedDonorRows.clear();
-                donorRows->RowsOf(*cycle, usedDonorRows);
-                for (int32_t r : usedDonorRows) {
-                    column += rows[static_cast<std::size_t>(firstDonorRow + r)](1.0);
-                }
-            }
-            for (std::size_t j = 0; j < constraints->size(); ++j) {
-                const double coefficient = (*constraints)[j]->CycleCoeff(cycle);
-                CheckRowCoefficient(coefficient, *(*constraints)[j], i);
-                if (IsEntered(coefficient)) {
-                    column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
-                }
-            }
-            variables.add(IloBoolVar(column));
-            column.end();
+            AddCycleColumn(targets, cycle, i);
             ++i;
         }
     }
     if (i < total) {
         throw KidneyException("The list of all cycles holds fewer cycles than its total in CPlexKidneyModel");
     }
+}
 
-    // One column per altruistic donor left unused.
-    int32_t k = 0;
-    for (const auto& entry : *altruisticEntries) {
-        IloNumColumn column = objectiveFunction(objectiveValues[static_cast<std::size_t>(total + k)]);
-        const auto found = altruisticRowOfDonor.find(entry.second->donor);
-        if (found == altruisticRowOfDonor.end()) {
-            throw KidneyException("Cannot find altruistic position constructing alt constraint");
+void CPlexKidneyModel::AddCycleColumn(ColumnTargets& targets, const std::shared_ptr<CycleEntry>& cycle, int32_t i) {
+    const auto& rows = targets.rows;
+    IloNumColumn column = targets.objective(objectiveValues[static_cast<std::size_t>(i)]);
+    for (int32_t participant : cycle->Participants()) {
+        if (participant < 0 || participant >= targets.participants) {
+            throw KidneyException("Participant " + std::to_string(participant) +
+                                  " of a cycle has no row in CPlexKidneyModel");
+        }
+        column += rows[static_cast<std::size_t>(participant)](1.0);
+    }
+    if (cycle->AltruisticCycle()) {
+        const auto found = targets.altruisticRowOfDonor.find(cycle->AltruisticDonor());
+        if (found == targets.altruisticRowOfDonor.end()) {
+            throw KidneyException("Cannot find altruistic position");
         }
         column += rows[static_cast<std::size_t>(found->second)](1.0);
         column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
-        for (std::size_t j = 0; j < constraints->size(); ++j) {
-            const double coefficient = (*constraints)[j]->AltCoeff(entry.first);
-            CheckRowCoefficient(coefficient, *(*constraints)[j], total + k);
-            if (IsEntered(coefficient)) {
-                column += rows[static_cast<std::size_t>(firstExtraRow) + j](coefficient);
-            }
-        }
-        variables.add(IloBoolVar(column));
-        column.end();
-        ++k;
     }
+    if (!donorRows->Empty()) {
+        targets.usedDonorRows.clear();
+        donorRows->RowsOf(*cycle, targets.usedDonorRows);
+        for (int32_t r : targets.usedDonorRows) {
+            column += rows[static_cast<std::size_t>(targets.firstDonorRow + r)](1.0);
+        }
+    }
+    for (std::size_t j = 0; j < constraints->size(); ++j) {
+        AddCriterionCoefficient(column, targets, j, (*constraints)[j]->CycleCoeff(cycle), i);
+    }
+    variables.add(IloBoolVar(column));
+    column.end();
+}
 
-    KLOG(DEBUG) << "Adding CPlex constraints and objective to model";
-    model.add(ranges);
-    model.add(objectiveFunction);
-    numberOfRows += static_cast<int32_t>(constraints->size()) + 2 * altruistics + donorRows->Count();
+void CPlexKidneyModel::AddUnusedAltruistColumn(ColumnTargets& targets,
+                                               const AltruisticEntryMap::value_type& entry, int32_t i) {
+    const auto& rows = targets.rows;
+    IloNumColumn column = targets.objective(objectiveValues[static_cast<std::size_t>(i)]);
+    const auto found = targets.altruisticRowOfDonor.find(entry.second->donor);
+    if (found == targets.altruisticRowOfDonor.end()) {
+        throw KidneyException("Cannot find altruistic position constructing alt constraint");
+    }
+    column += rows[static_cast<std::size_t>(found->second)](1.0);
+    column += rows[static_cast<std::size_t>(found->second) + 1](1.0);
+    for (std::size_t j = 0; j < constraints->size(); ++j) {
+        AddCriterionCoefficient(column, targets, j, (*constraints)[j]->AltCoeff(entry.first), i);
+    }
+    variables.add(IloBoolVar(column));
+    column.end();
+}
+
+// Checks the coefficient of column i in the j-th earlier criterion's row and
+// enters it unless it is 0.
+void CPlexKidneyModel::AddCriterionCoefficient(IloNumColumn& column, const ColumnTargets& targets, std::size_t j,
+                                               double coefficient, int32_t i) const {
+    CheckRowCoefficient(coefficient, *(*constraints)[j], i);
+    if (IsEntered(coefficient)) {
+        column += targets.rows[static_cast<std::size_t>(targets.firstExtraRow) + j](coefficient);
+    }
 }

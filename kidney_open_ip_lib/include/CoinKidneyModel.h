@@ -8,6 +8,7 @@
 #include "SolverModel.h"
 
 class AllCyclesList;
+class CycleEntry;
 
 // The whole integer programme of one criterion for Cbc.
 //
@@ -47,6 +48,20 @@ public:
     int DonorRowCount() const { return donorRowCount_; }
 
 private:
+    struct Fill;
+    void MapParticipantRows();
+    void SetRowBounds(const Fill& fill);
+    void AskCriterionValues(Fill& fill) const;
+    void MapAltruisticNodes(Fill& fill) const;
+    void ReserveElements(Fill& fill) const;
+    // Every cycle and chain, in GetCycle order.
+    void AddCycleColumns(Fill& fill) const;
+    void AddCycleColumn(Fill& fill, const CycleEntry& entry, int column) const;
+    void AddUnusedAltruistColumn(Fill& fill, int k) const;
+    // The column's nonzero coefficients in the earlier criteria's rows.
+    void AddCriterionElements(Fill& fill, int column) const;
+    void WarnOfEmptyCriterionRows() const;
+
     std::vector<double> columnUpper_;
     std::vector<double> columnLower_;
     std::vector<double> rowUpper_;

@@ -48,20 +48,74 @@ int CoinKidneyModel::ParticipantRow(int participant) const {
     return participantRows_[participant];
 }
 
+// The matrix being filled column by column: where each kind of row begins,
+// what a column's rows come from, and the column-ordered arrays.
+struct CoinKidneyModel::Fill {
+    explicit Fill(const DonorRows& donorRows) : donorRows(donorRows) {}
+
+    const DonorRows& donorRows;
+    int participants = 0;
+    int altruistics = 0;
+    int cycles = 0;
+    int firstDonorRow = 0;
+    int firstExtraRow = 0;
+    int rows = 0;
+    // Per earlier criterion: its coefficient of every column.
+    std::vector<const double*> extraValues;
+    // A chain's altruistic donor's node -> the donor's k; -1 for any other.
+    std::vector<int> altruisticOfNode;
+    std::vector<int32_t> usedDonorRows;   // scratch of AddCycleColumn
+    std::vector<CoinBigIndex> starts;
+    std::vector<int> indices;
+    std::vector<double> elements;
+};
+
 void CoinKidneyModel::BuildMatrix() {
-    const int participants = numberOfRows;
-    const int altruistics = static_cast<int>(altruisticEntries->size());
-    const int cycles = allCycles_->TotalNumberOfCycles();
-    const auto& extra = *constraints;
-    const int extraRows = static_cast<int>(extra.size());
     // A donor named for several patients gives in one chosen exchange at
     // most: one row each, after the altruistic rows (none in most pools).
     const DonorRows donorRows(inputData ? inputData->GetIdMapperManager() : nullptr);
     donorRowCount_ = donorRows.Count();
-    const int firstDonorRow = participants + 2 * altruistics;
-    const int firstExtraRow = firstDonorRow + donorRowCount_;
+    Fill fill(donorRows);
+    fill.participants = numberOfRows;
+    fill.altruistics = static_cast<int>(altruisticEntries->size());
+    fill.cycles = allCycles_->TotalNumberOfCycles();
+    fill.firstDonorRow = fill.participants + 2 * fill.altruistics;
+    fill.firstExtraRow = fill.firstDonorRow + donorRowCount_;
+    const int extraRows = static_cast<int>(constraints->size());
+    fill.rows = fill.participants + extraRows + 2 * fill.altruistics + donorRowCount_;
 
-    // Participants are dense internal ids: a vector is the map to rows.
+    MapParticipantRows();
+    KLOG(DEBUG) << "Setting COIN column bounds";
+    columnLower_.assign(numberOfColumns, 0.0);
+    columnUpper_.assign(numberOfColumns, 1.0);
+    KLOG(DEBUG) << "Setting COIN row bounds";
+    SetRowBounds(fill);
+    AskCriterionValues(fill);
+    MapAltruisticNodes(fill);
+
+    KLOG(DEBUG) << "Creating COIN matrix";
+    ReserveElements(fill);
+    AddCycleColumns(fill);
+    for (int k = 0; k < fill.altruistics; ++k) {
+        AddUnusedAltruistColumn(fill, k);
+    }
+    fill.starts.push_back(static_cast<CoinBigIndex>(fill.indices.size()));
+    // Copied once, straight into the model's matrix.
+    matrix_.copyOf(true, fill.rows, numberOfColumns, static_cast<CoinBigIndex>(fill.indices.size()),
+                   fill.elements.data(), fill.indices.data(), fill.starts.data(), nullptr);
+
+    KLOG(DEBUG) << "Setting COIN indicies";
+    integerIndices_.resize(numberOfColumns);
+    for (int i = 0; i < numberOfColumns; ++i) {
+        integerIndices_[i] = i;
+    }
+    KLOG(DEBUG) << "Setting COIN limits";
+    WarnOfEmptyCriterionRows();
+    numberOfRows += extraRows + 2 * fill.altruistics + donorRowCount_;
+}
+
+// Participants are dense internal ids: a vector is the map to rows.
+void CoinKidneyModel::MapParticipantRows() {
     participantRows_.clear();
     if (!allCycles_->Participants().empty()) {
         participantRows_.assign(*allCycles_->Participants().rbegin() + 1, -1);
@@ -70,23 +124,21 @@ void CoinKidneyModel::BuildMatrix() {
     for (int participant : allCycles_->Participants()) {
         participantRows_[participant] = row++;
     }
+}
 
-    KLOG(DEBUG) << "Setting COIN column bounds";
-    columnLower_.assign(numberOfColumns, 0.0);
-    columnUpper_.assign(numberOfColumns, 1.0);
-
-    KLOG(DEBUG) << "Setting COIN row bounds";
-    const int rows = participants + extraRows + 2 * altruistics + donorRowCount_;
+void CoinKidneyModel::SetRowBounds(const Fill& fill) {
+    const auto& extra = *constraints;
+    const int extraRows = static_cast<int>(extra.size());
     const double infinite = std::numeric_limits<double>::max();
-    KLOG(DEBUG) << "COIN matrix has " << rows << " rows";
-    rowLower_.assign(rows, 0.0);
-    rowUpper_.assign(rows, 1.0);
-    for (int k = 0; k < altruistics; ++k) {
-        rowLower_[participants + 2 * k + 1] = 1.0;
-        rowUpper_[participants + 2 * k + 1] = infinite;
+    KLOG(DEBUG) << "COIN matrix has " << fill.rows << " rows";
+    rowLower_.assign(fill.rows, 0.0);
+    rowUpper_.assign(fill.rows, 1.0);
+    for (int k = 0; k < fill.altruistics; ++k) {
+        rowLower_[fill.participants + 2 * k + 1] = 1.0;
+        rowUpper_[fill.participants + 2 * k + 1] = infinite;
     }
     for (int j = 0; j < extraRows; ++j) {
-        const int r = firstExtraRow + j;
+        const int r = fill.firstExtraRow + j;
         SolverValueCheck::Check(extra[j]->Bound(), "the row of criterion " + extra[j]->Name(), "the bound");
         if (extra[j]->Op() == KidneyConstraint::GEQ) {
             rowLower_[r] = extra[j]->Bound();
@@ -96,121 +148,124 @@ void CoinKidneyModel::BuildMatrix() {
             rowUpper_[r] = extra[j]->Bound();
         }
     }
+}
 
-    // The earlier criteria's coefficients, asked once per row for all
-    // columns, go into the columns below: the matrix is filled in one pass.
-    std::vector<const double*> extraValues(extraRows);
+// The earlier criteria's coefficients, asked once per row for all columns,
+// go into the columns as they are added: the matrix is filled in one pass.
+void CoinKidneyModel::AskCriterionValues(Fill& fill) const {
+    const auto& extra = *constraints;
+    const int extraRows = static_cast<int>(extra.size());
+    fill.extraValues.resize(extraRows);
     for (int j = 0; j < extraRows; ++j) {
-        extraValues[j] = extra[j]->ColumnValues();
-        SolverValueCheck::CheckColumns(extraValues[j], numberOfColumns, "the row of criterion " + extra[j]->Name(),
+        fill.extraValues[j] = extra[j]->ColumnValues();
+        SolverValueCheck::CheckColumns(fill.extraValues[j], numberOfColumns, "the row of criterion " + extra[j]->Name(),
                                        "coefficient");
     }
+}
 
-    // The altruistic rows of a chain: its altruistic donor's node is one of
-    // its participants.
-    std::vector<int> altruisticOfNode(participantRows_.size(), -1);
-    {
-        int k = 0;
-        for (const auto& entry : *altruisticEntries) {
-            if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < altruisticOfNode.size()) {
-                altruisticOfNode[entry.first] = k;
-            }
-            ++k;
+// The altruistic rows of a chain: its altruistic donor's node is one of its
+// participants.
+void CoinKidneyModel::MapAltruisticNodes(Fill& fill) const {
+    fill.altruisticOfNode.assign(participantRows_.size(), -1);
+    int k = 0;
+    for (const auto& entry : *altruisticEntries) {
+        if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < fill.altruisticOfNode.size()) {
+            fill.altruisticOfNode[entry.first] = k;
         }
+        ++k;
     }
+}
 
-    KLOG(DEBUG) << "Creating COIN matrix";
-    // Room for every element up front: a million columns grown by doubling
-    // would copy the arrays over and over.
-    std::size_t room = 2 * static_cast<std::size_t>(altruistics);
+// Room for every element up front: a million columns grown by doubling
+// would copy the arrays over and over.
+void CoinKidneyModel::ReserveElements(Fill& fill) const {
+    std::size_t room = 2 * static_cast<std::size_t>(fill.altruistics);
     for (const auto& bySize : allCycles_->CyclesBySize()) {
         for (const auto& entry : *bySize.second) {
             room += static_cast<std::size_t>(entry->Participants().Size()) + (entry->AltruisticCycle() ? 2 : 0);
         }
     }
-    for (int j = 0; j < extraRows; ++j) {
-        room += static_cast<std::size_t>(std::max(0, extra[j]->NumNonZeros()));
+    for (const auto& row : *constraints) {
+        room += static_cast<std::size_t>(std::max(0, row->NumNonZeros()));
     }
-    std::vector<CoinBigIndex> starts;
-    std::vector<int> indices;
-    std::vector<double> elements;
-    starts.reserve(numberOfColumns + 1);
-    indices.reserve(room);
-    elements.reserve(room);
-    const auto addExtra = [&](int column) {
-        for (int j = 0; j < extraRows; ++j) {
-            const double value = extraValues[j][column];
-            if (value != 0.0) {
-                indices.push_back(firstExtraRow + j);
-                elements.push_back(value);
-            }
-        }
-    };
-    std::vector<int32_t> usedDonorRows;
+    fill.starts.reserve(numberOfColumns + 1);
+    fill.indices.reserve(room);
+    fill.elements.reserve(room);
+}
+
+void CoinKidneyModel::AddCycleColumns(Fill& fill) const {
     int column = 0;
     for (const auto& bySize : allCycles_->CyclesBySize()) {
-        if (column >= cycles) break;
+        if (column >= fill.cycles) break;
         KLOG(DEBUG) << "Adding " << bySize.first << "-cycles to COIN matrix";
         for (const auto& entry : *bySize.second) {
-            if (column >= cycles) break;
-            starts.push_back(static_cast<CoinBigIndex>(indices.size()));
-            const EntrySet& members = entry->Participants();
-            for (auto it = members.Begin(); it != members.End(); it.Next()) {
-                indices.push_back(participantRows_[*it]);
-                elements.push_back(1.0);
-                if (entry->AltruisticCycle() && altruisticOfNode[*it] >= 0) {
-                    indices.push_back(participants + 2 * altruisticOfNode[*it]);
-                    elements.push_back(1.0);
-                    indices.push_back(participants + 2 * altruisticOfNode[*it] + 1);
-                    elements.push_back(1.0);
-                }
-            }
-            if (!donorRows.Empty()) {
-                usedDonorRows.clear();
-                donorRows.RowsOf(*entry, usedDonorRows);
-                for (std::size_t k = 0; k < usedDonorRows.size(); ++k) {
-                    if (k > 0 && usedDonorRows[k] == usedDonorRows[k - 1]) {
-                        elements.back() += 1.0;   // a donor giving twice in one exchange
-                        continue;
-                    }
-                    indices.push_back(firstDonorRow + usedDonorRows[k]);
-                    elements.push_back(1.0);
-                }
-            }
-            addExtra(column);
+            if (column >= fill.cycles) break;
+            AddCycleColumn(fill, *entry, column);
             ++column;
         }
     }
-    for (; column < cycles; ++column) {
+    for (; column < fill.cycles; ++column) {
         // A list shorter than its count: the missing columns stay empty.
-        starts.push_back(static_cast<CoinBigIndex>(indices.size()));
-        addExtra(column);
+        fill.starts.push_back(static_cast<CoinBigIndex>(fill.indices.size()));
+        AddCriterionElements(fill, column);
     }
     KLOG(DEBUG) << "Finished adding cycles to COIN matrix";
-    for (int k = 0; k < altruistics; ++k) {
-        starts.push_back(static_cast<CoinBigIndex>(indices.size()));
-        indices.push_back(participants + 2 * k);
-        elements.push_back(1.0);
-        indices.push_back(participants + 2 * k + 1);
-        elements.push_back(1.0);
-        addExtra(cycles + k);
-    }
-    starts.push_back(static_cast<CoinBigIndex>(indices.size()));
-    // Copied once, straight into the model's matrix.
-    matrix_.copyOf(true, rows, numberOfColumns, static_cast<CoinBigIndex>(indices.size()), elements.data(),
-                   indices.data(), starts.data(), nullptr);
+}
 
-    KLOG(DEBUG) << "Setting COIN indicies";
-    integerIndices_.resize(numberOfColumns);
-    for (int i = 0; i < numberOfColumns; ++i) {
-        integerIndices_[i] = i;
-    }
-    KLOG(DEBUG) << "Setting COIN limits";
-    for (int j = 0; j < extraRows; ++j) {
-        if (extra[j]->NumNonZeros() == 0) {
-            // The row stays, empty, so that every later row keeps its bounds.
-            KLOG(WARNING) << "Constraint " << extra[j]->Name() << " supplied with no non-zeros";
+void CoinKidneyModel::AddCycleColumn(Fill& fill, const CycleEntry& entry, int column) const {
+    fill.starts.push_back(static_cast<CoinBigIndex>(fill.indices.size()));
+    const EntrySet& members = entry.Participants();
+    for (auto it = members.Begin(); it != members.End(); it.Next()) {
+        fill.indices.push_back(participantRows_[*it]);
+        fill.elements.push_back(1.0);
+        if (entry.AltruisticCycle() && fill.altruisticOfNode[*it] >= 0) {
+            fill.indices.push_back(fill.participants + 2 * fill.altruisticOfNode[*it]);
+            fill.elements.push_back(1.0);
+            fill.indices.push_back(fill.participants + 2 * fill.altruisticOfNode[*it] + 1);
+            fill.elements.push_back(1.0);
         }
     }
-    numberOfRows += extraRows + 2 * altruistics + donorRowCount_;
+    if (!fill.donorRows.Empty()) {
+        fill.usedDonorRows.clear();
+        fill.donorRows.RowsOf(entry, fill.usedDonorRows);
+        for (std::size_t k = 0; k < fill.usedDonorRows.size(); ++k) {
+            if (k > 0 && fill.usedDonorRows[k] == fill.usedDonorRows[k - 1]) {
+                fill.elements.back() += 1.0;   // a donor giving twice in one exchange
+                continue;
+            }
+            fill.indices.push_back(fill.firstDonorRow + fill.usedDonorRows[k]);
+            fill.elements.push_back(1.0);
+        }
+    }
+    AddCriterionElements(fill, column);
+}
+
+// The column of altruistic donor k left unused: both its rows.
+void CoinKidneyModel::AddUnusedAltruistColumn(Fill& fill, int k) const {
+    fill.starts.push_back(static_cast<CoinBigIndex>(fill.indices.size()));
+    fill.indices.push_back(fill.participants + 2 * k);
+    fill.elements.push_back(1.0);
+    fill.indices.push_back(fill.participants + 2 * k + 1);
+    fill.elements.push_back(1.0);
+    AddCriterionElements(fill, fill.cycles + k);
+}
+
+void CoinKidneyModel::AddCriterionElements(Fill& fill, int column) const {
+    const int extraRows = static_cast<int>(fill.extraValues.size());
+    for (int j = 0; j < extraRows; ++j) {
+        const double value = fill.extraValues[j][column];
+        if (value != 0.0) {
+            fill.indices.push_back(fill.firstExtraRow + j);
+            fill.elements.push_back(value);
+        }
+    }
+}
+
+// The row stays, empty, so that every later row keeps its bounds.
+void CoinKidneyModel::WarnOfEmptyCriterionRows() const {
+    for (const auto& row : *constraints) {
+        if (row->NumNonZeros() == 0) {
+            KLOG(WARNING) << "Constraint " << row->Name() << " supplied with no non-zeros";
+        }
+    }
 }

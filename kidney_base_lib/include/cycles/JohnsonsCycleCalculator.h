@@ -58,6 +58,18 @@ public:
 
 private:
     struct Search;
+    struct Starts;
+    void PrepareSearch(Search& search, const CycleSearchGraph& graph, AllCyclesList& allCycles, int32_t maxCycle,
+                       int32_t chainCap) const;
+    // Takes the next start: marks the participants its search may use with
+    // a new stamp.  False when none is left.
+    bool NextStart(Search& search, Starts& starts, const ExchangeList& exchangeList) const;
+    bool NextRoot(Search& search, Starts& starts) const;
+    bool NextComponent(Search& search, Starts& starts, const ExchangeList& exchangeList) const;
+    // Every closed path from the current start.
+    void SearchFromStart(Search& search) const;
+    void MarkClosingArcs(Search& search) const;
+    void LogCountsBySize(const AllCyclesList& allCycles, std::size_t maxLength) const;
     void Circuit(Search& search, int32_t v) const;
     void Unwind(Search& search, int32_t v) const;
     bool WorthEntering(const Search& search, int32_t w, std::size_t length) const;

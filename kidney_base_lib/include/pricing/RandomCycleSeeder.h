@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
+#include "cycles/ColumnKey.h"
 #include "pricing/RandomGenerator.h"
 #include "pricing/Seeder.h"
 
@@ -33,7 +36,43 @@ public:
     std::shared_ptr<RandomGenerator> GetRandomGenerator() const { return random_; }
 
 private:
+    // How a walk ended.
+    enum class WalkEnd {
+        Closed,      // back on its path: the walk's cycle is the closed part
+        Emptied,     // making room for the next participant left no path
+        Abandoned,   // a dead end, or too many steps without closing
+    };
+    // What became of a closed path.
+    enum class SeedOutcome {
+        Added,
+        Invalid,    // no column: dropped
+        Repeated,   // already a seed
+    };
+    using SeedKeys = std::unordered_set<ColumnKey, ColumnKey::Hasher>;
+    struct Walk;
+
     int32_t Draw(int32_t count) { return random_->Next() % count; }
+    // One walk; on Closed, walk.cycle holds the closed path.
+    WalkEnd TakeWalk(Walk& walk);
+    // Drops the oldest participant of the path; true when it was an
+    // altruistic donor's node.
+    bool DropOldest(Walk& walk) const;
+    // Drops the path up to and including its altruistic donor's node.
+    void DropChainStart(Walk& walk) const;
+    // The recipients v may give to on a walk; false when there are none.
+    bool CollectRecipients(Walk& walk, int32_t v) const;
+    // Drops the oldest participants until the path has room for v; dropping
+    // the altruistic donor's node ends the chain.  False when nothing of the
+    // path is left.
+    bool MakeRoom(Walk& walk, bool altruist) const;
+    // Back into the path where v gives to one of its participants (the
+    // oldest first), else a random recipient.
+    int32_t NextParticipant(const Walk& walk, int32_t v);
+    // Adds v to the path; an altruistic donor's node makes the path a chain.
+    void AddToPath(Walk& walk, int32_t v, bool altruist) const;
+    // Adds the closed path to the seeds unless it is no column or a seed
+    // already.
+    SeedOutcome AddSeed(const std::vector<int32_t>& cycle, SeedKeys& known, CycleList& seeds) const;
 
     std::shared_ptr<RandomGenerator> random_;
     int32_t participantCount_;

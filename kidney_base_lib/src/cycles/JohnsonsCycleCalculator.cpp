@@ -59,10 +59,21 @@ bool JohnsonsCycleCalculator::LimitPassed(const AllCyclesList& allCycles) const 
     return cycleLimit_ > 0 && allCycles.TotalNumberOfCycles() > cycleLimit_;
 }
 
+// The starts of one search in turn: every participant, or, with a limit,
+// the least vertex of each component.
+struct JohnsonsCycleCalculator::Starts {
+    Starts(std::shared_ptr<CycleSearchGraph> graph, bool byComponent)
+        : byComponent(byComponent), components(0, std::move(graph)) {}
+
+    const bool byComponent;
+    CycleGraph components;
+    std::vector<int32_t> members;   // the current component's
+    int32_t nextRoot = 0;
+};
+
 bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles) {
     const int32_t maxCycle = std::max<int32_t>(algorithmContext_->GetMaxCycleSize(), 0);
     const int32_t chainCap = std::max<int32_t>(chainLength_ + 1, 0);
-    const auto maxLength = static_cast<std::size_t>(std::max(chainCap, maxCycle));
 
     KLOG(DEBUG) << "Building cycle graph.....";
     // With a limit the components are taken one at a time, as the limit is
@@ -73,10 +84,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     // come in the same order without computing any component.
     auto searchGraph = std::make_shared<CycleSearchGraph>(exchangeList, true);
     const CycleSearchGraph& graph = *searchGraph;
-    const bool byComponent = cycleLimit_ != 0;
-    CycleGraph components(0, searchGraph);
-    std::vector<int32_t> members;
-    bool more = byComponent && components.NextMembers(exchangeList, members);
+    Starts starts(searchGraph, cycleLimit_ != 0);
     for (int32_t id : graph.SelfArcs()) {
         KLOG(WARNING) << "A donor of patient " << id
                       << " is compatible with that patient; a pair does not exchange with itself, so the arc is left out";
@@ -84,6 +92,26 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     KLOG(DEBUG) << "Starting to find cycles.....";
 
     Search search;
+    PrepareSearch(search, graph, allCycles, maxCycle, chainCap);
+    while (NextStart(search, starts, exchangeList)) {
+        SearchFromStart(search);
+        if (LimitPassed(allCycles)) {
+            KLOG(INFO) << "Cycle limit of " << cycleLimit_ << " reached.";
+            return false;
+        }
+    }
+
+    LogCountsBySize(allCycles, search.maxLength);
+    if (cycleLimit_ == 0) {
+        KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";
+        AssignIds(search.maxLength, graph, allCycles);
+    }
+    return true;
+}
+
+void JohnsonsCycleCalculator::PrepareSearch(Search& search, const CycleSearchGraph& graph, AllCyclesList& allCycles,
+                                            int32_t maxCycle, int32_t chainCap) const {
+    const auto maxLength = static_cast<std::size_t>(std::max(chainCap, maxCycle));
     search.graph = &graph;
     search.allCycles = &allCycles;
     search.maxLength = maxLength;
@@ -105,56 +133,65 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
         search.distance.assign(idCount, 0);
         search.distanceStamp.assign(idCount, 0);
     }
+}
 
-    int32_t nextRoot = 0;
-    auto nextStart = [&]() -> bool {
-        ++search.stamp;
-        if (!byComponent) {
-            while (nextRoot < graph.IdCount() && !graph.IsParticipant(nextRoot)) {
-                ++nextRoot;
-            }
-            if (nextRoot >= graph.IdCount()) {
-                return false;
-            }
-            search.start = nextRoot++;
-            for (auto id = static_cast<std::size_t>(search.start); id < idCount; ++id) {
-                search.memberStamp[id] = search.stamp;
-            }
-            return true;
-        }
-        if (!more) {
-            return false;
-        }
-        for (int32_t id : members) {
-            search.memberStamp[static_cast<std::size_t>(id)] = search.stamp;
-        }
-        search.start = members.front();
-        return true;
-    };
-    while (nextStart()) {
-        for (const auto* arc = graph.InBegin(search.start); arc != graph.InEnd(search.start); ++arc) {
-            const auto giver = static_cast<std::size_t>(arc->to);
-            if (search.memberStamp[giver] == search.stamp) {
-                search.closing[giver] = &graph.OutArc(*arc);
-                search.closingStamp[giver] = search.stamp;
-            }
-        }
-        if (search.useDistance) {
-            MeasureDistances(search);
-        }
-        search.path.clear();
-        search.arcs.clear();
-        search.altruistOnPath = -1;
-        Circuit(search, search.start);
-        if (LimitPassed(allCycles)) {
-            KLOG(INFO) << "Cycle limit of " << cycleLimit_ << " reached.";
-            return false;
-        }
-        if (byComponent) {
-            more = components.NextMembers(exchangeList, members);
+bool JohnsonsCycleCalculator::NextStart(Search& search, Starts& starts, const ExchangeList& exchangeList) const {
+    ++search.stamp;
+    return starts.byComponent ? NextComponent(search, starts, exchangeList) : NextRoot(search, starts);
+}
+
+// The next participant, with every participant from it on.
+bool JohnsonsCycleCalculator::NextRoot(Search& search, Starts& starts) const {
+    const CycleSearchGraph& graph = *search.graph;
+    while (starts.nextRoot < graph.IdCount() && !graph.IsParticipant(starts.nextRoot)) {
+        ++starts.nextRoot;
+    }
+    if (starts.nextRoot >= graph.IdCount()) {
+        return false;
+    }
+    search.start = starts.nextRoot++;
+    for (auto id = static_cast<std::size_t>(search.start); id < search.memberStamp.size(); ++id) {
+        search.memberStamp[id] = search.stamp;
+    }
+    return true;
+}
+
+// The least vertex of the next component, with the component's members.
+bool JohnsonsCycleCalculator::NextComponent(Search& search, Starts& starts, const ExchangeList& exchangeList) const {
+    if (!starts.components.NextMembers(exchangeList, starts.members)) {
+        return false;
+    }
+    for (int32_t id : starts.members) {
+        search.memberStamp[static_cast<std::size_t>(id)] = search.stamp;
+    }
+    search.start = starts.members.front();
+    return true;
+}
+
+void JohnsonsCycleCalculator::SearchFromStart(Search& search) const {
+    MarkClosingArcs(search);
+    if (search.useDistance) {
+        MeasureDistances(search);
+    }
+    search.path.clear();
+    search.arcs.clear();
+    search.altruistOnPath = -1;
+    Circuit(search, search.start);
+}
+
+// The arc back to the start of every member that gives to it.
+void JohnsonsCycleCalculator::MarkClosingArcs(Search& search) const {
+    const CycleSearchGraph& graph = *search.graph;
+    for (const auto* arc = graph.InBegin(search.start); arc != graph.InEnd(search.start); ++arc) {
+        const auto giver = static_cast<std::size_t>(arc->to);
+        if (search.memberStamp[giver] == search.stamp) {
+            search.closing[giver] = &graph.OutArc(*arc);
+            search.closingStamp[giver] = search.stamp;
         }
     }
+}
 
+void JohnsonsCycleCalculator::LogCountsBySize(const AllCyclesList& allCycles, std::size_t maxLength) const {
     for (std::size_t size = 2; size <= maxLength; ++size) {
         auto list = allCycles.FindNCycles(static_cast<int32_t>(size));
         if (list) {
@@ -163,11 +200,6 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
             KLOG(INFO) << "Found 0 " << size << "-cycles";
         }
     }
-    if (cycleLimit_ == 0) {
-        KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";
-        AssignIds(maxLength, graph, allCycles);
-    }
-    return true;
 }
 
 // Walks the paths that extend the current path by v.  A limit passed on the

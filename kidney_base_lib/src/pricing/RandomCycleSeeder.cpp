@@ -4,10 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <unordered_set>
 #include <vector>
 
-#include "cycles/ColumnKey.h"
 #include "cycles/CycleEntry.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/Log.h"
@@ -40,6 +38,22 @@ int32_t RandomCycleSeeder::SeedCount(const CycleList& seeds) const {
     return algorithmContext_->GetMaxRandomSeeds() - made;
 }
 
+// The walk's settings, its path and the scratch of every walk.
+struct RandomCycleSeeder::Walk {
+    int32_t maxCycle = 0;
+    int32_t chainLength = 0;
+    // A walk that has not closed after this many steps is going round a
+    // cycle longer than its path may hold.
+    int32_t maxSteps = 0;
+    // The most participants the path may hold before the next one is added;
+    // chain: the path holds an altruistic donor's node.
+    int32_t limit = 0;
+    bool chain = false;
+    std::deque<int32_t> path;
+    std::vector<int32_t> cycle;        // the closed part of the path
+    std::vector<int32_t> recipients;   // scratch of CollectRecipients
+};
+
 void RandomCycleSeeder::Seed(CycleList& seeds) {
     if (seeds.empty()) {
         KLOG(WARNING) << "No random seed generation. To use you must have at seeded with at least one other cycle "
@@ -50,123 +64,43 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
     if (wanted <= 0 || participantCount_ <= 0) {
         return;
     }
-    const int32_t maxCycle = algorithmContext_->GetMaxCycleSize();
-    const int32_t chainLength = algorithmContext_->GetAltruisticChainLength();
+    Walk walk;
+    walk.maxCycle = algorithmContext_->GetMaxCycleSize();
+    walk.chainLength = algorithmContext_->GetAltruisticChainLength();
+    walk.maxSteps = 50 * std::max<int32_t>(std::max(walk.maxCycle, walk.chainLength + 1), 2);
     const int64_t maxAbandoned = 10 * static_cast<int64_t>(wanted) + 1000;
-    // A walk that has not closed after this many steps is going round a
-    // cycle longer than its path may hold.
-    const int32_t maxSteps = 50 * std::max<int32_t>(std::max(maxCycle, chainLength + 1), 2);
 
-    std::unordered_set<ColumnKey, ColumnKey::Hasher> known;
+    SeedKeys known;
     for (const auto& seed : seeds) {
         known.insert(ColumnKey(*seed));
     }
-    std::deque<int32_t> path;
-    std::vector<int32_t> cycle;
-    std::vector<int32_t> recipients;
-    // The path holds a handful of ids: searching it beats any index.
-    auto onPath = [&](int32_t id) { return std::find(path.begin(), path.end(), id) != path.end(); };
-    auto popFront = [&]() -> bool {
-        const int32_t id = path.front();
-        path.pop_front();
-        return IsAltruist(id);
-    };
-
     int32_t made = 0;
     int64_t abandoned = 0;
     int64_t invalid = 0;
     int64_t repeated = 0;
     while (made < wanted && abandoned < maxAbandoned) {
-        int32_t limit = maxCycle;
-        bool chain = false;
-        int32_t v = Draw(participantCount_);
-        path.clear();
-        bool walking = true;
-        for (int32_t step = 0; walking; ++step) {
-            if (step >= maxSteps) {
-                ++abandoned;
+        switch (TakeWalk(walk)) {
+        case WalkEnd::Abandoned:
+            ++abandoned;
+            break;
+        case WalkEnd::Emptied:
+            ++made;
+            break;
+        case WalkEnd::Closed:
+            ++made;
+            switch (AddSeed(walk.cycle, known, seeds)) {
+            case SeedOutcome::Added:
+                break;
+            case SeedOutcome::Invalid:
+                ++invalid;
+                break;
+            case SeedOutcome::Repeated:
+                ++repeated;
                 break;
             }
-            if (onPath(v)) {
-                // Closed: the cycle is the path from v on.
-                cycle.clear();
-                bool inCycle = false;
-                for (int32_t id : path) {
-                    inCycle = inCycle || id == v;
-                    if (inCycle) {
-                        cycle.push_back(id);
-                    }
-                }
-                ++made;
-                if (!IsValidSeed(cycle)) {
-                    ++invalid;
-                } else if (auto entry = MakeEntry(cycle)) {
-                    if (known.insert(ColumnKey(*entry)).second) {
-                        seeds.push_back(entry);
-                    } else {
-                        ++repeated;
-                    }
-                } else {
-                    ++invalid;
-                }
-                break;
-            }
-            const bool altruist = IsAltruist(v);
-            if (chain && altruist) {
-                // A second altruistic donor: drop everything up to the first.
-                while (!path.empty() && !popFront()) {
-                }
-                chain = false;
-                limit = maxCycle;
-            }
-            if (exchangeList_->HasNoMatches(v)) {
-                ++abandoned;
-                break;
-            }
-            const auto& table = exchangeList_->GetAdjacency(v);
-            recipients.clear();
-            for (const auto& arc : table) {
-                if (arc.first != v && (chainLength > 0 || !IsAltruist(arc.first))) {
-                    recipients.push_back(arc.first);
-                }
-            }
-            if (recipients.empty()) {
-                ++abandoned;
-                break;
-            }
-            int32_t lim = altruist ? chainLength + 1 : limit;
-            if (static_cast<int32_t>(path.size()) >= lim) {
-                while (!path.empty() && static_cast<int32_t>(path.size()) >= lim) {
-                    if (popFront()) {
-                        chain = false;
-                        limit = maxCycle;
-                        lim = altruist ? chainLength + 1 : limit;
-                    }
-                }
-                if (path.empty()) {
-                    ++made;
-                    break;
-                }
-            }
-            int32_t w = -1;
-            for (int32_t id : path) {
-                if (exchangeList_->IsCompatible(v, id) && (chainLength > 0 || !IsAltruist(id))) {
-                    w = id;
-                    break;
-                }
-            }
-            if (w == -1) {
-                w = recipients[static_cast<std::size_t>(Draw(static_cast<int32_t>(recipients.size())))];
-            }
-            path.push_back(v);
-            if (chain || altruist) {
-                chain = true;
-                limit = chainLength > 0 ? chainLength + 1 : 0;
-            }
-            v = w;
+            break;
         }
     }
-    path.clear();
     KLOG(DEBUG) << "RandomCycleSeeder produced " << wanted << " seeds";
     if (invalid > 0 || repeated > 0 || abandoned > 0) {
         KLOG(DEBUG) << "RandomCycleSeeder dropped " << invalid << " invalid and " << repeated
@@ -175,4 +109,111 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
     if (made < wanted) {
         KLOG(DEBUG) << "RandomCycleSeeder stopped after " << abandoned << " abandoned walks";
     }
+}
+
+// From a random participant v, each step either closes the path (v is on
+// it already) or adds v to it and moves on to the participant v gives to.
+RandomCycleSeeder::WalkEnd RandomCycleSeeder::TakeWalk(Walk& walk) {
+    walk.limit = walk.maxCycle;
+    walk.chain = false;
+    int32_t v = Draw(participantCount_);
+    walk.path.clear();
+    for (int32_t step = 0; step < walk.maxSteps; ++step) {
+        // The path holds a handful of ids: searching it beats any index.
+        const auto closing = std::find(walk.path.begin(), walk.path.end(), v);
+        if (closing != walk.path.end()) {
+            // Closed: the cycle is the path from v on.
+            walk.cycle.assign(closing, walk.path.end());
+            return WalkEnd::Closed;
+        }
+        const bool altruist = IsAltruist(v);
+        if (walk.chain && altruist) {
+            DropChainStart(walk);
+        }
+        if (!CollectRecipients(walk, v)) {
+            return WalkEnd::Abandoned;
+        }
+        if (!MakeRoom(walk, altruist)) {
+            return WalkEnd::Emptied;
+        }
+        const int32_t next = NextParticipant(walk, v);
+        AddToPath(walk, v, altruist);
+        v = next;
+    }
+    return WalkEnd::Abandoned;
+}
+
+bool RandomCycleSeeder::DropOldest(Walk& walk) const {
+    const int32_t id = walk.path.front();
+    walk.path.pop_front();
+    return IsAltruist(id);
+}
+
+// A second altruistic donor: drop everything up to the first.
+void RandomCycleSeeder::DropChainStart(Walk& walk) const {
+    while (!walk.path.empty() && !DropOldest(walk)) {
+    }
+    walk.chain = false;
+    walk.limit = walk.maxCycle;
+}
+
+bool RandomCycleSeeder::CollectRecipients(Walk& walk, int32_t v) const {
+    if (exchangeList_->HasNoMatches(v)) {
+        return false;
+    }
+    walk.recipients.clear();
+    for (const auto& arc : exchangeList_->GetAdjacency(v)) {
+        if (arc.first != v && (walk.chainLength > 0 || !IsAltruist(arc.first))) {
+            walk.recipients.push_back(arc.first);
+        }
+    }
+    return !walk.recipients.empty();
+}
+
+bool RandomCycleSeeder::MakeRoom(Walk& walk, bool altruist) const {
+    int32_t lim = altruist ? walk.chainLength + 1 : walk.limit;
+    if (static_cast<int32_t>(walk.path.size()) < lim) {
+        return true;
+    }
+    while (!walk.path.empty() && static_cast<int32_t>(walk.path.size()) >= lim) {
+        if (DropOldest(walk)) {
+            walk.chain = false;
+            walk.limit = walk.maxCycle;
+            lim = altruist ? walk.chainLength + 1 : walk.limit;
+        }
+    }
+    return !walk.path.empty();
+}
+
+int32_t RandomCycleSeeder::NextParticipant(const Walk& walk, int32_t v) {
+    for (int32_t id : walk.path) {
+        if (exchangeList_->IsCompatible(v, id) && (walk.chainLength > 0 || !IsAltruist(id))) {
+            return id;
+        }
+    }
+    return walk.recipients[static_cast<std::size_t>(Draw(static_cast<int32_t>(walk.recipients.size())))];
+}
+
+void RandomCycleSeeder::AddToPath(Walk& walk, int32_t v, bool altruist) const {
+    walk.path.push_back(v);
+    if (walk.chain || altruist) {
+        walk.chain = true;
+        walk.limit = walk.chainLength > 0 ? walk.chainLength + 1 : 0;
+    }
+}
+
+RandomCycleSeeder::SeedOutcome RandomCycleSeeder::AddSeed(const std::vector<int32_t>& cycle, SeedKeys& known,
+                                                          CycleList& seeds) const {
+    if (!IsValidSeed(cycle)) {
+        return SeedOutcome::Invalid;
+    }
+    auto entry = MakeEntry(cycle);
+    if (!entry) {
+        return SeedOutcome::Invalid;
+    }
+    if (!known.insert(ColumnKey(*entry)).second) {
+        return SeedOutcome::Repeated;
+    }
+    seeds.push_back(std::move(entry));
+    return SeedOutcome::Added;
 }
