@@ -13,6 +13,11 @@ namespace {
     throw KidneyException(message);
 }
 
+[[noreturn]] void RejectPairedPatient(int altruist, int patientId, int pairedDonor) {
+    Reject("Altruistic donor " + std::to_string(altruist) + " names patient " + std::to_string(patientId) +
+           " as its source, who is the patient of donor " + std::to_string(pairedDonor));
+}
+
 }  // namespace
 
 void AltruistSources::Reset() {
@@ -20,6 +25,7 @@ void AltruistSources::Reset() {
     altruistSources.clear();
     syntheticOwners.clear();
     namedNodes.clear();
+    pairedPatients.clear();
 }
 
 int AltruistSources::SyntheticSource(int donorId, const IdMapperManager& manager) {
@@ -56,6 +62,18 @@ void AltruistSources::ClaimNode(int patientId, int donorId) {
     if (!inserted && it->second != donorId) {
         Reject("Altruistic donors " + std::to_string(it->second) + " and " + std::to_string(donorId) +
                " both name patient " + std::to_string(patientId) + " as their source");
+    }
+    const auto paired = pairedPatients.find(patientId);
+    if (paired != pairedPatients.end()) {
+        RejectPairedPatient(donorId, patientId, paired->second);
+    }
+}
+
+void AltruistSources::ClaimPairedPatient(int patientId, int donorId) {
+    pairedPatients.emplace(patientId, donorId);
+    const auto altruist = namedNodes.find(patientId);
+    if (altruist != namedNodes.end()) {
+        RejectPairedPatient(altruist->second, patientId, donorId);
     }
 }
 
