@@ -155,7 +155,11 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
         }
     }
 
-    for (std::size_t size = 2; size <= maxLength; ++size) {
+    // No cycle is longer than the pool has participants, however high the
+    // limits.
+    const std::size_t largest =
+        std::min(maxLength, static_cast<std::size_t>(std::max(exchangeList.GetParticipantCount(), 0)));
+    for (std::size_t size = 2; size <= largest; ++size) {
         auto list = allCycles.FindNCycles(static_cast<int32_t>(size));
         if (list) {
             KLOG(INFO) << "Found " << list->size() << " " << size << "-cycles";
@@ -165,7 +169,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     }
     if (cycleLimit_ == 0) {
         KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";
-        AssignIds(maxLength, graph, allCycles);
+        AssignIds(largest, graph, allCycles);
     }
     return true;
 }
