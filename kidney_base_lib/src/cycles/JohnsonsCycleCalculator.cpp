@@ -62,7 +62,10 @@ bool JohnsonsCycleCalculator::LimitPassed(const AllCyclesList& allCycles) const 
 bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles) {
     const int32_t maxCycle = std::max<int32_t>(algorithmContext_->GetMaxCycleSize(), 0);
     const int32_t chainCap = std::max<int32_t>(chainLength_ + 1, 0);
-    const auto maxLength = static_cast<std::size_t>(std::max(chainCap, maxCycle));
+    // No cycle or chain is longer than the pool has participants, however
+    // high the limits.
+    const auto maxLength = std::min(static_cast<std::size_t>(std::max(chainCap, maxCycle)),
+                                    static_cast<std::size_t>(std::max(exchangeList.GetParticipantCount(), 0)));
 
     KLOG(DEBUG) << "Building cycle graph.....";
     // With a limit the components are taken one at a time, as the limit is
@@ -155,11 +158,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
         }
     }
 
-    // No cycle is longer than the pool has participants, however high the
-    // limits.
-    const std::size_t largest =
-        std::min(maxLength, static_cast<std::size_t>(std::max(exchangeList.GetParticipantCount(), 0)));
-    for (std::size_t size = 2; size <= largest; ++size) {
+    for (std::size_t size = 2; size <= maxLength; ++size) {
         auto list = allCycles.FindNCycles(static_cast<int32_t>(size));
         if (list) {
             KLOG(INFO) << "Found " << list->size() << " " << size << "-cycles";
@@ -169,7 +168,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     }
     if (cycleLimit_ == 0) {
         KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";
-        AssignIds(largest, graph, allCycles);
+        AssignIds(maxLength, graph, allCycles);
     }
     return true;
 }
