@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "E2eHarness.h"
 
@@ -182,6 +185,45 @@ TEST(Robustness, AReportWriteThatFailsPartWayLeavesTheFileAsItWas) {
             EXPECT_TRUE(left.empty());
         }
     }
+}
+
+// A report to standard output that does not arrive whole is a reported
+// error, as it is for an output file.
+TEST(Robustness, AReportThatStandardOutputCannotTakeIsReported) {
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* redirect;
+    } cases[] = {
+        {"full device", "", "> /dev/full"},
+        {"closed standard output", "", ">&-"},
+        // The report (several KB) outgrows the limit of one block.
+        {"file-size limit", "ulimit -f 1 && ", "> report.xml"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Case c;
+        c.run.CopyFromSource("examples/example_pool.json");
+        c.Edit("config/app_config.json", {{"\"log_level\": \"info\"", "\"log_level\": \"error\""}});
+        const std::string command = "cd '" + c.run.Dir() + "' && " + test.setup + "'" + KIDNEY_EXECUTABLE +
+                                    "' -i examples/example_pool.json " + test.redirect + " 2> stderr.txt < /dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_THAT(c.run.ReadFile("stderr.txt"), HasSubstr("Cannot write the report to standard output"));
+    }
+}
+
+TEST(Robustness, AHugeCycleLimitIsBoundedByThePool) {
+    Case c;
+    c.run.CopyFromSource("examples/example_pool.json");
+    // Records, report lines and buffers per size up to the limit would take
+    // gigabytes.
+    const RunResult result = c.run.Run({"-i", "examples/example_pool.json", "-t", "json", "-c", "2147483647"},
+                                       std::string(kCpuLimit) + " && ulimit -v 4000000");
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_LT(c.run.ReadFile("kidney_log.txt").size(), 100000u);
+    EXPECT_THAT(result.out, HasSubstr("{\"ways\": \"sixteen\", \"count\": 0}]"));
 }
 
 }  // namespace

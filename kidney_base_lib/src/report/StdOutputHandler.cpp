@@ -1,7 +1,12 @@
 #include "report/StdOutputHandler.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
+
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
 
 StdOutputHandler::StdOutputHandler(std::shared_ptr<DisplayContext> displayContext) {
     SetDisplayContext(std::move(displayContext));
@@ -9,6 +14,15 @@ StdOutputHandler::StdOutputHandler(std::shared_ptr<DisplayContext> displayContex
 
 void StdOutputHandler::Output() {
     const std::string text = Render("StdOutputHandler::Output");
+    errno = 0;
     std::cout << text;
     std::cout.flush();
+    if (!std::cout) {
+        // A full device, a file-size limit, a closed standard output: the
+        // report did not arrive whole.
+        const int error = errno;
+        const std::string message = "Cannot write the report to standard output";
+        KLOG(ERROR) << message << (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+        throw KidneyException(message);
+    }
 }
