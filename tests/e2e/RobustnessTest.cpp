@@ -187,6 +187,19 @@ TEST(Robustness, AReportWriteThatFailsPartWayLeavesTheFileAsItWas) {
     }
 }
 
+TEST(Robustness, SeedingEndsWithTheRunsTime) {
+    Case c;
+    c.run.CopyFromSource("examples/example_pool.json");
+    c.Edit("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 3"},
+                                      {"\"random_seed_limits\": \\[\\[.*\\]\\]",
+                                       "\"random_seed_limits\": [[2147483647, 2147483647]]"},
+                                      {"\"coin\": 3000000", "\"coin\": 0"}});
+    ASSERT_THAT(c.run.ReadFile("config/app_config.json"), HasSubstr("[[2147483647, 2147483647]]"));
+    const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.err, HasSubstr("Time limit of 3s reached in"));
+}
+
 // A report to standard output that does not arrive whole is a reported
 // error, as it is for an output file.
 TEST(Robustness, AReportThatStandardOutputCannotTakeIsReported) {
