@@ -60,7 +60,7 @@ TEST(Robustness, HugeScoresOfEveryInputFormAreReportedNotAborted) {
         const RunResult result = c.run.Run({"-i", std::string("pool.") + form}, kCpuLimit);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "
-                                          "column 0 = 1e+25: a solver takes only finite numbers below 1e+20"));
+                                          "column 0 = 1e+25: a solver takes only finite numbers below 1e+14"));
         EXPECT_EQ(result.out, "");
     }
 }
@@ -86,6 +86,46 @@ TEST(Robustness, SettingsThatOverflowTheWeightsAreReportedNotAborted) {
         EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "
                                           "column 0 = inf"));
     }
+}
+
+// Weights beyond what the solvers answer correctly: refused on every route
+// (they once ended in a false infeasibility or a failure of the solver),
+// while weights just below still solve.
+TEST(Robustness, WeightsTheSolversCannotTakeAreRefusedOnEveryRoute) {
+    const struct {
+        const char* name;
+        Edits app;
+    } routes[] = {
+        {"coin", {}},
+        {"coin, column generation", {{"\"coin\": 3000000", "\"coin\": 0"}}},
+        {"cplex", {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}}},
+        {"cplex, column generation",
+         {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}, {"\"cplex\": 400000", "\"cplex\": 0"}}},
+    };
+    for (const auto& route : routes) {
+        for (const char* ageWeight : {"1e16", "1e12", "3e10"}) {
+            SCOPED_TRACE(std::string(route.name) + ", age_weight " + ageWeight);
+            Case c;
+            c.run.CopyFromSource("examples/example_pool.json");
+            c.Edit("config/app_config.json", route.app);
+            c.Edit("config/weight.json", {{"\"age_weight\": 3", std::string("\"age_weight\": ") + ageWeight}});
+            const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+            if (std::string(ageWeight) == "3e10") {
+                EXPECT_EQ(result.exitStatus, 0) << result.err;
+                continue;
+            }
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "));
+            EXPECT_THAT(result.err, HasSubstr("a solver takes only finite numbers below 1e+14 in magnitude"));
+        }
+    }
+    // Donor ages whose difference no 32-bit integer holds give weights of
+    // about 3.7e19.
+    Case c;
+    c.run.WriteFile("pool.txt", "1\t2\t40\t2147483647\n2\t1\t30\t-2147483647\n");
+    const RunResult result = c.run.Run({"-i", "pool.txt"}, kCpuLimit);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.err, HasSubstr("column 0 = 3.68935e+19: a solver takes only finite numbers below 1e+14"));
 }
 
 // A criterion "bad" between "size" and "weight"; each case redefines some
