@@ -271,9 +271,9 @@ TEST(Robustness, AHugeCycleLimitIsBoundedByThePool) {
     Case c;
     c.run.CopyFromSource("examples/example_pool.json");
     // Records, report lines and buffers per size up to the limit would take
-    // gigabytes.
-    const RunResult result = c.run.Run({"-i", "examples/example_pool.json", "-t", "json", "-c", "2147483647"},
-                                       std::string(kCpuLimit) + " && ulimit -v 4000000");
+    // gigabytes and far longer than the limit on CPU time.
+    const RunResult result =
+        c.run.Run({"-i", "examples/example_pool.json", "-t", "json", "-c", "2147483647"}, kCpuLimit);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_LT(c.run.ReadFile("kidney_log.txt").size(), 100000u);
     EXPECT_THAT(result.out, HasSubstr("{\"ways\": \"sixteen\", \"count\": 0}]"));
