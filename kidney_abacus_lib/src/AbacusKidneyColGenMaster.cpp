@@ -1,5 +1,6 @@
 #include "AbacusKidneyColGenMaster.h"
 
+#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -200,6 +201,11 @@ void AbacusKidneyColGenMaster::initializeOptimization() {
     SeedIncumbent();
 
     cycleStrategy->StartPricing();
+    const double left = secondsLeft();
+    cycleStrategy->SetSeedDeadline(
+        left < 0.0 ? std::chrono::steady_clock::time_point::max()
+                   : std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(left)));
     const auto seeds = cycleStrategy->Seed();
     const int seedCount = seeds ? static_cast<int>(seeds->size()) : 0;
     const int a = AltruisticCount();

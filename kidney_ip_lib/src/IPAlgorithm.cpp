@@ -71,6 +71,12 @@ void IPAlgorithm::Run() {
         KLOG(INFO) << "Finished running algorithm " << solver->Name();
         strategy_->ProcessResult(solver);
     }
+    // Under column generation no list of all cycles holds the answer's
+    // entries: the report collects them, also when no criterion went
+    // through branch and price ("quick_effective" alone).
+    if (algorithmContext_->GetUseColumnGeneration()) {
+        pricingCycleStrategy_->SetSolved(true);
+    }
 }
 
 std::string IPAlgorithm::Display(std::shared_ptr<DisplayContext> displayContext) {

@@ -24,11 +24,19 @@ struct LuaScriptWatch;
 // wrong type are all reported the same way: one "ERROR" record with the
 // script file and the engine's message, and a KidneyException.
 //
-// Two things stop a script wherever it is, pcall or not: the run's time
-// running out (checked every few thousand instructions while the timer has
-// a limit) and a call of os.exit, which would otherwise end the process
-// without a report.  Either raises its own KidneyException ("Time limit of
-// ..." or the os.exit text) from the operation that ran the script.
+// Two things stop a script wherever it is, pcall or coroutine or not: the
+// run's time running out (checked every few thousand instructions while the
+// timer has a limit, by a hook that coroutines take over from their maker
+// and that debug.sethook, which a script cannot call, leaves alone) and a
+// call of os.exit, which would otherwise end the process without a report.
+// Either raises its own KidneyException ("Time limit of ..." or the os.exit
+// text) from the operation that ran the script.
+//
+// Only Lua source is loaded, as the script file and by the script (load,
+// loadstring, loadfile, dofile, require): Lua does not verify precompiled
+// chunks.  A precompiled script file is refused with a KidneyException
+// naming it; a precompiled chunk loaded by the script fails as Lua's
+// loaders fail.
 //
 // The interpreter state is closed by Close, by the next Load and by the
 // destructor.

@@ -68,6 +68,155 @@ int Exit(lua_State* L) {
     return 0;
 }
 
+// In place of debug.sethook: the hook belongs to the watch, which a script
+// must not remove or replace (on its own thread or on a coroutine).
+int RefuseSetHook(lua_State* L) {
+    return luaL_error(L, "debug.sethook is not available to a constraint file: the hook watches the run's time");
+}
+
+// Loaders of Lua source only.  Lua does not verify precompiled (binary)
+// chunks, and a damaged one can crash the process: load, loadstring,
+// loadfile, dofile and the Lua module searcher of require are replaced by
+// these, which load text in every case and keep no way to the originals.
+constexpr const char* kTextOnly = "t";
+// The stack slot that keeps the last piece of load's reader function alive
+// (after load's four arguments).
+constexpr int kReaderSlot = 5;
+
+const char* ReadPiece(lua_State* L, void*, size_t* size) {
+    luaL_checkstack(L, 2, "too many nested functions");
+    lua_pushvalue(L, 1);
+    lua_call(L, 0, 1);
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        *size = 0;
+        return nullptr;
+    }
+    if (!lua_isstring(L, -1)) {
+        luaL_error(L, "reader function must return a string");
+    }
+    lua_replace(L, kReaderSlot);
+    return lua_tolstring(L, kReaderSlot, size);
+}
+
+// The results of a load: the function, or nil and the message.  The value
+// at envIndex (none when 0) becomes the function's first upvalue.
+int LoadResults(lua_State* L, int status, int envIndex) {
+    if (status != LUA_OK) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    if (envIndex != 0) {
+        lua_pushvalue(L, envIndex);
+        if (lua_setupvalue(L, -2, 1) == nullptr) {
+            lua_pop(L, 1);
+        }
+    }
+    return 1;
+}
+
+// load (and loadstring) (chunk [, name [, mode [, env]]]): the mode is
+// always text.
+int LoadText(lua_State* L) {
+    const int top = lua_gettop(L);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, 1, &length);
+    int status;
+    if (text != nullptr) {
+        const char* name = luaL_optstring(L, 2, text);
+        status = luaL_loadbufferx(L, text, length, name, kTextOnly);
+    } else {
+        const char* name = luaL_optstring(L, 2, "=(load)");
+        luaL_checktype(L, 1, LUA_TFUNCTION);
+        lua_settop(L, kReaderSlot);
+        status = lua_load(L, ReadPiece, nullptr, name, kTextOnly);
+    }
+    return LoadResults(L, status, top >= 4 ? 4 : 0);
+}
+
+// loadfile ([file [, mode [, env]]]).
+int LoadFileText(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    const int envIndex = lua_isnone(L, 3) ? 0 : 3;
+    return LoadResults(L, luaL_loadfilex(L, name, kTextOnly), envIndex);
+}
+
+// dofile ([file]).
+int DoFileText(lua_State* L) {
+    const char* name = luaL_optstring(L, 1, nullptr);
+    lua_settop(L, 1);
+    if (luaL_loadfilex(L, name, kTextOnly) != LUA_OK) {
+        return lua_error(L);
+    }
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - 1;
+}
+
+// package.searchers[2], the searcher of Lua modules on package.path.
+// Upvalues: the package table and package.searchpath.
+int SearchLuaText(lua_State* L) {
+    const char* module = luaL_checkstring(L, 1);
+    lua_pushvalue(L, lua_upvalueindex(2));
+    lua_pushvalue(L, 1);
+    lua_getfield(L, lua_upvalueindex(1), "path");
+    if (!lua_isstring(L, -1)) {
+        return luaL_error(L, "'package.path' must be a string");
+    }
+    lua_call(L, 2, 2);
+    if (lua_isnil(L, -2)) {
+        return 1;  // where it looked
+    }
+    const char* file = lua_tostring(L, -2);
+    if (luaL_loadfilex(L, file, kTextOnly) != LUA_OK) {
+        return luaL_error(L, "error loading module '%s' from file '%s':\n\t%s", module, file, lua_tostring(L, -1));
+    }
+    lua_pushstring(L, file);
+    return 2;
+}
+
+// Sets table[field] (the table at the top of the stack) to f when the table
+// has the field.
+void ReplaceField(lua_State* L, const char* field, lua_CFunction f) {
+    lua_getfield(L, -1, field);
+    const bool present = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (present) {
+        lua_pushcfunction(L, f);
+        lua_setfield(L, -2, field);
+    }
+}
+
+// Puts the loaders of source only and the refusing debug.sethook in place.
+void GuardLibraries(lua_State* L) {
+    lua_pushglobaltable(L);
+    ReplaceField(L, "load", LoadText);
+    ReplaceField(L, "loadstring", LoadText);
+    ReplaceField(L, "loadfile", LoadFileText);
+    ReplaceField(L, "dofile", DoFileText);
+    lua_pop(L, 1);
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        ReplaceField(L, "sethook", RefuseSetHook);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "package");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "searchers");
+        lua_getfield(L, -2, "searchpath");
+        if (lua_istable(L, -2) && lua_isfunction(L, -1)) {
+            lua_pushvalue(L, -3);
+            lua_insert(L, -2);
+            lua_pushcclosure(L, SearchLuaText, 2);
+            lua_rawseti(L, -2, 2);
+        } else {
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
 // After a failed protected call: raises the stop's KidneyException when the
 // script was stopped, with its "ERROR" record.
 void ThrowIfStopped(lua_State* L) {
@@ -146,6 +295,12 @@ bool CallFunction(lua_State* L, const char* function, std::string& error, const 
         lua_settop(L, top);
         ThrowIfStopped(L);
         return false;
+    }
+    // A stop caught on the way (in a coroutine, which its resume reports as
+    // an error the script may ignore) still stops the script.
+    if (WatchOf(L) != nullptr && !WatchOf(L)->stop.empty()) {
+        lua_settop(L, top);
+        ThrowIfStopped(L);
     }
     return true;
 }
@@ -254,15 +409,22 @@ void LuaExecutor::Load(const std::string& path) {
         lua_setfield(state_, -2, "exit");
     }
     lua_pop(state_, 1);
+    GuardLibraries(state_);
     if (watch_->timer && watch_->timer->limit > 0) {
+        // Coroutines the script makes take the hook over from their maker.
         lua_sethook(state_, CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
     }
-    if (luaL_loadfile(state_, path.c_str()) != LUA_OK || lua_pcall(state_, 0, 0, 0) != LUA_OK) {
+    const int status = luaL_loadfilex(state_, path.c_str(), kTextOnly);
+    if (status != LUA_OK || lua_pcall(state_, 0, 0, 0) != LUA_OK) {
         const std::string message = ErrorText(state_, -1);
         lua_pop(state_, 1);
         ThrowIfStopped(state_);
+        if (status == LUA_ERRSYNTAX && message.rfind("attempt to load a binary chunk", 0) == 0) {
+            KRAISE("The constraint file " + path + " is a precompiled chunk: only Lua source is loaded");
+        }
         KRAISE(recordStart + message, failure);
     }
+    ThrowIfStopped(state_);
     loaded_ = true;
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cycles/AllCyclesList.h"
+#include "frame/CustomTimer.h"
 #include "frame/KidneyException.h"
 #include "LuaExecutor.h"
 #include "model/ProblemInfo.h"
@@ -374,6 +376,86 @@ end)");
         (void)lua.Objective(&two, 3, nullptr);
     }, "There appears one of the constraint files expects there to be more columns than there are.",
                   "Expected a maximum of 5 in an objective returned from the constraint file " + path);
+}
+
+// Lua does not verify precompiled chunks: the script file and every chunk it
+// loads must be source.  The precompiled file is no valid chunk beyond its
+// signature, which Lua would trust if it read it.
+TEST_F(LuaExecutorTest, LoadsLuaSourceOnly) {
+    const std::string binary = WriteFile("binary.luac", std::string("\x1bLua\x52\x00\x01\x04\x08\x04\x08\x00") +
+                                                            std::string(64, '\x7f'));
+    {
+        LuaExecutor lua;
+        const std::string refused = "The constraint file " + binary + " is a precompiled chunk: only Lua source is loaded";
+        ExpectFailure([&] { lua.Load(binary); }, refused, refused);
+        EXPECT_FALSE(lua.IsLoaded());
+    }
+    WriteFile("module.lua", "return {answer = 42}");
+    const struct {
+        const char* name;
+        const char* load;  // an expression whose value the script reports
+        const char* expected;
+    } cases[] = {
+        {"load, mode b", "select(2, load(string.dump(function() end), 'd', 'b'))",
+         "attempt to load a binary chunk (mode is 't')"},
+        {"load from a reader", "select(2, load(coroutine.wrap(function() coroutine.yield(string.dump(function() end)) end)))",
+         "attempt to load a binary chunk (mode is 't')"},
+        {"loadstring", "select(2, loadstring(string.dump(function() end)))", "attempt to load a binary chunk (mode is 't')"},
+        {"loadfile, mode b", "select(2, loadfile(binary, 'b'))", "attempt to load a binary chunk (mode is 't')"},
+        {"dofile", "select(2, pcall(dofile, binary))", "attempt to load a binary chunk (mode is 't')"},
+        {"require", "select(2, pcall(require, 'binary'))", "attempt to load a binary chunk (mode is 't')"},
+        // Source still loads, with its environment where one is given.
+        {"load source with env", "load('return x', 's', 't', {x = 'from env'})()", "from env"},
+        {"loadfile source", "tostring(loadfile(dir .. 'module.lua')().answer)", "42"},
+        {"dofile source", "tostring(dofile(dir .. 'module.lua').answer)", "42"},
+        {"require source", "tostring(require('module').answer)", "42"},
+    };
+    const std::string dir = dir_.string() + "/";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LuaExecutor& lua = Loaded("binary = '" + binary + "' dir = '" + dir + "'\n" + "package.path = dir .. '?.lua;' .. dir .. '?.luac'\n" +
+                                  "function description() return " + c.load + " end\n");
+        EXPECT_THAT(lua.Description(), HasSubstr(c.expected));
+    }
+}
+
+// Once the run's time is up a script stops wherever it is: neither
+// debug.sethook nor a coroutine takes it out of the watch, and os.exit in a
+// coroutine stops it as well.
+TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
+    const struct {
+        const char* name;
+        const char* body;
+        const char* error;  // after "...constraint file <path>"
+    } cases[] = {
+        {"hook removed", "pcall(debug.sethook) while true do end", "Time limit of 1s reached in the constraint file "},
+        {"hook replaced", "pcall(debug.sethook, function() end, '', 1000000) while true do end",
+         "Time limit of 1s reached in the constraint file "},
+        {"coroutine's hook removed",
+         "local co = coroutine.create(function() while true do end end) pcall(debug.sethook, co) "
+         "coroutine.resume(co) return 'went on'",
+         "Time limit of 1s reached in the constraint file "},
+        {"loop in a wrapped coroutine", "return coroutine.wrap(function() while true do end end)()",
+         "Time limit of 1s reached in the constraint file "},
+        {"os.exit in a coroutine", "coroutine.resume(coroutine.create(function() os.exit(0) end)) return 'went on'",
+         "The constraint file "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        executor_.SetTimer(std::make_shared<CustomTimer>(1, static_cast<int64_t>(std::time(nullptr)) - 10));
+        LuaExecutor& lua = Loaded(std::string("function description() ") + c.body + " end\n");
+        try {
+            (void)lua.Description();
+            ADD_FAILURE() << "the script was not stopped";
+        } catch (const KidneyException& e) {
+            EXPECT_THAT(e.what(), HasSubstr(c.error + path_));
+        }
+    }
+    // Refused as an error of the script.
+    executor_.SetTimer(nullptr);
+    LuaExecutor& lua = Loaded("function description() debug.sethook() return 'removed' end\n");
+    ExpectFailure([&] { (void)lua.Description(); }, "Error when getting description from constraint file. Check the log.",
+                  "debug.sethook is not available to a constraint file");
 }
 
 TEST_F(LuaExecutorTest, OpensEveryStandardLibrary) {

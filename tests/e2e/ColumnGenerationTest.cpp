@@ -183,6 +183,34 @@ TEST(ColumnGeneration, EveryReportLayoutCarriesTheCollectedCycles) {
     }
 }
 
+// No criterion goes through branch and price: the report still lists the
+// answer's exchanges.
+TEST(ColumnGeneration, QuickEffectiveAloneListsItsExchanges) {
+    std::mt19937 random(7);
+    const std::string pool = GeneratePool(30, 2, 0.15, random);
+    for (const char* optimal : {"\"quick_effective\"", "\"quick_effective:quick_effective\""}) {
+        for (const char* type : {"json", "xml"}) {
+            SCOPED_TRACE(std::string(optimal) + " " + type);
+            const Solved run =
+                Solve(pool, {{"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}, {"optimal", optimal}}, {"-t", type});
+            ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+            if (std::string(type) == "json") {
+                CheckReport(run.result.out, 3, 1);
+                Json::Value report;
+                std::istringstream in(run.result.out);
+                ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &report, nullptr));
+                const Json::Value& result = report["exchange_data"][0];
+                EXPECT_GT(result["two_ways"].asInt(), 0);
+                EXPECT_EQ(result["chosen_cycles"].size(), result["two_ways"].asUInt());
+            } else {
+                EXPECT_NE(run.result.out.find("<collected_cycles"), std::string::npos);
+                EXPECT_EQ(run.result.out.find("<cycle id=\"-1\"/>"), std::string::npos);
+                EXPECT_NE(run.result.out.find("<cycle id=\"1\"/>"), std::string::npos);
+            }
+        }
+    }
+}
+
 TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
     std::mt19937 random(11);
     const std::string pool = GeneratePool(400, 4, 0.2, random);

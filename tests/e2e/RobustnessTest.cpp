@@ -3,10 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "E2eHarness.h"
 
@@ -50,7 +53,7 @@ TEST(Robustness, HugeScoresOfEveryInputFormAreReportedNotAborted) {
         const RunResult result = c.run.Run({"-i", std::string("pool.") + form}, kCpuLimit);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "
-                                          "column 0 = 1e+25: a solver takes only finite numbers below 1e+20"));
+                                          "column 0 = 1e+25: a solver takes only finite numbers below 1e+14"));
         EXPECT_EQ(result.out, "");
     }
 }
@@ -76,6 +79,46 @@ TEST(Robustness, SettingsThatOverflowTheWeightsAreReportedNotAborted) {
         EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "
                                           "column 0 = inf"));
     }
+}
+
+// Weights beyond what the solvers answer correctly: refused on every route
+// (they once ended in a false infeasibility or a failure of the solver),
+// while weights just below still solve.
+TEST(Robustness, WeightsTheSolversCannotTakeAreRefusedOnEveryRoute) {
+    const struct {
+        const char* name;
+        Edits app;
+    } routes[] = {
+        {"coin", {}},
+        {"coin, column generation", {{"\"coin\": 3000000", "\"coin\": 0"}}},
+        {"cplex", {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}}},
+        {"cplex, column generation",
+         {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}, {"\"cplex\": 400000", "\"cplex\": 0"}}},
+    };
+    for (const auto& route : routes) {
+        for (const char* ageWeight : {"1e16", "1e12", "3e10"}) {
+            SCOPED_TRACE(std::string(route.name) + ", age_weight " + ageWeight);
+            Case c;
+            c.run.CopyFromSource("examples/example_pool.json");
+            c.Edit("config/app_config.json", route.app);
+            c.Edit("config/weight.json", {{"\"age_weight\": 3", std::string("\"age_weight\": ") + ageWeight}});
+            const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+            if (std::string(ageWeight) == "3e10") {
+                EXPECT_EQ(result.exitStatus, 0) << result.err;
+                continue;
+            }
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_THAT(result.err, HasSubstr("The objective MaxWeightObjective gives the solver the coefficient of "));
+            EXPECT_THAT(result.err, HasSubstr("a solver takes only finite numbers below 1e+14 in magnitude"));
+        }
+    }
+    // Donor ages whose difference no 32-bit integer holds give weights of
+    // about 3.7e19.
+    Case c;
+    c.run.WriteFile("pool.txt", "1\t2\t40\t2147483647\n2\t1\t30\t-2147483647\n");
+    const RunResult result = c.run.Run({"-i", "pool.txt"}, kCpuLimit);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.err, HasSubstr("column 0 = 3.68935e+19: a solver takes only finite numbers below 1e+14"));
 }
 
 // A criterion "bad" between "size" and "weight"; each case redefines some
@@ -175,6 +218,58 @@ TEST(Robustness, AReportWriteThatFailsPartWayLeavesTheFileAsItWas) {
             EXPECT_TRUE(left.empty());
         }
     }
+}
+
+TEST(Robustness, SeedingEndsWithTheRunsTime) {
+    Case c;
+    c.run.CopyFromSource("examples/example_pool.json");
+    c.Edit("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 3"},
+                                      {"\"random_seed_limits\": \\[\\[.*\\]\\]",
+                                       "\"random_seed_limits\": [[2147483647, 2147483647]]"},
+                                      {"\"coin\": 3000000", "\"coin\": 0"}});
+    ASSERT_THAT(c.run.ReadFile("config/app_config.json"), HasSubstr("[[2147483647, 2147483647]]"));
+    const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_THAT(result.err, HasSubstr("Time limit of 3s reached in"));
+}
+
+// A report to standard output that does not arrive whole is a reported
+// error, as it is for an output file.
+TEST(Robustness, AReportThatStandardOutputCannotTakeIsReported) {
+    const struct {
+        const char* name;
+        const char* setup;
+        const char* redirect;
+    } cases[] = {
+        {"full device", "", "> /dev/full"},
+        {"closed standard output", "", ">&-"},
+        // The report (several KB) outgrows the limit of one block.
+        {"file-size limit", "ulimit -f 1 && ", "> report.xml"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        Case c;
+        c.run.CopyFromSource("examples/example_pool.json");
+        c.Edit("config/app_config.json", {{"\"log_level\": \"info\"", "\"log_level\": \"error\""}});
+        const std::string command = "cd '" + c.run.Dir() + "' && " + test.setup + "'" + KIDNEY_EXECUTABLE +
+                                    "' -i examples/example_pool.json " + test.redirect + " 2> stderr.txt < /dev/null";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_THAT(c.run.ReadFile("stderr.txt"), HasSubstr("Cannot write the report to standard output"));
+    }
+}
+
+TEST(Robustness, AHugeCycleLimitIsBoundedByThePool) {
+    Case c;
+    c.run.CopyFromSource("examples/example_pool.json");
+    // Records, report lines and buffers per size up to the limit would take
+    // gigabytes and far longer than the limit on CPU time.
+    const RunResult result =
+        c.run.Run({"-i", "examples/example_pool.json", "-t", "json", "-c", "2147483647"}, kCpuLimit);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_LT(c.run.ReadFile("kidney_log.txt").size(), 100000u);
+    EXPECT_THAT(result.out, HasSubstr("{\"ways\": \"sixteen\", \"count\": 0}]"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #ifndef KIDNEY_CYCLE_STRATEGY_H
 #define KIDNEY_CYCLE_STRATEGY_H
 
+#include <chrono>
 #include <memory>
 
 #include "cycles/CycleList.h"
@@ -56,6 +57,9 @@ public:
     // the new value.
     virtual bool ResetPricingMode() = 0;
 
+    // When the run's time is up; seeding stops then.  None by default.
+    void SetSeedDeadline(std::chrono::steady_clock::time_point deadline) { seedDeadline = deadline; }
+
     void SetDataStore(std::shared_ptr<DataStore> store) { dataStore = std::move(store); }
     std::shared_ptr<DataStore> GetDataStore() const { return dataStore; }
 
@@ -68,6 +72,7 @@ protected:
     std::shared_ptr<AlgorithmContext> algorithmContext;
     std::shared_ptr<DataStore> dataStore;
     bool solved = false;
+    std::chrono::steady_clock::time_point seedDeadline = std::chrono::steady_clock::time_point::max();
 };
 
 #endif

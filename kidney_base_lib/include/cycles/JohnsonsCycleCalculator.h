@@ -59,8 +59,8 @@ public:
 private:
     struct Search;
     struct Starts;
-    void PrepareSearch(Search& search, const CycleSearchGraph& graph, AllCyclesList& allCycles, int32_t maxCycle,
-                       int32_t chainCap) const;
+    void PrepareSearch(Search& search, const CycleSearchGraph& graph, AllCyclesList& allCycles, std::size_t maxLength,
+                       int32_t maxCycle, int32_t chainCap) const;
     // Takes the next start: marks the participants its search may use with
     // a new stamp.  False when none is left.
     bool NextStart(Search& search, Starts& starts, const ExchangeList& exchangeList) const;

@@ -14,7 +14,9 @@ class IdMapperManager;
 // donor only, the parse rejects (KidneyException naming the donor):
 //  - a negative donor, source or recipient id;
 //  - a real patient id equal to a synthetic id, whichever comes first;
-//  - two altruistic donors naming the same patient as their source.
+//  - two altruistic donors naming the same patient as their source;
+//  - an altruistic donor naming as its source a patient of a paired donor
+//    (whose donor would then give on the altruistic donor's node).
 class AltruistSources {
 public:
     static const int kFirstSyntheticId = 2147483647;
@@ -28,6 +30,8 @@ public:
     void CheckPatient(int patientId, int donorId, const char* role) const;
     // The patient an altruistic donor names as its source.
     void ClaimNode(int patientId, int donorId);
+    // A patient a paired donor names as its source.
+    void ClaimPairedPatient(int patientId, int donorId);
     static void CheckDonor(int donorId);
 
 private:
@@ -35,6 +39,7 @@ private:
     std::unordered_map<int, int> altruistSources;  // donor id -> synthetic id
     std::unordered_map<int, int> syntheticOwners;  // synthetic id -> donor id
     std::unordered_map<int, int> namedNodes;       // named source -> altruistic donor id
+    std::unordered_map<int, int> pairedPatients;   // paired donor's source -> the first such donor
 };
 
 #endif

@@ -24,7 +24,8 @@
 // Entries, their sources and their matches are read in document order; each
 // (source, match) pair gives one arc.  Element names match with their case;
 // other elements are ignored.  The first fault stops the parse with a
-// message naming it and, where it can, the donor.
+// message naming it and, where it can, the donor.  A document whose
+// elements nest deeper than 1,000 levels is refused before it is parsed.
 class XMLParser : public Parser {
 public:
     using Node = rapidxml::xml_node<char>;

@@ -4,21 +4,25 @@
 #include <cmath>
 #include <string>
 
-#include "coin/CoinValues.h"
 #include "frame/SourcePlace.h"
 
 // The one check of every number a back-end hands a solver: objective
 // coefficients, row coefficients and row bounds.  A value must be finite
-// and below kLimit in magnitude; Clp aborts the process on larger objective
-// values, and no solver's tolerances make sense of them.  The back-ends'
-// own infinite bounds (an open side of a row) are not handed to the check.
+// and below kLimit in magnitude.  Clp aborts the process on objective values
+// near 1e20, and well below that the solvers' tolerances stop making sense
+// of them: measured on pools of 16 to 200 pairs, the Cbc back-end reported
+// false infeasibility from objective coefficients of about 1e15 on, branch
+// and price failed from about 2e18 and the "cplex" back-end from about
+// 2e18, while below 1e14 every back-end gave the same answer.  The
+// back-ends' own infinite bounds (an open side of a row) are not handed to
+// the check.
 //
 // A refused value is an "ERROR" record and a KidneyException that names
 // where the value comes from (the objective or the row of a criterion), its
 // place and the value.
 class SolverValueCheck {
 public:
-    static constexpr double kLimit = CoinValues::kInfinity;
+    static constexpr double kLimit = 1e14;
 
     static bool Acceptable(double value) { return std::isfinite(value) && std::fabs(value) < kLimit; }
 

@@ -1,6 +1,7 @@
 #ifndef KIDNEY_REPLACING_FILE_H
 #define KIDNEY_REPLACING_FILE_H
 
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -22,6 +23,11 @@
 //
 // Every failure is an "ERROR" record (with the system's reason) and a
 // KidneyException naming the target.
+//
+// SIGTERM or SIGINT while the temporary file exists (and the signal is not
+// ignored) removes it, then ends the process as the signal does by default.
+// One file at a time is guarded so; the handlers before it are back once it
+// is committed or destroyed.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::string target);
@@ -38,6 +44,9 @@ public:
 
 private:
     [[noreturn]] void Fail(SourcePlace where, const std::string& what, int error) const;
+    // The signal handlers that remove the temporary file, and back.
+    void GuardTemporary();
+    void ReleaseTemporary();
 
     std::string target_;     // as given, for the messages
     std::string path_;       // the file replaced (a link's destination)
@@ -45,6 +54,8 @@ private:
     std::unique_ptr<std::streambuf> buffer_;  // on the temporary file
     std::unique_ptr<std::ostream> stream_;
     bool committed_ = false;
+    bool guarding_ = false;
+    struct sigaction previousActions_[2] {};
 };
 
 #endif

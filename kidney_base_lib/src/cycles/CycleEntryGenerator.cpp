@@ -1,5 +1,6 @@
 #include "cycles/CycleEntryGenerator.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "cycles/CycleEntry.h"
@@ -20,6 +21,12 @@ bool DonorRepeats(const PDPairEntry* arc, const PDPairEntry* const* chosen, std:
         }
     }
     return false;
+}
+
+// The age difference of two donors; 64 bits hold it for any two ages, and
+// a double holds it exactly.
+int64_t AgeDifference(const PDPairEntry& arc, const PDPairEntry& next) {
+    return std::abs(static_cast<int64_t>(arc.donorAge) - static_cast<int64_t>(next.donorAge));
 }
 
 }  // namespace
@@ -51,7 +58,7 @@ double CycleEntryGenerator::TransplantWeight(const PDPairEntry& arc, const PDPai
     if (nextArc.altruistic) {
         return 0.0;   // the chain-closing transplant into the altruistic donor's node
     }
-    const int d = std::abs(arc.donorAge - nextArc.donorAge);
+    const double d = static_cast<double>(AgeDifference(arc, nextArc));
     const double points = d <= pointsUnder_ ? ageWeight_ : 0.0;
     const double spread = maxAgeDiff_ - d;
     const double tieBreaker = spread * spread * ageFormulaFactor_;
@@ -82,7 +89,7 @@ void CycleEntryGenerator::StoreWeightParts(const PDPairEntry* const* arcs, std::
     for (std::size_t i = 0; i < length; ++i) {
         const PDPairEntry& arc = *arcs[i];
         const PDPairEntry& next = *arcs[i + 1 == length ? 0 : i + 1];
-        const int d = std::abs(arc.donorAge - next.donorAge);
+        const double d = static_cast<double>(AgeDifference(arc, next));
         double points = d <= pointsUnder_ ? ageWeight_ : 0.0;
         const double spread = maxAgeDiff_ - d;
         double tieBreaker = spread * spread * ageFormulaFactor_;

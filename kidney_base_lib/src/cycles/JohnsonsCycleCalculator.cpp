@@ -74,6 +74,10 @@ struct JohnsonsCycleCalculator::Starts {
 bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles) {
     const int32_t maxCycle = std::max<int32_t>(algorithmContext_->GetMaxCycleSize(), 0);
     const int32_t chainCap = std::max<int32_t>(chainLength_ + 1, 0);
+    // No cycle or chain is longer than the pool has participants, however
+    // high the limits.
+    const auto maxLength = std::min(static_cast<std::size_t>(std::max(chainCap, maxCycle)),
+                                    static_cast<std::size_t>(std::max(exchangeList.GetParticipantCount(), 0)));
 
     KLOG(DEBUG) << "Building cycle graph.....";
     // With a limit the components are taken one at a time, as the limit is
@@ -92,7 +96,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     KLOG(DEBUG) << "Starting to find cycles.....";
 
     Search search;
-    PrepareSearch(search, graph, allCycles, maxCycle, chainCap);
+    PrepareSearch(search, graph, allCycles, maxLength, maxCycle, chainCap);
     while (NextStart(search, starts, exchangeList)) {
         SearchFromStart(search);
         if (LimitPassed(allCycles)) {
@@ -110,8 +114,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
 }
 
 void JohnsonsCycleCalculator::PrepareSearch(Search& search, const CycleSearchGraph& graph, AllCyclesList& allCycles,
-                                            int32_t maxCycle, int32_t chainCap) const {
-    const auto maxLength = static_cast<std::size_t>(std::max(chainCap, maxCycle));
+                                            std::size_t maxLength, int32_t maxCycle, int32_t chainCap) const {
     search.graph = &graph;
     search.allCycles = &allCycles;
     search.maxLength = maxLength;

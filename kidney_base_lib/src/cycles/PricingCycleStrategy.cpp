@@ -30,6 +30,7 @@ std::shared_ptr<CycleList> PricingCycleStrategy::Seed() {
     seedController.SetLastResult(dataStore ? dataStore->GetLastResult() : nullptr);
     for (auto seeder = seedController.NextSeeder(); seeder; seeder = seedController.NextSeeder()) {
         KLOG(DEBUG) << "Seeding with seeder " << seeder->Name();
+        seeder->SetDeadline(seedDeadline);
         seeder->Seed(*seeds);
     }
     KLOG(INFO) << "Seeding with " << seeds->size() << " cycles";

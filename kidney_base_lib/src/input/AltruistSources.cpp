@@ -7,11 +7,21 @@
 #include "frame/Log.h"
 #include "frame/Raise.h"
 
+namespace {
+
+[[noreturn]] void RejectPairedPatient(SourcePlace where, int altruist, int patientId, int pairedDonor) {
+    RaiseAt(where, "Altruistic donor " + std::to_string(altruist) + " names patient " + std::to_string(patientId) +
+                       " as its source, who is the patient of donor " + std::to_string(pairedDonor));
+}
+
+}  // namespace
+
 void AltruistSources::Reset() {
     nextAltruistSource = kFirstSyntheticId;
     altruistSources.clear();
     syntheticOwners.clear();
     namedNodes.clear();
+    pairedPatients.clear();
 }
 
 int AltruistSources::SyntheticSource(int donorId, const IdMapperManager& manager) {
@@ -48,6 +58,18 @@ void AltruistSources::ClaimNode(int patientId, int donorId) {
     if (!inserted && it->second != donorId) {
         KRAISE("Altruistic donors " + std::to_string(it->second) + " and " + std::to_string(donorId) +
                " both name patient " + std::to_string(patientId) + " as their source");
+    }
+    const auto paired = pairedPatients.find(patientId);
+    if (paired != pairedPatients.end()) {
+        RejectPairedPatient(KHERE, donorId, patientId, paired->second);
+    }
+}
+
+void AltruistSources::ClaimPairedPatient(int patientId, int donorId) {
+    pairedPatients.emplace(patientId, donorId);
+    const auto altruist = namedNodes.find(patientId);
+    if (altruist != namedNodes.end()) {
+        RejectPairedPatient(KHERE, altruist->second, patientId, donorId);
     }
 }
 

@@ -66,6 +66,9 @@ void JsonParser::ReadDonor(const std::string& key, const Json::Value& donor, PDP
         sources.push_back(AltruistSource(donorId, donor));
     } else {
         ReadSources(donor["sources"], donorId, sources);
+        for (int source : sources) {
+            altruists.ClaimPairedPatient(source, donorId);
+        }
     }
     const Json::Value& matches = donor["matches"];
     CheckMatches(matches, altruistic, donorId);

@@ -17,6 +17,60 @@ namespace {
 
 std::string Text(const XMLParser::Node& node) { return std::string(node.value(), node.value_size()); }
 
+// The deepest nesting of elements a file may have: far beyond any pool (a
+// match's score is five levels down), far below what exhausts the stack of
+// the parser, which recurses once per level.
+constexpr int kMaxDepth = 1000;
+
+// The text after the first occurrence of end at or after from (the end of
+// the text when there is none).
+const char* SkipPast(const char* from, const char* end) {
+    const char* found = std::strstr(from, end);
+    return found == nullptr ? from + std::strlen(from) : found + std::strlen(end);
+}
+
+// Whether elements in the NUL-terminated text nest deeper than kMaxDepth,
+// counted as rapidxml reads them: a start tag opens a level, an end tag
+// closes one, an empty-element tag does neither; comments, CDATA sections,
+// declarations and processing instructions hold no element.  Malformed text
+// is counted as well as it can be and left to the parser to reject.
+bool NestsTooDeep(const char* text) {
+    int depth = 0;
+    const char* p = text;
+    while ((p = std::strchr(p, '<')) != nullptr) {
+        ++p;
+        if (std::strncmp(p, "!--", 3) == 0) {
+            p = SkipPast(p + 3, "-->");
+        } else if (std::strncmp(p, "![CDATA[", 8) == 0) {
+            p = SkipPast(p + 8, "]]>");
+        } else if (*p == '?') {
+            p = SkipPast(p + 1, "?>");
+        } else if (*p == '!') {
+            p = SkipPast(p + 1, ">");
+        } else if (*p == '/') {
+            depth = std::max(depth - 1, 0);
+            p = SkipPast(p + 1, ">");
+        } else {
+            // A start tag; an attribute's quoted value may hold '>' or "/>".
+            char quote = '\0';
+            const char* q = p;
+            for (; *q != '\0' && (quote != '\0' || *q != '>'); ++q) {
+                if (quote != '\0') {
+                    quote = *q == quote ? '\0' : quote;
+                } else if (*q == '"' || *q == '\'') {
+                    quote = *q;
+                }
+            }
+            const bool empty = q > p && q[-1] == '/';
+            if (!empty && ++depth > kMaxDepth) {
+                return true;
+            }
+            p = *q == '\0' ? q : q + 1;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
@@ -28,6 +82,9 @@ std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
     // document.
     std::vector<char> buffer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     buffer.push_back('\0');
+    if (NestsTooDeep(buffer.data())) {
+        KRAISE("Problem parsing XML file: elements nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    }
     rapidxml::xml_document<char> document;
     try {
         document.parse<0>(buffer.data());
@@ -54,6 +111,9 @@ void XMLParser::ReadEntry(const Node& entry, PDPairEntryList& entries) {
         sources.push_back(AltruistSource(donorId, entry));
     } else {
         ReadSources(entry, donorId, sources);
+        for (int source : sources) {
+            altruists.ClaimPairedPatient(source, donorId);
+        }
     }
     const Node* matches = entry.first_node("matches");
     CheckMatches(matches, donorId, altruistic);

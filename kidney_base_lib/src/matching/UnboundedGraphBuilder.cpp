@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <unordered_map>
@@ -20,15 +21,16 @@ namespace {
 typedef UnboundedGraphBuilder::Graph Graph;
 
 // The smallest age difference between a donor of the given arc entries and
-// one of the ages given; 1000 when either is empty.
+// one of the ages given; 1000 when either is empty.  The difference of two
+// ages is taken in 64 bits, which hold it for any two.
 int SmallestAgeDifference(const PDPairEntryList& matches, const std::vector<int>& ages) {
-    int difference = 1000;
+    int64_t difference = 1000;
     for (const auto& match : matches) {
         for (int age : ages) {
-            difference = std::min(difference, std::abs(match->donorAge - age));
+            difference = std::min(difference, std::abs(static_cast<int64_t>(match->donorAge) - age));
         }
     }
-    return difference;
+    return static_cast<int>(difference);
 }
 
 // The ages of the donors of a patient's own pair, ascending by donor index.

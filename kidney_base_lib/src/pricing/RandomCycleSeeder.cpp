@@ -78,7 +78,12 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
     int64_t abandoned = 0;
     int64_t invalid = 0;
     int64_t repeated = 0;
+    int64_t walks = 0;
     while (made < wanted && abandoned < maxAbandoned) {
+        if (++walks % 1024 == 0 && PastDeadline()) {
+            KLOG(DEBUG) << "RandomCycleSeeder stopped: the run's time is up";
+            break;
+        }
         switch (TakeWalk(walk)) {
         case WalkEnd::Abandoned:
             ++abandoned;

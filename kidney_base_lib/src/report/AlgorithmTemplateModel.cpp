@@ -36,7 +36,13 @@ void AlgorithmTemplateModel::Fill(const std::shared_ptr<CycleList>& result, std:
         dictionary->AddSectionDictionary("CYCLES")->SetIntValue("CYCLE", entry->Id());
     }
 
-    const int largest = std::max(displayContext_->maxCycleSize, displayContext_->chainLength + 1);
+    int largest = std::max(displayContext_->maxCycleSize, displayContext_->chainLength + 1);
+    // No exchange is longer than the pool has patients, however high the
+    // limits; two- and three-ways are listed as ever.
+    const auto mapping = displayContext_->GetIdMapperManager();
+    if (mapping && mapping->GetPatientMapper()) {
+        largest = std::min(largest, std::max(mapping->GetPatientMapper()->Size(), 3));
+    }
     for (int n = 2; n <= largest; ++n) {
         ctemplate::TemplateDictionary* ways = dictionary->AddSectionDictionary("N_WAYS");
         ways->SetValue("N", NumbersUtils::NumberToWord(n));

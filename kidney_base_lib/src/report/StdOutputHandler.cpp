@@ -1,7 +1,13 @@
 #include "report/StdOutputHandler.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
+
+#include "frame/KidneyException.h"
+#include "frame/Log.h"
+#include "frame/Raise.h"
 
 StdOutputHandler::StdOutputHandler(std::shared_ptr<DisplayContext> displayContext) {
     SetDisplayContext(std::move(displayContext));
@@ -9,6 +15,14 @@ StdOutputHandler::StdOutputHandler(std::shared_ptr<DisplayContext> displayContex
 
 void StdOutputHandler::Output() {
     const std::string text = Render("StdOutputHandler::Output");
+    errno = 0;
     std::cout << text;
     std::cout.flush();
+    if (!std::cout) {
+        // A full device, a file-size limit, a closed standard output: the
+        // report did not arrive whole.
+        const int error = errno;
+        const std::string message = "Cannot write the report to standard output";
+        KRAISE(message + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()), message);
+    }
 }

@@ -39,6 +39,9 @@ TEST(CycleEntryGeneratorTest, TransplantWeightOfTheDefaultConfiguration) {
         {40, 61, 0.0, 2401},                      // d 21: no DIF
         {20, 95, 1.5, 1000 * 1.5 + 25},           // d 75: TB grows again
         {50, 50, 0.25, 1000 * 3.25 + 4900},
+        // Ages whose difference no 32-bit integer holds.
+        {2147483647, -2147483647, 40.0, 1000 * 40.0 + (70 - 4294967294.0) * (70 - 4294967294.0)},
+        {-2147483647 - 1, 2147483647, 0.0, (70 - 4294967295.0) * (70 - 4294967295.0)},
     };
     const auto generator = Generator();
     for (const auto& c : cases) {

@@ -520,9 +520,25 @@ TEST(CycleEnumerationTest, APoolWithoutArcsAndTheLogRecords) {
     JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), Context(3, 2), nullptr, 0);
     EXPECT_TRUE(calculator.FindCycles(empty, all));
     EXPECT_EQ(all.TotalNumberOfCycles(), 0);
-    EXPECT_TRUE(log.Has("INFO", "Found 0 2-cycles"));
-    EXPECT_TRUE(log.Has("INFO", "Found 0 3-cycles"));
+    // No participant, no size a cycle could have.
+    EXPECT_FALSE(log.Has("INFO", "Found 0 2-cycles"));
     EXPECT_TRUE(log.Has("DEBUG", "Finding embedded cycles and assigning ids to cycles....."));
+}
+
+// One record per size a cycle of the pool can have, however high the limit.
+TEST(CycleEnumerationTest, SizeRecordsStopAtThePoolsParticipantCount) {
+    LogCapture log;
+    Pool pool;
+    pool.Arc(0, 1).Arc(1, 2).Arc(2, 0).Arc(1, 0);
+    ExchangeList list(pool.arcs);
+    AllCyclesList all;
+    JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), Context(2147483647, 0), pool.altruists, 0);
+    EXPECT_TRUE(calculator.FindCycles(list, all));
+    EXPECT_EQ(all.TotalNumberOfCycles(), 2);
+    EXPECT_TRUE(log.Has("INFO", "Found 1 2-cycles"));
+    EXPECT_TRUE(log.Has("INFO", "Found 1 3-cycles"));
+    EXPECT_FALSE(log.Has("INFO", "Found 0 4-cycles"));
+    EXPECT_EQ(all.GetCycle(1)->Id(), 2);
 }
 
 TEST(CycleEnumerationTest, ALimitStopsTheSearchAndNumbersNothing) {

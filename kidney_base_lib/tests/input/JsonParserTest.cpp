@@ -124,6 +124,11 @@ TEST(JsonParserTest, ReportsTheFirstFault) {
          "Patient id 2147483647 is also the id given to altruistic donor 3, which names no source", ""},
         {Data(Altruist("3", ", \"sources\": [1]") + ", " + Altruist("9", ", \"sources\": [1]")),
          "Altruistic donors 3 and 9 both name patient 1 as their source", ""},
+        // An altruist on a paired donor's patient, either way round.
+        {Data(Paired("1", "[10]") + ", " + Altruist("9", ", \"sources\": [10]")),
+         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1", ""},
+        {Data(Altruist("0", ", \"sources\": [10]") + ", " + Paired("1", "[3, 10]")),
+         "Altruistic donor 0 names patient 10 as its source, who is the patient of donor 1", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

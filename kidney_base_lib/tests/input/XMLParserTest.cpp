@@ -22,6 +22,14 @@ std::string Matches(const std::string& matches) { return "<matches>" + matches +
 
 std::string Source(const std::string& id) { return "<source>" + id + "</source>"; }
 
+// levels elements nested inside one another (an empty one innermost).
+std::string Nested(int levels, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += open;
+    for (int i = 0; i < levels; ++i) text += close;
+    return text;
+}
+
 std::string Altruist(int donor, const std::string& sources, const std::string& matches) {
     return "<entry donor_id=\"" + std::to_string(donor) + "\"><altruistic>true</altruistic><dage>40</dage>" +
            sources + matches + "</entry>";
@@ -53,6 +61,12 @@ TEST(XMLParserTest, ReadsArcsInDocumentOrder) {
         {"altruist with one source", Data(Altruist(3, "<sources>" + Source("12") + "</sources>", m2)),
          {{12, 2, 3, 40, 0.9, true}}},
         {"paired donor without matches", Data(Paired(7, Source("1"), "")), {}},
+        // 1,000 levels with <data>; what looks like tags in comments,
+        // CDATA and attribute values opens nothing.
+        {"deepest nesting accepted",
+         Data("<!-- <x> --><![CDATA[<x>]]><y a=\"<x>\" b='/>'/>" + Nested(999, "<x a=\"/>\">", "</x>") +
+              Paired(7, Source("1"), m2)),
+         {{1, 2, 7, 50, 0.9, false}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,6 +97,9 @@ TEST(XMLParserTest, ReportsTheFirstFault) {
     } cases[] = {
         {"<data><entry>", "Problem parsing XML file: unexpected end of data", true},
         {"<root/>", "Cannot find root element <data> in XML data", true},
+        {Data(Nested(1000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels", true},
+        // Far beyond what the stack of the recursive parser holds.
+        {Data(Nested(50000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels", true},
         {Data("<entry><dage>5</dage></entry>"), "Could not find a donor attribute attached to at least one entry.", true},
         {Data("<entry donor_id=\"x\"/>"), "Problem converting one of the integer XML elements to an actual integer", false},
         {Data("<entry donor_id=\"7\"><altruistic>True</altruistic></entry>"),
@@ -117,6 +134,11 @@ TEST(XMLParserTest, ReportsTheFirstFault) {
         {Data(Paired(7, Source("1"), Matches(Match("2147483647", "1"))) + Altruist(3, "", m2)),
          "Patient id 2147483647 is also the id given to altruistic donor 3, which names no source", true},
         {Data(Altruist(3, s1, m2) + Altruist(9, s1, m2)), "Altruistic donors 3 and 9 both name patient 1 as their source", true},
+        // An altruist on a paired donor's patient, either way round.
+        {Data(Paired(1, Source("10"), m2) + Altruist(9, "<sources>" + Source("10") + "</sources>", m2)),
+         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1", true},
+        {Data(Altruist(9, "<sources>" + Source("10") + "</sources>", m2) + Paired(1, Source("3") + Source("10"), m2)),
+         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

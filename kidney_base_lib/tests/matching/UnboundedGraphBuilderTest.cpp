@@ -145,6 +145,16 @@ TEST(UnboundedGraphBuilderTest, EdgeWeightIsRoundedUp) {
     EXPECT_EQ(UnboundedGraphBuilder::EdgeWeight(pool.input, pool.list, matches.front()), 3.0);
 }
 
+TEST(UnboundedGraphBuilderTest, EdgeWeightOfAgesFarApartCountsTheLargestDifference) {
+    // The ages' difference does not fit in 32 bits: it counts as the
+    // largest difference, 1000 years (no points, TB (70 - 1000)^2).
+    PoolBuilder pool;
+    pool.Donor(10, 1, 2147483647).Donor(20, 2, -2147483647).Arc(10, 2, 5).Arc(20, 1, 7);
+    pool.Build(true);
+    const auto& matches = pool.list->GetMatches(pool.Patient(1), pool.Patient(2));
+    EXPECT_EQ(UnboundedGraphBuilder::EdgeWeight(pool.input, pool.list, matches.front()), 1000 * 5 + 930 * 930);
+}
+
 TEST(UnboundedGraphBuilderTest, DebugRecordAnnouncesTheBuild) {
     PoolBuilder pool;
     pool.Donor(10, 1, 40).Donor(20, 2, 50).Arc(10, 2, 5).Arc(20, 1, 7).Build();

@@ -3,18 +3,22 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "frame/DisplayContext.h"
 #include "report/FileOutputHandler.h"
 #include "frame/KidneyException.h"
 #include "algorithm/OutputAlgorithm.h"
 #include "report/OutputHandlerFactory.h"
+#include "report/ReplacingFile.h"
 #include "report/StdOutputHandler.h"
 
 namespace {
@@ -185,6 +189,68 @@ TEST_F(OutputHandlerTest, FileThatCannotBeWrittenIsAnErrorNamingIt) {
     } catch (const KidneyException& e) {
         EXPECT_STREQ("Cannot write the report to the output file /dev/full", e.what());
     }
+}
+
+// A stream buffer whose every write fails, as on a full device.
+class FailingBuffer : public std::streambuf {
+protected:
+    int overflow(int) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(OutputHandlerTest, StandardOutputThatCannotBeWrittenIsAnError) {
+    StdOutputHandler handler(display_);
+    handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>("<report/>"));
+    FailingBuffer failing;
+    std::streambuf* const saved = std::cout.rdbuf(&failing);
+    try {
+        handler.Output();
+        ADD_FAILURE() << "no error";
+    } catch (const KidneyException& e) {
+        EXPECT_STREQ("Cannot write the report to standard output", e.what());
+    }
+    std::cout.rdbuf(saved);
+    std::cout.clear();
+}
+
+// SIGTERM or SIGINT while the report is written: the temporary file goes,
+// an existing report stays, and the process ends as the signal ends it.
+TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) {
+    const std::string dir = ::testing::TempDir() + "signal_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    const std::string target = dir + "/report.xml";
+    std::ofstream(target) << "previous report";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
+            {
+                ReplacingFile file(target);
+                file.Stream() << "part of a new report";
+                std::raise(signal);
+            },
+            ::testing::KilledBySignal(signal), "");
+        std::vector<std::string> left;
+        if (DIR* listing = opendir(dir.c_str())) {
+            while (const dirent* entry = readdir(listing)) {
+                if (entry->d_name[0] != '.') left.push_back(entry->d_name);
+            }
+            closedir(listing);
+        }
+        EXPECT_EQ(std::vector<std::string>{"report.xml"}, left);
+        EXPECT_EQ("previous report", ReadFile(target));
+    }
+    // Once the file is replaced the signals are as they were.
+    {
+        ReplacingFile file(target);
+        file.Stream() << "new report";
+        file.Commit();
+    }
+    struct sigaction action {};
+    sigaction(SIGTERM, nullptr, &action);
+    EXPECT_EQ(SIG_DFL, action.sa_handler);
+    EXPECT_EQ("new report", ReadFile(target));
+    std::remove(target.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST_F(OutputHandlerTest, OutputWithoutAlgorithmIsAnError) {
