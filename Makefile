@@ -2,6 +2,8 @@
 # make test  install missing packages, build everything and run every test through ctest
 # make sanitize  the same tests once more in a Debug build with AddressSanitizer
 #             (leak detection on) and UndefinedBehaviorSanitizer, in build-asan
+# make format    clang-format -i (style in .clang-format) over the project's own
+#             .h and .cpp files, tracked or new; ignored build trees are skipped
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -16,7 +18,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/.ci/ubsan.supp
 
-.PHONY: all deps configure build run test sanitize clean
+.PHONY: all deps configure build run test sanitize format clean
 
 all: build
 
@@ -40,6 +42,10 @@ sanitize: deps
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKIDNEY_SANITIZE=ON > /dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
+
+CLANG_FORMAT ?= clang-format
+format:
+	@git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp' | xargs -0 -r $(CLANG_FORMAT) -i --style=file
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -141,6 +141,7 @@ void LuaClassBinder::Bind(lua_State* state) {
     using luabind::def;
     using luabind::value;
 
+    // clang-format off
     luabind::module(state)[
         class_<CycleEntry, std::shared_ptr<CycleEntry>>("CycleEntry")
             .def(constructor<const CycleEntry&>())
@@ -220,4 +221,5 @@ void LuaClassBinder::Bind(lua_State* state) {
             .def("AllTwoCyclesItor", &StoreAllTwoCyclesItor)
             .def("AllTwoCycles", &StoreAllTwoCycles)
     ];
+    // clang-format on
 }
