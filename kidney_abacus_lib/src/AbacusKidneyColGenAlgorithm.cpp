@@ -66,9 +66,11 @@ void AbacusKidneyColGenAlgorithm::Run() {
             KLOG(INFO) << "Abacus finishing iteration with solution within " << guarantee
                        << "% guarantee of optimality";
         } else {
-            KLOG(INFO) << "Abacus finishing iteration with solution of value " << Number(master->primalBound())
-                       << " and dual bound " << Number(master->dualBound())
-                       << ": no relative guarantee of optimality";
+            // No finite dual bound, or a solution of value 0: no percentage
+            // means anything.
+            KLOG(INFO) << "Abacus finishing iteration with solution within no relative guarantee of optimality"
+                       << " (solution value " << Number(master->primalBound()) << ", dual bound "
+                       << Number(master->dualBound()) << ")";
         }
     } else {
         KLOG(INFO) << "Abacus failed to find an optimal solution";

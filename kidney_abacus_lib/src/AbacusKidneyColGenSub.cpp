@@ -169,6 +169,7 @@ bool AbacusKidneyColGenSub::RunHeuristic() {
     KLOG(DEBUG) << "Running heuristic";
     const auto heuristic = CreateHeuristic();
     heuristic->SetData(kidneyMaster->GetInputData(), kidneyMaster->GetExchangeList());
+    heuristic->SetAlgorithmContext(kidneyMaster->GetAlgorithmContext());
     // The heuristic's own limit, within what the search has left.
     double limit = static_cast<double>(kidneyMaster->GetAlgorithmContext()->maxHeuristicTimeSecs);
     const double left = kidneyMaster->secondsLeft();

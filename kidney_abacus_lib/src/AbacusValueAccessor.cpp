@@ -60,7 +60,14 @@ int AbacusValueAccessor::RowId(int i) {
     KRAISE(message);
 }
 
-std::vector<double> AbacusValueAccessor::FarkasRay() { return subproblem->dualRay(); }
+std::vector<double> AbacusValueAccessor::FarkasRay() {
+    // A node holds one ray, one value per row, only while its programme is
+    // infeasible; otherwise its row values are duals, not a ray.
+    if (!subproblem->lpInfeasible() || static_cast<int>(subproblem->dualRay().size()) != subproblem->nCon()) {
+        throw KidneyException("Expected the number of dual rays to be 1 cannot continue");
+    }
+    return subproblem->dualRay();
+}
 
 bool AbacusValueAccessor::IsInfeasible() { return subproblem->lpInfeasible(); }
 

@@ -37,17 +37,21 @@ void CBCHeuristicAlgorithm::Run() {
     CbcModel cbc(solver);
     CglGomory gomory;
     gomory.setLimit(300);
-    CglClique clique;
+    CglClique clique(false, true);
+    clique.setMinViolation(0.1);
     clique.setStarCliqueReport(false);
     clique.setRowCliqueReport(false);
     CglZeroHalf zeroHalf;
     CglProbing probing;
+    probing.setMaxProbeRoot(123);
+    probing.setMaxProbe(123);
+    probing.setMaxLookRoot(20);
     CglKnapsackCover knapsack;
-    cbc.addCutGenerator(&gomory, -1, "Gomory");
-    cbc.addCutGenerator(&clique, -1, "Clique");
+    cbc.addCutGenerator(&gomory, 1, "Gomory");
+    cbc.addCutGenerator(&clique, -99, "Clique");
     cbc.addCutGenerator(&zeroHalf, -1, "ZeroHalf");
-    cbc.addCutGenerator(&probing, -1, "Probing");
-    cbc.addCutGenerator(&knapsack, -1, "KnapsackCover");
+    cbc.addCutGenerator(&probing, -98, "Probing");
+    cbc.addCutGenerator(&knapsack, -1, "Knapsack");
     if (timeLimitSecs > 0.0) {
         KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
         CoinTimeLimit(timeLimitSecs).Bound(cbc);

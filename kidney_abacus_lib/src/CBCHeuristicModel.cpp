@@ -6,6 +6,7 @@
 #include "AbacusCycleVariable.h"
 #include "AbacusKidneyColGenMaster.h"
 #include "AbacusKidneyColGenSub.h"
+#include "AbacusKidneyConstraint.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "model/KidneyConstraint.h"
@@ -22,6 +23,11 @@ void CBCHeuristicModel::Build() {
     const int d = master.Donors().Count();
     const int rows = p + 2 * a + c + d;
     const double infinite = std::numeric_limits<double>::max();
+    const int columns = subproblem->nVar();
+
+    KLOG(DEBUG) << "Setting COIN column bounds";
+    columnLower.assign(static_cast<std::size_t>(columns), 0.0);
+    columnUpper.assign(static_cast<std::size_t>(columns), 1.0);
 
     KLOG(DEBUG) << "Setting COIN row bounds";
     rowLower.assign(static_cast<std::size_t>(rows), -infinite);
@@ -59,9 +65,21 @@ void CBCHeuristicModel::Build() {
     };
 
     KLOG(DEBUG) << "Creating COIN matrix";
+    // The node's rows must be the master's, in its order: patients,
+    // altruistic donors, earlier criteria, donors.
+    const auto expectedType = [&](int r) {
+        if (r < p) return AbacusConstraintType::PATIENT;
+        if (r < p + a) return AbacusConstraintType::ALTRUISTIC;
+        return r < p + a + c ? AbacusConstraintType::DYNAMIC : AbacusConstraintType::DONOR;
+    };
     std::vector<AbaConstraint*> masterRows;
-    for (int i = 0; i < subproblem->nCon(); ++i) masterRows.push_back(subproblem->constraint(i));
-    const int columns = subproblem->nVar();
+    for (int i = 0; i < subproblem->nCon(); ++i) {
+        const auto* row = dynamic_cast<const AbacusKidneyConstraint*>(subproblem->constraint(i));
+        if (row == nullptr || i >= p + a + c + d || row->Type() != expectedType(i)) {
+            throw KidneyException("Unknown constraint type in CBC heuristic");
+        }
+        masterRows.push_back(subproblem->constraint(i));
+    }
     std::vector<CoinBigIndex> starts{0};
     std::vector<int> index;
     std::vector<double> elements;
@@ -89,8 +107,7 @@ void CBCHeuristicModel::Build() {
     for (int i = 0; i < columns; ++i) lengths.push_back(static_cast<int>(starts[i + 1] - starts[i]));
     matrix = CoinPackedMatrix(true, rows, columns, static_cast<CoinBigIndex>(index.size()), elements.data(),
                               index.data(), starts.data(), lengths.data());
-    columnLower.assign(static_cast<std::size_t>(columns), 0.0);
-    columnUpper.assign(static_cast<std::size_t>(columns), 1.0);
+    KLOG(DEBUG) << "Setting COIN indicies";
     integerIndices.resize(static_cast<std::size_t>(columns));
     for (int i = 0; i < columns; ++i) integerIndices[static_cast<std::size_t>(i)] = i;
     KLOG(INFO) << "Finished building COIN heuristic model.....";

@@ -1,13 +1,17 @@
 #include "CPlexHeuristicAlgorithm.h"
 
+#include <ostream>
+
 #include "AbacusCycleVariable.h"
 #include "CPlexHeuristicModel.h"
 #include "ConcertLayer.h"
 #include "cycles/CycleListUtils.h"
+#include "frame/AlgorithmContext.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
+#include "frame/LogLineBuffer.h"
 #include "input/InputData.h"
 
 void CPlexHeuristicAlgorithm::Run() {
@@ -19,14 +23,22 @@ void CPlexHeuristicAlgorithm::Run() {
         KLOG(INFO) << "No time left for the heuristic";
         return;
     }
+    // The solver's own output goes to the log when "abacus_logging" is on,
+    // and never to standard output.
+    LogLineBuffer logLines;
+    std::ostream toLog(&logLines);
     try {
         IloCplex cplex(model->Model());
         if (timeLimitSecs > 0.0) {
             KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
             cplex.setParam(IloCplex::TiLim, timeLimitSecs);
         }
-        // The solver's own output never reaches standard output.
-        cplex.setOut(model->Environment().getNullStream());
+        const auto context = GetAlgorithmContext();
+        if (context && context->abacusLogging) {
+            cplex.setOut(toLog);
+        } else {
+            cplex.setOut(model->Environment().getNullStream());
+        }
         KLOG(DEBUG) << "Running CPLEX Heuristic";
         bool solved = false;
         {

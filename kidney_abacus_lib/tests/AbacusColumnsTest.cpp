@@ -3,8 +3,10 @@
 // earlier criteria and a donor named for two patients.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "AbacusAltruisticConstraint.h"
@@ -13,13 +15,17 @@
 #include "AbacusDonorConstraint.h"
 #include "AbacusDynamicConstraint.h"
 #include "AbacusKidneyColGenMaster.h"
+#include "AbacusKidneyColGenSub.h"
 #include "AbacusPatientConstraint.h"
+#include "AbacusValueAccessor.h"
+#include "CBCHeuristicModel.h"
 #include "PoolBuilder.h"
 #include "PricingFakes.h"
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/PricingCycleStrategy.h"
 #include "frame/AlgorithmContext.h"
+#include "frame/KidneyException.h"
 
 namespace {
 
@@ -93,6 +99,41 @@ TEST(AbacusColumnsTest, ColumnAndRowAnswerTheSameCoefficients) {
         EXPECT_EQ(layout[r]->coeff(&unused), expected) << r;
         EXPECT_EQ(unused.coeff(layout[r]), expected) << r;
     }
+}
+
+// What a node cannot be read for stops its reader with a named error: the
+// ray of a programme that holds none, and a row out of the master's layout.
+TEST(AbacusColumnsTest, ANodeThatCannotBeReadIsRefusedByName) {
+    std::mt19937 random(4);
+    PoolBuilder pool = PoolBuilder::Random(random, 6, 1, 0.4);
+    pool.Build();
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetAltruisticChainLength(1);
+    auto strategy = std::make_shared<PricingCycleStrategy>(pool.list, pool.input, context);
+    auto earlier = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
+    AbacusKidneyColGenMaster master(pool.input, pool.list, context, std::make_shared<FakeObjective>(), strategy,
+                                    earlier, nullptr, nullptr, nullptr);
+    ASSERT_EQ(master.AltruisticCount(), 1);
+    AbacusKidneyColGenSub root(&master);
+    const auto message = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const KidneyException& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+
+    AbacusValueAccessor accessor(&root);
+    EXPECT_EQ(message([&] { accessor.FarkasRay(); }), "Expected the number of dual rays to be 1 cannot continue");
+
+    // A patient row where the altruistic donor's row belongs.
+    AbaBuffer<AbaConstraint> rows;
+    for (int p = 0; p <= master.ParticipantCount(); ++p) rows.push(new AbacusPatientConstraint(&master, p));
+    AbaBuffer<AbaVariable> none;
+    master.initializePools(rows, none, 0, 0, false);
+    CBCHeuristicModel model(&root);
+    EXPECT_EQ(message([&] { model.Build(); }), "Unknown constraint type in CBC heuristic");
 }
 
 }  // namespace

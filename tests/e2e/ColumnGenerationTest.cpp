@@ -229,9 +229,12 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
         // Each criterion stops within about its limit; four criteria.
         EXPECT_LT(seconds, 30.0);
         if (run.result.exitStatus == 0) {
-            // Stopped with a solution in hand: the guarantee is logged.
+            // Stopped with a solution in hand: the guarantee is logged, a
+            // percentage or none, under the same opening words.
             bool logged = false;
-            for (const auto& line : run.log) logged = logged || line.find("guarantee of optimality") != std::string::npos;
+            for (const auto& line : run.log) {
+                logged = logged || line.find("Abacus finishing iteration with solution within ") != std::string::npos;
+            }
             EXPECT_TRUE(logged);
             CheckReport(run.result.out, 3, 2);
         } else {

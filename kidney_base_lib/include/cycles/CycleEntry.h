@@ -93,9 +93,8 @@ public:
     virtual int32_t EmbeddedCount() const { return embeddedTotal_; }
     // 0 when none of size n were counted.
     virtual int32_t EmbeddedNCount(int32_t n) const;
-    // The stored embedded cycles of size n.  An entry that only counted
-    // cycles of that size (no stored list) answers an empty list; raises when
-    // size n was neither counted nor stored.
+    // The stored embedded cycles of size n; raises when none of that size
+    // was stored, also when some were counted (ContainsEmbeddedNWays true).
     virtual const CycleList& GetEmbeddedNWays(int32_t n) const;
     virtual const EmbeddedLists& EmbeddedCycles() const { return embeddedCycles_; }
     // Counts one embedded cycle of size n.

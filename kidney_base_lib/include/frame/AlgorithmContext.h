@@ -67,7 +67,9 @@ public:
     int32_t fixedRandomSeedCount = -1;   // -1: the seeder table decides
     bool abacusLogging = false;
     bool abacusPrintLp = false;
-    int64_t maxHeuristicTimeSecs = 120;  // 0 switches the primal heuristic off
+    // 0 switches the primal heuristic off; filled with the low 32 bits of the
+    // configured 64-bit value.
+    int32_t maxHeuristicTimeSecs = 120;
     std::string maxColGenIterationTime = "00:00:00";  // "00:00:00": no limit
     std::shared_ptr<ColGenDetectorData> colGenDetectorData;
 

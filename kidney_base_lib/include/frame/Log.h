@@ -1,6 +1,7 @@
 #ifndef KIDNEY_LOG_H
 #define KIDNEY_LOG_H
 
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,7 +22,7 @@ enum class LogLevel : int {
 // several threads never share a line.  Use it through KLOG, which skips
 // building the record when the level is switched off.
 //
-// Record layout: line end, "- ", asctime timestamp, " : ", level name, " : ",
+// Record layout: line end, "- ", timestamp (asctime form), " : ", level name, " : ",
 // "[file:line]", tab, message.  The file therefore starts with an empty line
 // and its last record has no line end.
 class Log {
@@ -36,8 +37,10 @@ public:
     static void SetLogFile(const std::string& fileName);
     static std::string LevelName(int level);
     static std::string LevelName(LogLevel level) { return LevelName(static_cast<int>(level)); }
-    // Local time in the C library's asctime form, without its line end.
+    // Local time in the asctime form without its line end, every number of
+    // fixed width with leading zeros: "Sat Dec 05 09:03:01 2026".
     static std::string Timestamp();
+    static std::string FormatTime(const std::tm& time);
     // The file name without its directories ("/" or "\" separated).
     static std::string BaseName(const std::string& path);
 

@@ -20,9 +20,9 @@ public:
     int GetInternal(int external) const;
     // False when the id is not mapped; otherwise its index goes to internal.
     [[nodiscard]] bool FindInternal(int external, int& internal) const;
-    // -1 when the index is negative or not below Size(); otherwise the mapped
+    // -1 when the index is negative or above Size(); otherwise the mapped
     // external id, or the index itself when that index was never added
-    // (which dense indices never leave).
+    // (with dense indices, only the index equal to Size()).
     int GetExternal(int internal) const;
     // The number of internal indices mapped.
     int Size() const { return static_cast<int>(internalToExternal.size()); }

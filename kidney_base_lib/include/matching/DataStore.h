@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "cycles/CycleList.h"
 
@@ -17,8 +16,7 @@ class InputData;
 // unused altruistic donors.
 //
 // Each reference result is computed on its first request and then kept for
-// the rest of the run, also when it is empty or zero, so a run that never
-// asks for one never pays for it and one that asks often pays once:
+// the rest of the run, so a run that never asks for one never pays for it:
 //  - the maximum pairwise matching (DirectPairwiseAlgorithm), unless a
 //    criterion stored its own first (SetPairwiseResult);
 //  - the size and unused altruistic donors of the best solution with
@@ -27,9 +25,11 @@ class InputData;
 //    (UnboundedWeights);
 //  - all two-cycles: from the cycle strategy's list of all cycles, or, under
 //    column generation, from an enumeration of their own.
-// A computation that fails raises its error; later requests for the same
-// value raise a KidneyException with the same text instead of running it
-// again.
+// The markers of a value not yet computed decide when a computation runs
+// again: no list held (so a pool without two-cycles enumerates them on every
+// request), a size of -1, a weight of 0 or less.  A computation that fails
+// raises its error unchanged and leaves the marker, so the next request
+// tries again.
 //
 // All lists hold entries in internal ids.  The plain accessors hand out the
 // held list itself (nullptr when there is none), valid while the store holds
@@ -67,8 +67,7 @@ public:
     int32_t LastUnusedAltruistics() const { return lastUnusedAltruistics_; }
 
 protected:
-    // The computations behind the requests; each runs at most once per
-    // value (see Obtain).
+    // The computations behind the requests.
     virtual std::shared_ptr<CycleList> ComputePairwiseResult();
     virtual void ComputeUnbounded(int32_t& size, int32_t& unusedAltruistics);
     virtual double ComputeUnboundedWeight();
@@ -82,28 +81,16 @@ protected:
     std::shared_ptr<AlgorithmContext> context_;
 
 private:
-    // Whether one reference result has been computed, and how it ended.
-    struct Computation {
-        enum State { NOT_RUN, DONE, FAILED };
-        State state = NOT_RUN;
-        std::string error;
-    };
-    // Runs compute once: afterwards DONE answers at once and FAILED raises
-    // the first failure's text again.
-    template <typename Compute>
-    void Obtain(Computation& computation, const Compute& compute);
+    // Both unbounded values from one computation, stored only when it ends.
+    void RunUnbounded();
 
     std::shared_ptr<CycleList> pairwiseResult_;
-    Computation pairwise_;
     int32_t unboundedSize_ = -1;
     int32_t unboundedUnusedAltruistics_ = -1;
-    Computation unbounded_;
     double unboundedWeight_ = -1.0;
-    Computation unboundedWeightComputation_;
     std::shared_ptr<CycleList> lastResult_;
     int32_t lastUnusedAltruistics_ = 0;
     std::shared_ptr<CycleList> allTwoCycles_;
-    Computation allTwoCyclesComputation_;
 };
 
 #endif

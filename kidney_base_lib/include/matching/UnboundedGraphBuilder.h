@@ -62,9 +62,10 @@ public:
                              const std::shared_ptr<PDPairEntry>& entry);
     // overallFactor x (points + score) + (maxAgeDiff - d)^2 x ageFormulaFactor,
     // the points being ageWeight when d is at most
-    // pointsForAgeDifferenceUnder.  0 is a valid weight (a chain-closing arc
-    // of score 0 across exactly maxAgeDiff years); a negative one raises
-    // "Cannot have a negative weight".
+    // pointsForAgeDifferenceUnder.  A weight of 0 raises "Cannot have a weight
+    // of zero for a valid edge" (with the default parameters: a chain-closing
+    // arc of score 0 across exactly maxAgeDiff years), a negative one "Cannot
+    // have a negative weight".
     static double TransplantWeight(double score, int ageDifference, const std::shared_ptr<WeightConfig>& config);
 };
 

@@ -54,7 +54,8 @@ public:
     // The participant of a patient row, the altruistic donor's node of an
     // altruistic row.
     virtual int RowId(int i) = 0;
-    // The dual ray of an infeasible programme, one value per row.
+    // The dual ray of an infeasible programme, one value per row; raises
+    // when the programme holds no ray.
     virtual std::vector<double> FarkasRay() = 0;
     // Whether the node's current programme is infeasible.
     virtual bool IsInfeasible() = 0;

@@ -284,13 +284,8 @@ const CycleList& CycleEntry::GetEmbeddedNWays(int32_t n) const {
             return list.second;
         }
     }
-    // Entries made one at a time only count their embedded cycles; a size
-    // that was counted answers an empty list, as ContainsEmbeddedNWays
-    // advises callers to check first.
-    if (ContainsEmbeddedNWays(n)) {
-        static const CycleList empty;
-        return empty;
-    }
+    // Entries made one at a time (pricing, seeding) only count their
+    // embedded cycles: a size can be counted without a list.
     throw KidneyException("No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling");
 }
 

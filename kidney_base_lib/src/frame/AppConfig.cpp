@@ -136,7 +136,7 @@ void AppConfig::FillAlgorithmContext(std::shared_ptr<AlgorithmContext> context) 
     context->SetSolverFromString(solver_);
     context->SetOptimal(optimal_);
     context->SetRandomSeederContext(randomSeederContext_);
-    context->maxHeuristicTimeSecs = maxHeuristicTimeSecs_;
+    context->maxHeuristicTimeSecs = static_cast<int32_t>(static_cast<uint32_t>(maxHeuristicTimeSecs_));
     context->pricingSteps = pricingSteps_;
     context->farkasPricingSteps = farkasPricingSteps_;
     context->maxColGenIterationTime = maxColGenIterationTime_;

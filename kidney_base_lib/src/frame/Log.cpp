@@ -1,5 +1,6 @@
 #include "frame/Log.h"
 
+#include <cstdio>
 #include <ctime>
 #include <mutex>
 
@@ -61,17 +62,22 @@ std::string Log::LevelName(int level) {
 std::string Log::Timestamp() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[64];
-    if (asctime_r(&local, buffer) == nullptr) {
+    if (localtime_r(&now, &local) == nullptr) {
         return std::string();
     }
-    std::string text(buffer);
-    std::string result;
-    for (char c : text) {
-        if (c != '\n' && c != '\r') result += c;
-    }
-    return result;
+    return FormatTime(local);
+}
+
+std::string Log::FormatTime(const std::tm& time) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* day = time.tm_wday >= 0 && time.tm_wday < 7 ? kDays[time.tm_wday] : "???";
+    const char* month = time.tm_mon >= 0 && time.tm_mon < 12 ? kMonths[time.tm_mon] : "???";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s %s %02d %02d:%02d:%02d %04d", day, month, time.tm_mday, time.tm_hour,
+                  time.tm_min, time.tm_sec, time.tm_year + 1900);
+    return buffer;
 }
 
 std::string Log::BaseName(const std::string& path) {

@@ -24,7 +24,7 @@ bool IdMapper::FindInternal(int external, int& internal) const {
 }
 
 int IdMapper::GetExternal(int internal) const {
-    if (internal < 0 || internal >= Size()) {
+    if (internal < 0 || internal > Size()) {
         return -1;
     }
     auto it = internalToExternal.find(internal);

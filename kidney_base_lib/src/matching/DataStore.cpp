@@ -1,6 +1,5 @@
 #include "matching/DataStore.h"
 
-#include <exception>
 #include <limits>
 
 #include "frame/AlgorithmContext.h"
@@ -22,51 +21,41 @@ DataStore::DataStore(std::shared_ptr<InputData> inputData, std::shared_ptr<Excha
       cycleStrategy_(std::move(cycleStrategy)),
       context_(std::move(context)) {}
 
-template <typename Compute>
-void DataStore::Obtain(Computation& computation, const Compute& compute) {
-    switch (computation.state) {
-        case Computation::DONE:
-            return;
-        case Computation::FAILED:
-            throw KidneyException(computation.error);
-        case Computation::NOT_RUN:
-            break;
-    }
-    try {
-        compute();
-    } catch (const std::exception& e) {
-        computation.state = Computation::FAILED;
-        computation.error = e.what();
-        throw;
-    }
-    computation.state = Computation::DONE;
-}
-
-void DataStore::SetPairwiseResult(std::shared_ptr<CycleList> result) {
-    pairwiseResult_ = std::move(result);
-    pairwise_ = Computation();
-    if (pairwiseResult_) {
-        pairwise_.state = Computation::DONE;
-    }
-}
+void DataStore::SetPairwiseResult(std::shared_ptr<CycleList> result) { pairwiseResult_ = std::move(result); }
 
 std::shared_ptr<CycleList> DataStore::GetPairwiseResult() {
-    Obtain(pairwise_, [this] { pairwiseResult_ = ComputePairwiseResult(); });
+    if (!pairwiseResult_) {
+        pairwiseResult_ = ComputePairwiseResult();
+    }
     return pairwiseResult_;
 }
 
+void DataStore::RunUnbounded() {
+    int32_t size = -1;
+    int32_t unused = -1;
+    ComputeUnbounded(size, unused);
+    unboundedSize_ = size;
+    unboundedUnusedAltruistics_ = unused;
+}
+
 int32_t DataStore::UnboundedUnusedAltruistics() {
-    Obtain(unbounded_, [this] { ComputeUnbounded(unboundedSize_, unboundedUnusedAltruistics_); });
+    if (unboundedUnusedAltruistics_ == -1) {
+        RunUnbounded();
+    }
     return unboundedUnusedAltruistics_;
 }
 
 int32_t DataStore::UnboundedSize() {
-    Obtain(unbounded_, [this] { ComputeUnbounded(unboundedSize_, unboundedUnusedAltruistics_); });
+    if (unboundedSize_ == -1) {
+        RunUnbounded();
+    }
     return unboundedSize_;
 }
 
 int32_t DataStore::UnboundedWeight() {
-    Obtain(unboundedWeightComputation_, [this] { unboundedWeight_ = ComputeUnboundedWeight(); });
+    if (!(unboundedWeight_ > 0.0)) {
+        unboundedWeight_ = ComputeUnboundedWeight();
+    }
     // The weight is a whole number; a weight beyond the integer range (no
     // pool of this scheme comes near it) is answered with the largest one.
     if (unboundedWeight_ >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
@@ -76,7 +65,9 @@ int32_t DataStore::UnboundedWeight() {
 }
 
 std::shared_ptr<CycleList> DataStore::GetAllTwoCycles() {
-    Obtain(allTwoCyclesComputation_, [this] { allTwoCycles_ = ComputeAllTwoCycles(); });
+    if (!allTwoCycles_) {
+        allTwoCycles_ = ComputeAllTwoCycles();
+    }
     return allTwoCycles_;
 }
 

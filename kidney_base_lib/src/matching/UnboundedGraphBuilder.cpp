@@ -14,6 +14,7 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/NumbersEqual.h"
 #include "input/WeightConfig.h"
 
 namespace {
@@ -266,6 +267,9 @@ double UnboundedGraphBuilder::TransplantWeight(double score, int ageDifference,
     const double points = d <= config->pointsForAgeDifferenceUnder ? config->ageWeight : 0.0;
     const double weight = config->overallFactor * (points + score) +
                           (config->maxAgeDiff - d) * (config->maxAgeDiff - d) * config->ageFormulaFactor;
+    if (NumbersEqual(weight, 0.0, 1e-7)) {
+        throw KidneyException("Cannot have a weight of zero for a valid edge");
+    }
     if (weight < 0) {
         throw KidneyException("Cannot have a negative weight");
     }

@@ -171,14 +171,14 @@ TEST(CycleEntryTest, StoredEmbeddedCyclesAreCountedOnlyWhenNoCountsCameFirst) {
     EXPECT_EQ(counted->EmbeddedNCount(5), 0);
 }
 
-TEST(CycleEntryTest, GetEmbeddedNWaysAgreesWithContainsEmbeddedNWays) {
+TEST(CycleEntryTest, GetEmbeddedNWaysRaisesForASizeWithoutAStoredList) {
+    const std::string noList = "No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling";
     auto entry = Entry({1, 2, 3});
     entry->CountEmbedded(2);   // counted, as a pricing finder does, never stored
     ASSERT_TRUE(entry->ContainsEmbeddedNWays(2));
-    EXPECT_TRUE(entry->GetEmbeddedNWays(2).empty());
+    EXPECT_EQ(Message([&] { entry->GetEmbeddedNWays(2); }), noList);
     EXPECT_FALSE(entry->ContainsEmbeddedNWays(5));
-    EXPECT_EQ(Message([&] { entry->GetEmbeddedNWays(5); }),
-              "No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling");
+    EXPECT_EQ(Message([&] { entry->GetEmbeddedNWays(5); }), noList);
 }
 
 TEST(CycleEntryTest, CloneAndCopyKeepDifferentFields) {

@@ -153,6 +153,24 @@ TEST(AppConfigTest, AMissingFileNamesThePath) {
     }
 }
 
+TEST(AppConfigTest, TheContextTakesTheLow32BitsOfTheHeuristicTime) {
+    const struct {
+        const char* json;
+        int32_t expected;
+    } cases[] = {
+        {R"({"max_heuristic_time_secs": 30})", 30},
+        {R"({"max_heuristic_time_secs": 5000000000})", 705032704},
+        {R"({"max_heuristic_time_secs": 4294967296})", 0},
+        {R"({"max_heuristic_time_secs": 2147483648})", -2147483647 - 1},
+        {R"({"max_heuristic_time_secs": -1})", -1},
+    };
+    for (const auto& c : cases) {
+        auto context = std::make_shared<AlgorithmContext>();
+        Load(c.json)->FillAlgorithmContext(context);
+        EXPECT_EQ(context->maxHeuristicTimeSecs, c.expected) << c.json;
+    }
+}
+
 TEST(AppConfigTest, FillsTheContextsAndSharesItsTables) {
     auto config = Load(R"({"solver": "cplex", "optimal": "quick_effective:size", "pricing_steps": 9,
                            "max_heuristic_time_secs": 30, "templates_dir": "tpl/"})");

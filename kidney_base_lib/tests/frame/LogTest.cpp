@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
+#include "frame/LogLineBuffer.h"
 
 namespace {
 
@@ -50,11 +52,53 @@ TEST_F(LogTest, RecordsFollowTheLayoutWithALeadingLineEndAndNoTrailingOne) {
     { Log().Get(LogLevel::INFO, "dir/sub/First.cpp", 12) << "first " << 0.1; }
     { Log().Get(LogLevel::ERROR, "..\\win\\Second.cpp", 7) << "second"; }
     const std::string text = ReadAll(path_);
-    // asctime form: "Sat Dec  5 09:03:01 2026" (day padded with a blank).
-    const std::string stamp = "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
+    // asctime form with a two-digit day: "Sat Dec 05 09:03:01 2026".
+    const std::string stamp = "[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
     const std::regex expected("\n- " + stamp + " : INFO : \\[First\\.cpp:12\\]\tfirst 0\\.1" +
                               "\n- " + stamp + " : ERROR : \\[Second\\.cpp:7\\]\tsecond");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST(LogTimestampTest, EveryNumberHasItsFixedWidthWithLeadingZeros) {
+    struct Case {
+        int year, month, day, weekday, hour, minute, second;
+        const char* expected;
+    } cases[] = {
+        {2026, 11, 5, 6, 9, 3, 1, "Sat Dec 05 09:03:01 2026"},   // asctime would write "Dec  5"
+        {2024, 0, 31, 3, 23, 59, 59, "Wed Jan 31 23:59:59 2024"},
+        {999, 6, 1, 0, 0, 0, 0, "Sun Jul 01 00:00:00 0999"},
+    };
+    for (const auto& c : cases) {
+        std::tm time{};
+        time.tm_year = c.year - 1900;
+        time.tm_mon = c.month;
+        time.tm_mday = c.day;
+        time.tm_wday = c.weekday;
+        time.tm_hour = c.hour;
+        time.tm_min = c.minute;
+        time.tm_sec = c.second;
+        EXPECT_EQ(Log::FormatTime(time), c.expected);
+    }
+}
+
+TEST_F(LogTest, ALineBufferWritesOneRecordPerLine) {
+    Log::CurrentLevel = static_cast<int>(LogLevel::INFO);
+    {
+        LogLineBuffer lines;
+        std::ostream out(&lines);
+        out << "Nodes  Bound\r\n\n" << 12 << "  3.5\nlast without line end";
+    }
+    const std::string text = ReadAll(path_);
+    const std::string head = "\n- [^\n]* : INFO : \\[LogLineBuffer\\.cpp:[0-9]+\\]\t";
+    EXPECT_TRUE(std::regex_match(text, std::regex(head + "Nodes  Bound" + head + "12  3\\.5" + head +
+                                                  "last without line end")))
+        << text;
+    Log::CurrentLevel = static_cast<int>(LogLevel::WARNING);
+    {
+        LogLineBuffer lines;
+        std::ostream(&lines) << "dropped\n";
+    }
+    EXPECT_EQ(ReadAll(path_), text);
 }
 
 TEST_F(LogTest, TheConfiguredLevelDecidesWhichRecordsAreWritten) {

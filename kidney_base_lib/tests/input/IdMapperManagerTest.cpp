@@ -19,13 +19,13 @@ void ExpectIds(const PDPairEntry& e, int source, int recipient, int donor) {
 
 }  // namespace
 
-TEST(IdMapperTest, GetExternalAnswersMinusOneOutsideTheMappedIndices) {
+TEST(IdMapperTest, GetExternalAnswersMinusOneBeyondTheNextIndex) {
     IdMapper mapper;
     mapper.Add(0, 10);
     mapper.Add(1, 20);
     mapper.Add(2, 30);
     EXPECT_EQ(mapper.GetExternal(2), 30);
-    EXPECT_EQ(mapper.GetExternal(3), -1);  // equal to the count
+    EXPECT_EQ(mapper.GetExternal(3), 3);  // equal to the count: the index itself
     EXPECT_EQ(mapper.GetExternal(4), -1);
     EXPECT_EQ(mapper.GetExternal(-1), -1);
     EXPECT_EQ(mapper.GetInternal(20), 1);

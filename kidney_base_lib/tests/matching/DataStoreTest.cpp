@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "frame/AlgorithmContext.h"
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
@@ -102,20 +104,21 @@ TEST(DataStoreTest, EveryReferenceResultIsComputedOnce) {
     EXPECT_EQ(store.twoCycles, 1);
 }
 
-TEST(DataStoreTest, EmptyAndZeroAnswersAreKeptToo) {
+TEST(DataStoreTest, NoTwoCycleAndAZeroWeightAreComputedAgain) {
     // No altruist and only a one-way arc: no two-cycle and no exchange.
     PoolBuilder pool;
     pool.Donor(10, 1, 40).Donor(20, 2, 50).Arc(10, 2, 5).Arc(20, 3, 1).Build(false);
     CountingDataStore store(pool.input, pool.list, nullptr, Context(1));
     for (int request = 0; request < 2; ++request) {
         EXPECT_EQ(store.GetAllTwoCycles(), nullptr);
-        EXPECT_EQ(store.AllTwoCycles(), nullptr);
         EXPECT_EQ(store.UnboundedWeight(), 0);
         EXPECT_EQ(store.UnboundedSize(), 0);
         EXPECT_TRUE(store.GetPairwiseResult()->empty());
     }
-    EXPECT_EQ(store.twoCycles, 1);
-    EXPECT_EQ(store.weight, 1);
+    // Every request: no list held, a weight not above 0.
+    EXPECT_EQ(store.twoCycles, 2);
+    EXPECT_EQ(store.weight, 2);
+    // Kept: a size of 0 and an empty (but held) list.
     EXPECT_EQ(store.unbounded, 1);
     EXPECT_EQ(store.pairwise, 1);
 }
@@ -138,24 +141,26 @@ TEST(DataStoreTest, UnboundedWeightIsTruncated) {
         FixedWeightDataStore store(weight);
         EXPECT_EQ(store.UnboundedWeight(), expected) << weight;
         EXPECT_EQ(store.UnboundedWeight(), expected) << weight;
-        EXPECT_EQ(store.computed, 1);
+        EXPECT_EQ(store.computed, weight > 0 ? 1 : 2) << weight;
     }
 }
 
-TEST(DataStoreTest, FailedComputationRaisesAgainWithoutRunningAgain) {
+TEST(DataStoreTest, AFailedComputationIsTriedAgainAtTheNextRequest) {
     auto pool = SmallPool();
     CountingDataStore store(pool.input, pool.list, nullptr, nullptr);
     const std::string message = "You must set the algorithm context before calculating the unbounded exchanges";
     for (int request = 0; request < 2; ++request) {
-        try {
-            (void)store.UnboundedSize();
-            ADD_FAILURE() << "no error";
-        } catch (const KidneyException& e) {
-            EXPECT_EQ(e.what(), message);
+        for (const auto& ask : std::vector<std::function<int32_t()>>{[&] { return store.UnboundedSize(); },
+                                                                     [&] { return store.UnboundedUnusedAltruistics(); }}) {
+            try {
+                (void)ask();
+                ADD_FAILURE() << "no error";
+            } catch (const KidneyException& e) {
+                EXPECT_EQ(e.what(), message);
+            }
         }
-        EXPECT_THROW((void)store.UnboundedUnusedAltruistics(), KidneyException);
     }
-    EXPECT_EQ(store.unbounded, 1);
+    EXPECT_EQ(store.unbounded, 4);
 }
 
 TEST(DataStoreTest, TwoCyclesComeFromTheStrategyUnlessColumnGenerationIsOn) {

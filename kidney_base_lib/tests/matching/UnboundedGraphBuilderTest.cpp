@@ -125,14 +125,23 @@ TEST(UnboundedGraphBuilderTest, TransplantWeightFormula) {
     EXPECT_EQ(UnboundedGraphBuilder::TransplantWeight(5, 10, defaults), 11600);
     EXPECT_EQ(UnboundedGraphBuilder::TransplantWeight(5, 20, defaults), 1000 * 8 + 2500);
     EXPECT_EQ(UnboundedGraphBuilder::TransplantWeight(5, 21, defaults), 1000 * 5 + 49 * 49);
-    // A chain-closing arc of score 0 across exactly max_age_diff years weighs
-    // 0 and is still a valid edge.
-    EXPECT_EQ(UnboundedGraphBuilder::TransplantWeight(0, 70, defaults), 0);
-    try {
-        UnboundedGraphBuilder::TransplantWeight(1, 0, Weights(0, -1, 20, 0, 1));
-        ADD_FAILURE() << "no error";
-    } catch (const KidneyException& e) {
-        EXPECT_STREQ(e.what(), "Cannot have a negative weight");
+    const struct {
+        double score;
+        int difference;
+        std::shared_ptr<WeightConfig> config;
+        const char* error;
+    } refused[] = {
+        // A chain-closing arc of score 0 across exactly max_age_diff years.
+        {0, 70, defaults, "Cannot have a weight of zero for a valid edge"},
+        {1, 0, Weights(0, -1, 20, 0, 1), "Cannot have a negative weight"},
+    };
+    for (const auto& c : refused) {
+        try {
+            UnboundedGraphBuilder::TransplantWeight(c.score, c.difference, c.config);
+            ADD_FAILURE() << "no error for " << c.error;
+        } catch (const KidneyException& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
     }
 }
 

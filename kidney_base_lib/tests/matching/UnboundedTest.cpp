@@ -81,13 +81,6 @@ TEST(UnboundedTest, NamedPools) {
         cases.push_back({"two altruists, one patient", p, 1, {2, 1, 8600 + 6600}});
         cases.push_back({"two altruists, no chains", p, 0, {0, 2, 0}});
     }
-    {
-        // A score-0 chain-closing arc across exactly max_age_diff years
-        // weighs 0: the weight is still found.
-        PoolBuilder p;
-        p.Donor(8, 99, 20, true).Donor(10, 1, 90).Arc(8, 1, 4);
-        cases.push_back({"zero-weight closing arc", p, 1, {2, 0, 4000}});
-    }
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         c.pool.Build();
@@ -95,6 +88,26 @@ TEST(UnboundedTest, NamedPools) {
         EXPECT_EQ(got.size, c.expected.size);
         EXPECT_EQ(got.unused, c.expected.unused);
         EXPECT_EQ(got.weight, c.expected.weight);
+    }
+}
+
+TEST(UnboundedTest, AZeroWeightEdgeStopsTheWeightButNotTheSize) {
+    // A score-0 chain-closing arc across exactly max_age_diff years weighs 0.
+    PoolBuilder pool;
+    pool.Donor(8, 99, 20, true).Donor(10, 1, 90).Arc(8, 1, 4).Build();
+    Unbounded size;
+    size.SetData(pool.input, pool.list);
+    size.SetAlgorithmContext(Context(1));
+    size.Run();
+    EXPECT_EQ(size.Size(), 2);
+    UnboundedWeights weight;
+    weight.SetData(pool.input, pool.list);
+    weight.SetAlgorithmContext(Context(1));
+    try {
+        weight.Run();
+        ADD_FAILURE() << "no error";
+    } catch (const KidneyException& e) {
+        EXPECT_STREQ(e.what(), "Cannot have a weight of zero for a valid edge");
     }
 }
 
