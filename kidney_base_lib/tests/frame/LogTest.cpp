@@ -172,12 +172,18 @@ std::pair<std::string, std::string> Raised(const std::string& logPath, Raise rai
 TEST_F(LogTest, ARaiseRecordsAtTheCallersFileAndLineAndThrowsItsText) {
     Log::CurrentLevel = static_cast<int>(LogLevel::ERROR);
     int line = 0;
-    const auto same = Raised(path_, [&] { line = __LINE__; KRAISE("the same " + std::to_string(2) + " texts"); });
+    const auto same = Raised(path_, [&] {
+        line = __LINE__ + 1;
+        KRAISE("the same " + std::to_string(2) + " texts");
+    });
     EXPECT_EQ(same.first, "the same 2 texts");
     EXPECT_THAT(same.second, ::testing::EndsWith(" : ERROR : [LogTest.cpp:" + std::to_string(line) +
                                                   "]\tthe same 2 texts"));
 
-    const auto differ = Raised(path_, [&] { line = __LINE__; KRAISE("the record says more", "the message"); });
+    const auto differ = Raised(path_, [&] {
+        line = __LINE__ + 1;
+        KRAISE("the record says more", "the message");
+    });
     EXPECT_EQ(differ.first, "the message");
     EXPECT_THAT(differ.second, ::testing::EndsWith("[LogTest.cpp:" + std::to_string(line) + "]\tthe record says more"));
 
