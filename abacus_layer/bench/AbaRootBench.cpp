@@ -40,7 +40,8 @@ class Column : public AbaVariable {
 public:
     Column(AbaMaster* m, const Candidates& c, int j)
         : AbaVariable(m, nullptr, true, false, c.obj[static_cast<std::size_t>(j)], 0.0, 1.0, AbaVarType::Binary),
-          c(c), j(j) {}
+          c(c),
+          j(j) {}
     double coeff(const AbaConstraint* con) const override {
         const int i = static_cast<const Row*>(con)->index;
         for (int k = c.start[static_cast<std::size_t>(j)]; k < c.start[static_cast<std::size_t>(j) + 1]; ++k) {
@@ -80,19 +81,20 @@ protected:
 
 class Sub : public AbaSub {
 public:
-    explicit Sub(Master* m) : AbaSub(m, 0.0, 50.0, 0.0, true), m(m) {}
+    explicit Sub(Master* m) : AbaSub(m, 0.0, 50.0, 0.0, true), m_(m) {}
 
 protected:
     int pricing() override {
         const auto start = std::chrono::steady_clock::now();
-        m->rootValue = lpValue();
+        m_->rootValue = lpValue();
         std::vector<double> y(static_cast<std::size_t>(nCon()));
         for (int i = 0; i < nCon(); ++i) y[static_cast<std::size_t>(i)] = yVal(i);
         std::vector<std::pair<double, int>> best;
-        for (int j = 0; j < m->c.size(); ++j) {
-            double rc = m->c.obj[static_cast<std::size_t>(j)];
-            for (int k = m->c.start[static_cast<std::size_t>(j)]; k < m->c.start[static_cast<std::size_t>(j) + 1]; ++k) {
-                rc -= y[static_cast<std::size_t>(m->c.row[static_cast<std::size_t>(k)])];
+        for (int j = 0; j < m_->c.size(); ++j) {
+            double rc = m_->c.obj[static_cast<std::size_t>(j)];
+            for (int k = m_->c.start[static_cast<std::size_t>(j)]; k < m_->c.start[static_cast<std::size_t>(j) + 1];
+                 ++k) {
+                rc -= y[static_cast<std::size_t>(m_->c.row[static_cast<std::size_t>(k)])];
             }
             if (rc > 1e-7) best.emplace_back(-rc, j);
         }
@@ -100,7 +102,7 @@ protected:
         std::partial_sort(best.begin(), best.begin() + static_cast<long>(n), best.end());
         AbaBuffer<AbaVariable> buffer(static_cast<int>(n));
         for (std::size_t k = 0; k < n; ++k) {
-            auto* var = new Column(m, m->c, best[k].second);
+            auto* var = new Column(m_, m_->c, best[k].second);
             if (isActive(*var)) {
                 delete var;
                 continue;
@@ -108,12 +110,12 @@ protected:
             buffer.push(var);
         }
         const int added = addVars(buffer);
-        m->pricingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_->pricingSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return added;
     }
     int generateBranchRules(std::vector<AbaBranchRule>&) override { return 1; }  // the root only
     AbaSub* generateSon(const AbaBranchRule&) override { return nullptr; }
-    Master* m;
+    Master* m_;
 };
 
 AbaSub* Master::firstSub() { return new Sub(this); }
@@ -157,8 +159,8 @@ int main(int argc, char** argv) {
     for (int j = 0; j < columns; ++j) {
         lengths.push_back(c.start[static_cast<std::size_t>(j) + 1] - c.start[static_cast<std::size_t>(j)]);
     }
-    CoinPackedMatrix matrix(true, rows, columns, static_cast<CoinBigIndex>(c.row.size()), elements.data(),
-                            c.row.data(), c.start.data(), lengths.data());
+    CoinPackedMatrix matrix(true, rows, columns, static_cast<CoinBigIndex>(c.row.size()), elements.data(), c.row.data(),
+                            c.start.data(), lengths.data());
     std::vector<double> lo(static_cast<std::size_t>(columns), 0.0), up(static_cast<std::size_t>(columns), 1.0);
     std::vector<double> rlo(static_cast<std::size_t>(rows), -COIN_DBL_MAX), rup(static_cast<std::size_t>(rows), 1.0);
     OsiClpSolverInterface full;
@@ -169,10 +171,11 @@ int main(int argc, char** argv) {
     const double fullSeconds = seconds(start);
 
     std::printf("rows %d, candidate columns %d\n", rows, columns);
-    std::printf("column generation: %s, value %.6f, %.2f s wall (pricing %.2f s), %d LP solves, %.4f s per solve "
-                "(%ld simplex iterations), %d columns\n",
-                status == AbaMaster::Status::Error ? "failed" : "root converged", cgValue, cgSeconds, master.pricingSeconds, master.nLp(),
-                master.lpSeconds() / std::max(1, master.nLp()), master.lpIterations(), master.nVarPool());
+    std::printf(
+        "column generation: %s, value %.6f, %.2f s wall (pricing %.2f s), %d LP solves, %.4f s per solve "
+        "(%ld simplex iterations), %d columns\n",
+        status == AbaMaster::Status::Error ? "failed" : "root converged", cgValue, cgSeconds, master.pricingSeconds,
+        master.nLp(), master.lpSeconds() / std::max(1, master.nLp()), master.lpIterations(), master.nVarPool());
     std::printf("full LP: %s, value %.6f, %.2f s wall (load and solve), %d simplex iterations\n",
                 full.isProvenOptimal() ? "optimal" : "not optimal", full.getObjValue(), fullSeconds,
                 full.getIterationCount());

@@ -115,14 +115,14 @@ private:
     double varRes_ = 0.0;
     bool relativeRes_ = true;
     double bound_;
-    std::vector<int> active_;          // pool indices of the active columns, in order
-    std::vector<char> activeFlag_;     // by pool index
+    std::vector<int> active_;                // pool indices of the active columns, in order
+    std::vector<char> activeFlag_;           // by pool index
     std::unordered_map<int, double> fixed_;  // pool index -> value
     std::vector<double> x_;
     std::vector<double> y_;
     double lpValue_ = 0.0;
     bool infeasible_ = false;
-    std::vector<int> pending_;         // activated, not yet columns of the programme
+    std::vector<int> pending_;  // activated, not yet columns of the programme
 };
 
 #endif

@@ -42,9 +42,9 @@ void AbaLp::setRows(const std::vector<double>& lower, const std::vector<double>&
     solver_->setObjSense(sense);
 }
 
-int AbaLp::addColumns(const std::vector<int>& starts, const std::vector<int>& rows,
-                      const std::vector<double>& values, const std::vector<double>& obj,
-                      const std::vector<double>& lower, const std::vector<double>& upper) {
+int AbaLp::addColumns(const std::vector<int>& starts, const std::vector<int>& rows, const std::vector<double>& values,
+                      const std::vector<double>& obj, const std::vector<double>& lower,
+                      const std::vector<double>& upper) {
     const int first = solver_->getNumCols();
     const int n = static_cast<int>(obj.size());
     if (n == 0) return first;
@@ -74,9 +74,12 @@ AbaLp::Outcome AbaLp::solve(AbaLpMethod method) {
         iterations_ += solver_->getIterationCount();
         solved_ = true;
         switch (CoinStatus::Of(*solver_)) {
-            case SolveOutcome::Optimal: return Outcome::Optimal;
-            case SolveOutcome::Infeasible: return Outcome::Infeasible;
-            default: return Outcome::Failed;
+            case SolveOutcome::Optimal:
+                return Outcome::Optimal;
+            case SolveOutcome::Infeasible:
+                return Outcome::Infeasible;
+            default:
+                return Outcome::Failed;
         }
     };
     Outcome outcome = run(dual, !solved_);

@@ -28,7 +28,11 @@ constexpr double kRoundTolerance = 1e-6;
 
 AbaMaster::AbaMaster(const std::string& problemName, bool cutting, bool pricing, AbaOptSense sense, double eps,
                      double machineEps, double infinity, bool readParamFromFile)
-    : problemName_(problemName), pricing_(pricing), sense_(sense), eps_(eps), machineEps_(machineEps),
+    : problemName_(problemName),
+      pricing_(pricing),
+      sense_(sense),
+      eps_(eps),
+      machineEps_(machineEps),
       infinity_(infinity) {
     if (cutting) throw std::invalid_argument("AbaMaster: cutting planes are not supported");
     if (readParamFromFile) throw std::invalid_argument("AbaMaster: parameters are set in code, not read from a file");
@@ -40,11 +44,16 @@ AbaMaster::~AbaMaster() = default;
 
 const char* AbaMaster::statusText(Status status) {
     switch (status) {
-        case Status::Unprocessed: return "Unprocessed";
-        case Status::Optimal: return "Optimal";
-        case Status::Infeasible: return "Infeasible";
-        case Status::MaxCowTime: return "MaxCowTime";
-        case Status::Error: return "Error";
+        case Status::Unprocessed:
+            return "Unprocessed";
+        case Status::Optimal:
+            return "Optimal";
+        case Status::Infeasible:
+            return "Infeasible";
+        case Status::MaxCowTime:
+            return "MaxCowTime";
+        case Status::Error:
+            return "Error";
     }
     return "Error";
 }
@@ -129,9 +138,18 @@ void AbaMaster::buildLp() {
     std::vector<double> lower, upper;
     for (const AbaConstraint* row : rowPtrs_) {
         switch (row->sense()) {
-            case AbaCSense::Less: lower.push_back(-COIN_DBL_MAX); upper.push_back(row->rhs()); break;
-            case AbaCSense::Equal: lower.push_back(row->rhs()); upper.push_back(row->rhs()); break;
-            case AbaCSense::Greater: lower.push_back(row->rhs()); upper.push_back(COIN_DBL_MAX); break;
+            case AbaCSense::Less:
+                lower.push_back(-COIN_DBL_MAX);
+                upper.push_back(row->rhs());
+                break;
+            case AbaCSense::Equal:
+                lower.push_back(row->rhs());
+                upper.push_back(row->rhs());
+                break;
+            case AbaCSense::Greater:
+                lower.push_back(row->rhs());
+                upper.push_back(COIN_DBL_MAX);
+                break;
         }
     }
     lp_->setRows(lower, upper);
@@ -172,9 +190,9 @@ AbaMaster::Status AbaMaster::optimize() {
     }
     std::ostringstream text;
     text << "Branch and price of " << problemName_ << " ended: " << statusText(status_) << "; primal bound "
-         << primalBound_ << ", dual bound " << dualBound_ << "; " << nSub_ << " nodes, " << nLp_
-         << " LP solves (" << lpIterations() << " iterations, " << lpSeconds_ << " s), " << nPricing_
-         << " pricing calls, " << nVarPool() << " columns in the pool";
+         << primalBound_ << ", dual bound " << dualBound_ << "; " << nSub_ << " nodes, " << nLp_ << " LP solves ("
+         << lpIterations() << " iterations, " << lpSeconds_ << " s), " << nPricing_ << " pricing calls, " << nVarPool()
+         << " columns in the pool";
     if (outLevel_ != OutLevel::Silent) out(text.str());
     return status_;
 }
@@ -191,9 +209,9 @@ AbaMaster::Status AbaMaster::run() {
     initializeParameters();
     hasCowDeadline_ = maxCowSeconds_ > 0.0;
     if (hasCowDeadline_) {
-        cowDeadline_ = std::chrono::steady_clock::now() +
-                       std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                           std::chrono::duration<double>(maxCowSeconds_));
+        cowDeadline_ =
+            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                   std::chrono::duration<double>(maxCowSeconds_));
     }
     initializeOptimization();
     if (!poolsInitialized_) throw std::logic_error("AbaMaster: initializePools was not called");

@@ -18,9 +18,15 @@ AbaSub::AbaSub(AbaMaster* master, double /*conRes*/, double varRes, double /*nnz
     : master_(master), varRes_(varRes), relativeRes_(relativeRes), bound_(master->dualBound()) {}
 
 AbaSub::AbaSub(AbaMaster* master, AbaSub* father, const AbaBranchRule& rule)
-    : master_(master), father_(father), level_(father->level_ + 1), varRes_(father->varRes_),
-      relativeRes_(father->relativeRes_), bound_(father->bound_), active_(father->active_),
-      activeFlag_(father->activeFlag_), fixed_(father->fixed_) {
+    : master_(master),
+      father_(father),
+      level_(father->level_ + 1),
+      varRes_(father->varRes_),
+      relativeRes_(father->relativeRes_),
+      bound_(father->bound_),
+      active_(father->active_),
+      activeFlag_(father->activeFlag_),
+      fixed_(father->fixed_) {
     const int index = master_->pool_->indexOf(rule.variable());
     if (index < 0 || !father->isActive(index)) {
         throw std::logic_error("AbaSub: a branching rule must fix a column active at the father");
@@ -216,9 +222,7 @@ bool AbaSub::feasible() { return integerFeasible(); }
 
 int AbaSub::pricing() { return 0; }
 
-int AbaSub::initMakeFeas(const std::vector<int>& /*infeasibleRows*/, AbaBuffer<AbaVariable>& /*newVars*/) {
-    return 1;
-}
+int AbaSub::initMakeFeas(const std::vector<int>& /*infeasibleRows*/, AbaBuffer<AbaVariable>& /*newVars*/) { return 1; }
 
 AbaLpMethod AbaSub::chooseLpMethod(int nVarAdded, int nBoundChanges) {
     return nBoundChanges > 0 && nVarAdded == 0 ? AbaLpMethod::Dual : AbaLpMethod::Primal;
@@ -237,8 +241,8 @@ int AbaSub::generateBranchRules(std::vector<AbaBranchRule>& rules) {
     if (candidates.empty()) return 0;
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    const std::size_t n = std::min<std::size_t>(candidates.size(),
-                                                static_cast<std::size_t>(master_->nBranchingVariableCandidates()));
+    const std::size_t n =
+        std::min<std::size_t>(candidates.size(), static_cast<std::size_t>(master_->nBranchingVariableCandidates()));
     int chosen = candidates.front().second;
     if (n > 1) {
         std::vector<int> list;

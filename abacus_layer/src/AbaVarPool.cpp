@@ -29,8 +29,8 @@ std::size_t AbaVarPool::hash(const AbaVariable& var, const AbaColumn& column) {
 }
 
 bool AbaVarPool::same(const AbaVariable& a, const AbaColumn& ca, const AbaVariable& b, const AbaColumn& cb) {
-    return a.obj() == b.obj() && a.lBound() == b.lBound() && a.uBound() == b.uBound() &&
-           a.varType() == b.varType() && ca.index == cb.index && ca.value == cb.value;
+    return a.obj() == b.obj() && a.lBound() == b.lBound() && a.uBound() == b.uBound() && a.varType() == b.varType() &&
+           ca.index == cb.index && ca.value == cb.value;
 }
 
 int AbaVarPool::find(const AbaVariable& var, const AbaColumn& column) const {

@@ -4,9 +4,15 @@
 
 #include "AbaConstraint.h"
 
-AbaVariable::AbaVariable(AbaMaster* master, const AbaSub* sub, bool dynamic, bool local, double obj,
-                         double lBound, double uBound, AbaVarType type)
-    : master_(master), sub_(sub), dynamic_(dynamic), local_(local), obj_(obj), lBound_(lBound), uBound_(uBound),
+AbaVariable::AbaVariable(AbaMaster* master, const AbaSub* sub, bool dynamic, bool local, double obj, double lBound,
+                         double uBound, AbaVarType type)
+    : master_(master),
+      sub_(sub),
+      dynamic_(dynamic),
+      local_(local),
+      obj_(obj),
+      lBound_(lBound),
+      uBound_(uBound),
       type_(type) {}
 
 AbaVariable::~AbaVariable() = default;

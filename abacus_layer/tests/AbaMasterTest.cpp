@@ -46,8 +46,7 @@ double cbcOptimum(const TestMaster& m) {
 // Three pairwise-overlapping columns: the programme sits at x = 0.5 each.
 TestMaster triangle() {
     return TestMaster({{AbaCSense::Less, 1}, {AbaCSense::Less, 1}, {AbaCSense::Less, 1}, {AbaCSense::Greater, 1}},
-                      {{1, {0, 2, 3}, {1, 1, 1}}, {1, {0, 1, 3}, {1, 1, 1}}, {1, {1, 2, 3}, {1, 1, 1}},
-                       {2, {0}, {1}}},
+                      {{1, {0, 2, 3}, {1, 1, 1}}, {1, {0, 1, 3}, {1, 1, 1}}, {1, {1, 2, 3}, {1, 1, 1}}, {2, {0}, {1}}},
                       {0, 1, 2});
 }
 
@@ -75,7 +74,7 @@ TEST(AbaMasterTest, DualsReducedCostsAndBoundsOfSmallProgrammes) {
     EXPECT_NEAR(value, 1.5, 1e-9);
     ASSERT_EQ(y.size(), 4u);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(y[static_cast<std::size_t>(i)], 0.5, 1e-9);  // binding <= rows
-    EXPECT_NEAR(y[3], 0.0, 1e-9);                                                         // slack >= row
+    EXPECT_NEAR(y[3], 0.0, 1e-9);                                                        // slack >= row
     EXPECT_NEAR(rcOfSingle, 2.0 - 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(m.primalBound(), 1.0);
     EXPECT_DOUBLE_EQ(m.dualBound(), 1.0);
@@ -102,8 +101,8 @@ TEST(AbaMasterTest, FarkasColumnsRepairAnInfeasibleRootAndAnUnmeetableRowEndsInf
     };
     ASSERT_EQ(m.optimize(), Status::Optimal);
     ASSERT_EQ(ray.size(), 2u);
-    EXPECT_LT(ray[0], 0.0);   // >= row: non-positive
-    EXPECT_GE(ray[1], 0.0);   // <= row: non-negative
+    EXPECT_LT(ray[0], 0.0);  // >= row: non-positive
+    EXPECT_GE(ray[1], 0.0);  // <= row: non-negative
     EXPECT_NEAR(m.primalBound(), cbcOptimum(m), 1e-9);
 
     TestMaster never({{AbaCSense::Greater, 3}, {AbaCSense::Less, 1}}, {{1, {0, 1}, {1, 1}}, {1, {0}, {1}}}, {0});

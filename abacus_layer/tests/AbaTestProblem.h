@@ -35,8 +35,7 @@ public:
 class TestVar : public AbaVariable {
 public:
     TestVar(AbaMaster* master, int id, const TestColumn& column)
-        : AbaVariable(master, nullptr, true, false, column.obj, 0.0, 1.0, AbaVarType::Binary), id(id),
-          column(column) {}
+        : AbaVariable(master, nullptr, true, false, column.obj, 0.0, 1.0, AbaVarType::Binary), id(id), column(column) {}
     int id;
     TestColumn column;
 };
@@ -59,7 +58,9 @@ class TestMaster : public AbaMaster {
 public:
     TestMaster(std::vector<TestRowBounds> rows, std::vector<TestColumn> hidden, std::vector<int> start,
                AbaOptSense sense = AbaOptSense::Max)
-        : AbaMaster("test", false, true, sense), rowBounds(std::move(rows)), hidden(std::move(hidden)),
+        : AbaMaster("test", false, true, sense),
+          rowBounds(std::move(rows)),
+          hidden(std::move(hidden)),
           start(std::move(start)) {}
 
     std::vector<TestRowBounds> rowBounds;
@@ -82,7 +83,8 @@ protected:
     void initializeOptimization() override {
         if (hasGivenPrimal) primalBound(givenPrimal);
         AbaBuffer<AbaConstraint> rows(static_cast<int>(rowBounds.size()));
-        for (std::size_t i = 0; i < rowBounds.size(); ++i) rows.push(new TestRow(this, static_cast<int>(i), rowBounds[i]));
+        for (std::size_t i = 0; i < rowBounds.size(); ++i)
+            rows.push(new TestRow(this, static_cast<int>(i), rowBounds[i]));
         AbaBuffer<AbaVariable> vars(static_cast<int>(start.size()));
         for (const int j : start) vars.push(new TestVar(this, j, hidden[static_cast<std::size_t>(j)]));
         initializePools(rows, vars, 0, 0, false);
@@ -92,9 +94,9 @@ protected:
 
 class TestSub : public AbaSub {
 public:
-    explicit TestSub(TestMaster* master) : AbaSub(master, 0.0, 50.0, 0.0, true), test(master) {}
+    explicit TestSub(TestMaster* master) : AbaSub(master, 0.0, 50.0, 0.0, true), test_(master) {}
     TestSub(TestMaster* master, AbaSub* father, const AbaBranchRule& rule)
-        : AbaSub(master, father, rule), test(master) {}
+        : AbaSub(master, father, rule), test_(master) {}
 
 protected:
     // Value of hidden column j under the current duals: the reduced cost, or
@@ -109,20 +111,20 @@ protected:
     }
     int offer(AbaBuffer<AbaVariable>& buffer) {
         const bool farkas = lpInfeasible();
-        const double sign = test->maximize() ? 1.0 : -1.0;
-        for (std::size_t j = 0; j < test->hidden.size(); ++j) {
-            if (test->pricer == PricerKind::None) break;
-            if (test->pricer == PricerKind::Careful && buffer.number() >= test->perCall) break;
-            const double s = score(test->hidden[j]);
+        const double sign = test_->maximize() ? 1.0 : -1.0;
+        for (std::size_t j = 0; j < test_->hidden.size(); ++j) {
+            if (test_->pricer == PricerKind::None) break;
+            if (test_->pricer == PricerKind::Careful && buffer.number() >= test_->perCall) break;
+            const double s = score(test_->hidden[j]);
             if (farkas ? s >= -1e-9 : sign * s <= 1e-9) continue;
-            auto* var = new TestVar(test, static_cast<int>(j), test->hidden[j]);
+            auto* var = new TestVar(test_, static_cast<int>(j), test_->hidden[j]);
             if (isActive(*var) && !fixedToZero(*var)) {
                 delete var;
                 continue;
             }
             if (fixedToZero(*var)) {
-                ++test->offersOfFixedColumns;
-                if (test->pricer == PricerKind::Careful) {
+                ++test_->offersOfFixedColumns;
+                if (test_->pricer == PricerKind::Careful) {
                     delete var;
                     continue;
                 }
@@ -132,18 +134,18 @@ protected:
         return buffer.number();
     }
     int pricing() override {
-        if (test->onPricing) test->onPricing(*this);
+        if (test_->onPricing) test_->onPricing(*this);
         AbaBuffer<AbaVariable> buffer(freeVarRoom());
         offer(buffer);
         return addVars(buffer);
     }
     int initMakeFeas(const std::vector<int>&, AbaBuffer<AbaVariable>& newVars) override {
-        if (test->onPricing) test->onPricing(*this);
+        if (test_->onPricing) test_->onPricing(*this);
         return offer(newVars) > 0 ? 0 : 1;
     }
-    AbaSub* generateSon(const AbaBranchRule& rule) override { return new TestSub(test, this, rule); }
+    AbaSub* generateSon(const AbaBranchRule& rule) override { return new TestSub(test_, this, rule); }
 
-    TestMaster* test;
+    TestMaster* test_;
 };
 
 inline AbaSub* TestMaster::firstSub() { return new TestSub(this); }

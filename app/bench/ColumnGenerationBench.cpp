@@ -65,8 +65,8 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
     if (!keep) std::remove(logFile.c_str());
     std::printf("%s  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  nodes %ld  pricing calls %ld\n",
                 PoolLabel(pairs, chainLength, seed).c_str(),
-                context->GetUseColumnGeneration() ? "column generation" : "enumeration", run.secondsPerCriterion.c_str(),
-                run.totalSeconds, PeakMegabytes(), run.values.c_str(), nodes, pricing);
+                context->GetUseColumnGeneration() ? "column generation" : "enumeration",
+                run.secondsPerCriterion.c_str(), run.totalSeconds, PeakMegabytes(), run.values.c_str(), nodes, pricing);
     std::fflush(stdout);
 }
 
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (argc >= 3) {
         RunPool(std::atoi(argv[1]), std::atoi(argv[2]), argc >= 4 ? argv[3] : "default",
-                   argc >= 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1u);
+                argc >= 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1u);
         return 0;
     }
     for (int chain : {1, 2}) {

@@ -19,12 +19,12 @@ public:
     bool Parse(int argc, const char* const* argv, std::ostream& err);
     bool Parse(int argc, const char* const* argv);
 
-    std::string Input() const;        // requires "input"
-    std::string Output() const;       // "" for standard output
-    std::string Format() const;       // report version, unchanged; "peltov1"
-    std::string Type() const;         // report format, lower-cased; "xml"
-    int Cycle() const;                // 3
-    int Altruistic() const;           // 1
+    std::string Input() const;   // requires "input"
+    std::string Output() const;  // "" for standard output
+    std::string Format() const;  // report version, unchanged; "peltov1"
+    std::string Type() const;    // report format, lower-cased; "xml"
+    int Cycle() const;           // 3
+    int Altruistic() const;      // 1
 
     // Sets the chain length (1 when absent); raises outside 0 to 5.
     void ApplyAltruistic(std::shared_ptr<AlgorithmContext> context) const;

@@ -12,16 +12,16 @@ namespace {
 
 po::options_description Description() {
     po::options_description description("Allowed options", 80, 40);
-    description.add_options()
-        ("input,i", po::value<std::string>(), "the file containing the kidney exchange data (required)")
-        ("output,o", po::value<std::string>(), "the file to output the result to (omit to display to screen)")
-        ("type,t", po::value<std::string>(), "[json|xml] the output file type (default: xml)")
-        ("cycle,c", po::value<int>(), "the maximum length of cycle allowed in the solution (default: 3)")
-        ("format,f", po::value<std::string>(),
-         "[peltov1|peltov2] specify the format of the output text (default: peltov1)")
-        ("altruistic,a", po::value<int>(),
-         "the maximum chain length an altruistic donor can belong to (default: 1) - 0 to not use altruistic donors")
-        ("help,h", "displays this message");
+    description.add_options()("input,i", po::value<std::string>(),
+                              "the file containing the kidney exchange data (required)")(
+        "output,o", po::value<std::string>(), "the file to output the result to (omit to display to screen)")(
+        "type,t", po::value<std::string>(), "[json|xml] the output file type (default: xml)")(
+        "cycle,c", po::value<int>(), "the maximum length of cycle allowed in the solution (default: 3)")(
+        "format,f", po::value<std::string>(),
+        "[peltov1|peltov2] specify the format of the output text (default: peltov1)")(
+        "altruistic,a", po::value<int>(),
+        "the maximum chain length an altruistic donor can belong to (default: 1) - 0 to not use altruistic donors")(
+        "help,h", "displays this message");
     return description;
 }
 

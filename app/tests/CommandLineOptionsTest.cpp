@@ -37,8 +37,8 @@ TEST(CommandLineOptionsTest, DefaultsComeFromTheGetters) {
 
 TEST(CommandLineOptionsTest, AcceptsLongShortAttachedAndPrefixedForms) {
     CommandLineOptions options;
-    ASSERT_TRUE(ParseArgs(options, {"--input=p.xml", "-ofile.out", "--ty", "JSON", "-c", "12", "--format",
-                                    "PELTOV1", "-a", "0"})
+    ASSERT_TRUE(ParseArgs(options,
+                          {"--input=p.xml", "-ofile.out", "--ty", "JSON", "-c", "12", "--format", "PELTOV1", "-a", "0"})
                     .ok);
     EXPECT_EQ(options.Input(), "p.xml");
     EXPECT_EQ(options.Output(), "file.out");

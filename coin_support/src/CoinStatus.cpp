@@ -44,15 +44,24 @@ SolveOutcome CoinStatus::Of(const OsiClpSolverInterface& clp) {
 
 const char* CoinStatus::Name(SolveOutcome outcome) {
     switch (outcome) {
-        case SolveOutcome::Optimal: return "optimal";
-        case SolveOutcome::TimeLimit: return "time limit";
-        case SolveOutcome::Stopped: return "stopped";
-        case SolveOutcome::Unbounded: return "unbounded";
-        case SolveOutcome::Infeasible: return "infeasible";
-        case SolveOutcome::SolutionLimit: return "solution limit";
-        case SolveOutcome::NodeLimit: return "node limit";
-        case SolveOutcome::Abandoned: return "abandoned";
-        case SolveOutcome::Unknown: return "unknown";
+        case SolveOutcome::Optimal:
+            return "optimal";
+        case SolveOutcome::TimeLimit:
+            return "time limit";
+        case SolveOutcome::Stopped:
+            return "stopped";
+        case SolveOutcome::Unbounded:
+            return "unbounded";
+        case SolveOutcome::Infeasible:
+            return "infeasible";
+        case SolveOutcome::SolutionLimit:
+            return "solution limit";
+        case SolveOutcome::NodeLimit:
+            return "node limit";
+        case SolveOutcome::Abandoned:
+            return "abandoned";
+        case SolveOutcome::Unknown:
+            return "unknown";
     }
     return "unknown";
 }

@@ -127,8 +127,7 @@ TEST(CoinStatusTest, ReadsHowCbcEnded) {
     cases.push_back({"infeasible", OddCycle(true), 1000000, 1000000, SolveOutcome::Infeasible});
     // Cbc's branch and bound reads an unbounded integer programme as
     // infeasible: the mapping must not call it solved.
-    cases.push_back({"unbounded", Problem({{0}}, {0.0}, {inf}, inf, true), 1000000, 1000000,
-                     SolveOutcome::Infeasible});
+    cases.push_back({"unbounded", Problem({{0}}, {0.0}, {inf}, inf, true), 1000000, 1000000, SolveOutcome::Infeasible});
     cases.push_back({"node limit", OddCycle(), 0, 1000000, SolveOutcome::NodeLimit});
     for (auto& c : cases) {
         CbcModel cbc(c.solver);
@@ -171,9 +170,16 @@ TEST(CoinValuesTest, ChoosesAboveOneHalfAndRoundsWithinTheTolerance) {
         double integral;  // within 1e-6
     };
     const Case cases[] = {
-        {0.0, false, 0.0},       {1e-12, false, 0.0}, {1e-6, false, 0.0},       {0.5, false, 0.5},
-        {0.5000001, true, 0.5000001}, {1.0 - 5e-7, true, 1.0}, {1.0, true, 1.0}, {1.0 - 1e-5, true, 1.0 - 1e-5},
-        {-1e-7, false, 0.0},     {2.0000001, true, 2.0},
+        {0.0, false, 0.0},
+        {1e-12, false, 0.0},
+        {1e-6, false, 0.0},
+        {0.5, false, 0.5},
+        {0.5000001, true, 0.5000001},
+        {1.0 - 5e-7, true, 1.0},
+        {1.0, true, 1.0},
+        {1.0 - 1e-5, true, 1.0 - 1e-5},
+        {-1e-7, false, 0.0},
+        {2.0000001, true, 2.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CoinValues::Chosen(c.value), c.chosen) << c.value;
@@ -202,8 +208,7 @@ TEST(CoinValuesTest, AProblemWithoutColumnsHoldsWhenEveryRowAdmitsZero) {
         {{0.0, 1.0}, {1.0, 1.0}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(CoinValues::ZeroMeetsRows(c.lower.data(), c.upper.data(), static_cast<int>(c.lower.size())),
-                  c.holds);
+        EXPECT_EQ(CoinValues::ZeroMeetsRows(c.lower.data(), c.upper.data(), static_cast<int>(c.lower.size())), c.holds);
     }
 }
 

@@ -17,18 +17,18 @@
 class IloCplex {
 public:
     enum NumParam {
-        TiLim = 1039   // wall-clock limit of one solve in seconds, >= 0; default 1e75 (none)
+        TiLim = 1039  // wall-clock limit of one solve in seconds, >= 0; default 1e75 (none)
     };
 
     // Outcome of the last solve.
     enum Status {
-        Unknown = 0,                 // not solved yet, or stopped by the time limit before any solution
-        Feasible = 1,                // a solution, not proven optimal (stopped by the time limit)
-        Optimal = 2,                 // a proven optimal solution
-        Infeasible = 3,              // proven to have no solution
-        Unbounded = 4,               // a solution exists but the objective is unbounded
-        InfeasibleOrUnbounded = 5,   // the relaxation is unbounded; no solution known
-        Error = 6                    // the solver gave up
+        Unknown = 0,                // not solved yet, or stopped by the time limit before any solution
+        Feasible = 1,               // a solution, not proven optimal (stopped by the time limit)
+        Optimal = 2,                // a proven optimal solution
+        Infeasible = 3,             // proven to have no solution
+        Unbounded = 4,              // a solution exists but the objective is unbounded
+        InfeasibleOrUnbounded = 5,  // the relaxation is unbounded; no solution known
+        Error = 6                   // the solver gave up
     };
 
     IloCplex() = default;

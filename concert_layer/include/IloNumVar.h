@@ -19,13 +19,13 @@ public:
 
     IloNumVar() = default;
     // Bool forces the bounds into [0, 1].
-    IloNumVar(const IloNumColumn& column, IloNum lower = 0.0, IloNum upper = IloInfinity,
-              Type type = Float, const char* name = nullptr);
+    IloNumVar(const IloNumColumn& column, IloNum lower = 0.0, IloNum upper = IloInfinity, Type type = Float,
+              const char* name = nullptr);
 
     IloNum getLB() const;
     IloNum getUB() const;
     Type getType() const;
-    std::string getName() const;   // empty without a name
+    std::string getName() const;  // empty without a name
     IloEnv getEnv() const;
 
     // A pointer the caller attaches to the variable and reads back later;

@@ -21,7 +21,7 @@ public:
 
     IloNum getLB() const;
     IloNum getUB() const;
-    std::string getName() const;   // empty without a name
+    std::string getName() const;  // empty without a name
     IloEnv getEnv() const;
 
     // A column holding `value` in this row, to be added to a variable's column.

@@ -29,8 +29,8 @@ constexpr const char* kAbandonedReason = "the solver abandoned the search";
 CbcRunner::CbcRunner(const concert::EnvData& env, const concert::ModelData& model, double timeLimit)
     : env_(env), model_(model), limit_(timeLimit) {}
 
-concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::ModelData& model,
-                                    std::ostream* out, double timeLimit) {
+concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::ModelData& model, std::ostream* out,
+                                    double timeLimit) {
     CbcRunner runner(env, model, timeLimit);
     runner.ExtractRows();
     runner.ExtractObjective();
@@ -48,7 +48,7 @@ concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::
     if (runner.integers_.empty()) {
         runner.SolveLinear(*clp);
     } else {
-        OsiSolverInterface* solver = clp.release();   // Cbc takes it over
+        OsiSolverInterface* solver = clp.release();  // Cbc takes it over
         runner.SolveInteger(solver, handler);
     }
     runner.EvaluateObjective();
@@ -210,7 +210,7 @@ void CbcRunner::SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& 
     gomory.setLimit(300);
     CglKnapsackCover knapsack;
     CglClique clique;
-    clique.setStarCliqueReport(false);   // both reports print to stdout
+    clique.setStarCliqueReport(false);  // both reports print to stdout
     clique.setRowCliqueReport(false);
     CglZeroHalf zeroHalf;
     model.addCutGenerator(&gomory, -1, "Gomory");

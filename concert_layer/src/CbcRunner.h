@@ -23,8 +23,8 @@ class CbcRunner {
 public:
     // out: the log stream, null for silence.  timeLimit: wall-clock seconds,
     // counted from the start of the call; 1e75 or more means none.
-    static concert::SolveResult Run(const concert::EnvData& env, const concert::ModelData& model,
-                                    std::ostream* out, double timeLimit);
+    static concert::SolveResult Run(const concert::EnvData& env, const concert::ModelData& model, std::ostream* out,
+                                    double timeLimit);
 
 private:
     CbcRunner(const concert::EnvData& env, const concert::ModelData& model, double timeLimit);

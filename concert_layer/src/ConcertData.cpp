@@ -80,8 +80,7 @@ ModelData& CheckModel(const std::shared_ptr<ModelData>& model, const char* what)
     return *model;
 }
 
-void CheckSameEnv(const std::shared_ptr<EnvData>& a, const std::shared_ptr<EnvData>& b,
-                  const char* what) {
+void CheckSameEnv(const std::shared_ptr<EnvData>& a, const std::shared_ptr<EnvData>& b, const char* what) {
     if (a != b) {
         throw IloException(std::string(what) + ": objects of different environments");
     }

@@ -48,9 +48,9 @@ struct ObjectiveData {
 struct VarData {
     double lower;
     double upper;
-    std::size_t firstEntry;   // its block in EnvData::entryRanges/entryValues
+    std::size_t firstEntry;  // its block in EnvData::entryRanges/entryValues
     int entryCount;
-    int objective;            // objective id, -1 when the column had none
+    int objective;  // objective id, -1 when the column had none
     double objectiveCoef;
     void* object = nullptr;
     IloNumVar::Type type;
@@ -72,7 +72,7 @@ public:
     std::vector<VarData> vars;
     std::vector<int> entryRanges;
     std::vector<double> entryValues;
-    std::unordered_map<int, std::string> varNames;   // only named variables
+    std::unordered_map<int, std::string> varNames;  // only named variables
 
     NullBuffer nullBuffer;
     std::ostream nullStream;
@@ -82,7 +82,7 @@ struct ColumnData {
     std::shared_ptr<EnvData> env;
     int objective = -1;
     double objectiveCoef = 0.0;
-    std::vector<std::pair<int, double>> terms;   // (range id, coefficient)
+    std::vector<std::pair<int, double>> terms;  // (range id, coefficient)
     bool ended = false;
 };
 
@@ -103,9 +103,9 @@ struct ModelData {
 // What one solve left behind.
 struct SolveResult {
     IloCplex::Status status = IloCplex::Unknown;
-    std::string reason;                // why there is no solution; empty with one
-    std::vector<int> columnOfVar;      // variable id -> column, -1 when left out
-    std::vector<double> values;        // by column
+    std::string reason;            // why there is no solution; empty with one
+    std::vector<int> columnOfVar;  // variable id -> column, -1 when left out
+    std::vector<double> values;    // by column
     double objectiveValue = 0.0;
     int rows = 0;
     int columns = 0;
@@ -113,7 +113,7 @@ struct SolveResult {
 
 struct CplexData {
     std::shared_ptr<ModelData> model;
-    std::ostream* out = nullptr;   // null: silent
+    std::ostream* out = nullptr;  // null: silent
     double timeLimit = 1e75;
     bool solved = false;
     SolveResult result;
@@ -128,8 +128,7 @@ VarData& CheckVar(const std::shared_ptr<EnvData>& env, int id, const char* what)
 ColumnData& CheckColumn(const std::shared_ptr<ColumnData>& column, const char* what);
 IdArrayData& CheckArray(const std::shared_ptr<IdArrayData>& array, const char* what);
 ModelData& CheckModel(const std::shared_ptr<ModelData>& model, const char* what);
-void CheckSameEnv(const std::shared_ptr<EnvData>& a, const std::shared_ptr<EnvData>& b,
-                  const char* what);
+void CheckSameEnv(const std::shared_ptr<EnvData>& a, const std::shared_ptr<EnvData>& b, const char* what);
 
 }  // namespace concert
 

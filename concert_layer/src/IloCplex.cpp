@@ -8,8 +8,7 @@
 
 namespace {
 
-concert::CplexData& CheckCplex(const std::shared_ptr<concert::CplexData>& cplex,
-                               const char* what) {
+concert::CplexData& CheckCplex(const std::shared_ptr<concert::CplexData>& cplex, const char* what) {
     if (!cplex) {
         throw IloException(std::string(what) + ": empty handle");
     }
@@ -72,8 +71,7 @@ bool IloCplex::solve() {
     try {
         cplex.result = CbcRunner::Run(*model.env, model, cplex.out, cplex.timeLimit);
     } catch (const CoinError& e) {
-        throw IloException("IloCplex::solve: " + e.className() + "::" + e.methodName() + ": " +
-                           e.message());
+        throw IloException("IloCplex::solve: " + e.className() + "::" + e.methodName() + ": " + e.message());
     }
     cplex.solved = true;
     return cplex.result.status == Optimal || cplex.result.status == Feasible;
@@ -101,13 +99,9 @@ IloNum IloCplex::getObjValue() const {
     return CheckSolution(cplex, "IloCplex::getObjValue").objectiveValue;
 }
 
-IloInt IloCplex::getNrows() const {
-    return CheckCplex(impl_, "IloCplex::getNrows").result.rows;
-}
+IloInt IloCplex::getNrows() const { return CheckCplex(impl_, "IloCplex::getNrows").result.rows; }
 
-IloInt IloCplex::getNcols() const {
-    return CheckCplex(impl_, "IloCplex::getNcols").result.columns;
-}
+IloInt IloCplex::getNcols() const { return CheckCplex(impl_, "IloCplex::getNcols").result.columns; }
 
 void IloCplex::end() {
     concert::CplexData& cplex = CheckCplex(impl_, "IloCplex::end");
@@ -118,13 +112,20 @@ void IloCplex::end() {
 
 std::ostream& operator<<(std::ostream& out, IloCplex::Status status) {
     switch (status) {
-        case IloCplex::Unknown: return out << "Unknown";
-        case IloCplex::Feasible: return out << "Feasible";
-        case IloCplex::Optimal: return out << "Optimal";
-        case IloCplex::Infeasible: return out << "Infeasible";
-        case IloCplex::Unbounded: return out << "Unbounded";
-        case IloCplex::InfeasibleOrUnbounded: return out << "InfeasibleOrUnbounded";
-        case IloCplex::Error: return out << "Error";
+        case IloCplex::Unknown:
+            return out << "Unknown";
+        case IloCplex::Feasible:
+            return out << "Feasible";
+        case IloCplex::Optimal:
+            return out << "Optimal";
+        case IloCplex::Infeasible:
+            return out << "Infeasible";
+        case IloCplex::Unbounded:
+            return out << "Unbounded";
+        case IloCplex::InfeasibleOrUnbounded:
+            return out << "InfeasibleOrUnbounded";
+        case IloCplex::Error:
+            return out << "Error";
     }
     return out << "Status " << static_cast<int>(status);
 }

@@ -14,6 +14,4 @@ void IloEnv::end() {
 
 bool IloEnv::isEnded() const { return !impl_ || impl_->ended; }
 
-std::ostream& IloEnv::getNullStream() const {
-    return concert::CheckEnv(impl_, "IloEnv::getNullStream").nullStream;
-}
+std::ostream& IloEnv::getNullStream() const { return concert::CheckEnv(impl_, "IloEnv::getNullStream").nullStream; }

@@ -30,9 +30,7 @@ IloNumColumn& IloNumColumn::operator+=(const IloNumColumn& other) {
     return *this;
 }
 
-IloEnv IloNumColumn::getEnv() const {
-    return IloEnv(concert::CheckColumn(impl_, "IloNumColumn::getEnv").env);
-}
+IloEnv IloNumColumn::getEnv() const { return IloEnv(concert::CheckColumn(impl_, "IloNumColumn::getEnv").env); }
 
 void IloNumColumn::end() {
     concert::ColumnData& column = concert::CheckColumn(impl_, "IloNumColumn::end");

@@ -6,8 +6,7 @@
 #include "ConcertData.h"
 #include "IloNumColumn.h"
 
-IloNumVar::IloNumVar(const IloNumColumn& column, IloNum lower, IloNum upper, Type type,
-                     const char* name) {
+IloNumVar::IloNumVar(const IloNumColumn& column, IloNum lower, IloNum upper, Type type, const char* name) {
     concert::ColumnData& source = concert::CheckColumn(column.getImpl(), "IloNumVar");
     if (std::isnan(lower) || std::isnan(upper)) {
         throw IloException("IloNumVar: a bound is not a number");
@@ -53,9 +52,7 @@ IloNum IloNumVar::getLB() const { return concert::CheckVar(env_, id_, "IloNumVar
 
 IloNum IloNumVar::getUB() const { return concert::CheckVar(env_, id_, "IloNumVar::getUB").upper; }
 
-IloNumVar::Type IloNumVar::getType() const {
-    return concert::CheckVar(env_, id_, "IloNumVar::getType").type;
-}
+IloNumVar::Type IloNumVar::getType() const { return concert::CheckVar(env_, id_, "IloNumVar::getType").type; }
 
 std::string IloNumVar::getName() const {
     concert::CheckVar(env_, id_, "IloNumVar::getName");
@@ -68,12 +65,8 @@ IloEnv IloNumVar::getEnv() const {
     return IloEnv(env_);
 }
 
-void IloNumVar::setObject(void* object) {
-    concert::CheckVar(env_, id_, "IloNumVar::setObject").object = object;
-}
+void IloNumVar::setObject(void* object) { concert::CheckVar(env_, id_, "IloNumVar::setObject").object = object; }
 
-void* IloNumVar::getObject() const {
-    return concert::CheckVar(env_, id_, "IloNumVar::getObject").object;
-}
+void* IloNumVar::getObject() const { return concert::CheckVar(env_, id_, "IloNumVar::getObject").object; }
 
 void IloNumVar::end() { concert::CheckVar(env_, id_, "IloNumVar::end").ended = true; }

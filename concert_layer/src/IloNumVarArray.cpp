@@ -17,8 +17,7 @@ void IloNumVarArray::add(const IloNumVar& var) {
 IloNumVar IloNumVarArray::operator[](IloInt i) const {
     const concert::IdArrayData& array = concert::CheckArray(impl_, "IloNumVarArray::operator[]");
     if (i < 0 || static_cast<std::size_t>(i) >= array.ids.size()) {
-        throw IloException("IloNumVarArray::operator[]: index " + std::to_string(i) +
-                           " out of range");
+        throw IloException("IloNumVarArray::operator[]: index " + std::to_string(i) + " out of range");
     }
     return IloNumVar(array.env, array.ids[static_cast<std::size_t>(i)]);
 }
@@ -27,9 +26,7 @@ IloInt IloNumVarArray::getSize() const {
     return static_cast<IloInt>(concert::CheckArray(impl_, "IloNumVarArray::getSize").ids.size());
 }
 
-IloEnv IloNumVarArray::getEnv() const {
-    return IloEnv(concert::CheckArray(impl_, "IloNumVarArray::getEnv").env);
-}
+IloEnv IloNumVarArray::getEnv() const { return IloEnv(concert::CheckArray(impl_, "IloNumVarArray::getEnv").env); }
 
 void IloNumVarArray::end() {
     concert::IdArrayData& array = concert::CheckArray(impl_, "IloNumVarArray::end");

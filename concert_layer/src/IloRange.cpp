@@ -5,8 +5,7 @@
 #include "ConcertData.h"
 #include "IloNumColumn.h"
 
-IloRange::IloRange(const IloEnv& env, IloNum lower, IloNum upper, const char* name)
-    : env_(env.getImpl()) {
+IloRange::IloRange(const IloEnv& env, IloNum lower, IloNum upper, const char* name) : env_(env.getImpl()) {
     concert::EnvData& data = concert::CheckEnv(env_, "IloRange");
     if (std::isnan(lower) || std::isnan(upper)) {
         throw IloException("IloRange: a bound is not a number");
@@ -19,9 +18,7 @@ IloNum IloRange::getLB() const { return concert::CheckRange(env_, id_, "IloRange
 
 IloNum IloRange::getUB() const { return concert::CheckRange(env_, id_, "IloRange::getUB").upper; }
 
-std::string IloRange::getName() const {
-    return concert::CheckRange(env_, id_, "IloRange::getName").name;
-}
+std::string IloRange::getName() const { return concert::CheckRange(env_, id_, "IloRange::getName").name; }
 
 IloEnv IloRange::getEnv() const {
     concert::CheckEnv(env_, "IloRange::getEnv");

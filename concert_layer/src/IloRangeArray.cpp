@@ -17,8 +17,7 @@ void IloRangeArray::add(const IloRange& range) {
 IloRange IloRangeArray::operator[](IloInt i) const {
     const concert::IdArrayData& array = concert::CheckArray(impl_, "IloRangeArray::operator[]");
     if (i < 0 || static_cast<std::size_t>(i) >= array.ids.size()) {
-        throw IloException("IloRangeArray::operator[]: index " + std::to_string(i) +
-                           " out of range");
+        throw IloException("IloRangeArray::operator[]: index " + std::to_string(i) + " out of range");
     }
     return IloRange(array.env, array.ids[static_cast<std::size_t>(i)]);
 }
@@ -27,9 +26,7 @@ IloInt IloRangeArray::getSize() const {
     return static_cast<IloInt>(concert::CheckArray(impl_, "IloRangeArray::getSize").ids.size());
 }
 
-IloEnv IloRangeArray::getEnv() const {
-    return IloEnv(concert::CheckArray(impl_, "IloRangeArray::getEnv").env);
-}
+IloEnv IloRangeArray::getEnv() const { return IloEnv(concert::CheckArray(impl_, "IloRangeArray::getEnv").env); }
 
 void IloRangeArray::end() {
     concert::IdArrayData& array = concert::CheckArray(impl_, "IloRangeArray::end");

@@ -2,9 +2,7 @@
 
 #include "coin/CoinQuiet.h"
 
-StreamMessageHandler::StreamMessageHandler(std::ostream* out) : out_(out) {
-    CoinQuiet::SetLevels(*this, out_ ? 1 : 0);
-}
+StreamMessageHandler::StreamMessageHandler(std::ostream* out) : out_(out) { CoinQuiet::SetLevels(*this, out_ ? 1 : 0); }
 
 int StreamMessageHandler::print() {
     if (out_) {

@@ -17,8 +17,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::string MessageOf(void (*call)(const IloCplex&, const IloNumVar&), const IloCplex& cplex,
-                      const IloNumVar& var) {
+std::string MessageOf(void (*call)(const IloCplex&, const IloNumVar&), const IloCplex& cplex, const IloNumVar& var) {
     try {
         call(cplex, var);
     } catch (const IloException& e) {
@@ -115,7 +114,7 @@ TEST(IloCplexTest, RowBoundsAndSenseDecideTheOptimum) {
             for (IloInt j = 0; j < vars.getSize(); ++j) {
                 sum += cplex.getValue(vars[j]) * std::vector<double>{3.0, 2.0, 4.0}[j];
             }
-            EXPECT_EQ(sum, c.optimum);   // integer values come back exact
+            EXPECT_EQ(sum, c.optimum);  // integer values come back exact
         } else {
             EXPECT_EQ(cplex.getStatus(), IloCplex::Infeasible);
         }
@@ -152,7 +151,7 @@ TEST(IloCplexTest, ColumnsSumRepeatsAndKeepOnlyTheModelsRowsAndObjective) {
     IloEnv env;
     IloRange packing(env, 0.0, 1.0);
     IloRange ended(env, 0.0, 0.0);
-    IloRange outside(env, 0.0, 0.0);   // never added to the model
+    IloRange outside(env, 0.0, 0.0);  // never added to the model
     IloObjective objective(env, 10.0, IloObjective::Maximize);
     IloObjective unused(env, 0.0, IloObjective::Maximize);
 
@@ -160,15 +159,15 @@ TEST(IloCplexTest, ColumnsSumRepeatsAndKeepOnlyTheModelsRowsAndObjective) {
     IloBoolVar x(objective(5.0) + packing(1.0) + packing(1.0));
     IloNumColumn yColumn = objective(1.0);
     yColumn += packing(1.0);
-    yColumn += ended(1.0);      // this row is ended before the solve
-    yColumn += outside(1.0);    // and this one is not in the model
+    yColumn += ended(1.0);    // this row is ended before the solve
+    yColumn += outside(1.0);  // and this one is not in the model
     IloBoolVar y(yColumn);
-    IloBoolVar zero(objective(0.0));            // in the model through its objective only
+    IloBoolVar zero(objective(0.0));  // in the model through its objective only
     IloBoolVar stranger(unused(1.0) + outside(1.0));
 
     IloModel model(env);
     model.add(packing);
-    model.add(packing);   // counts once
+    model.add(packing);  // counts once
     model.add(ended);
     model.add(objective);
     ended.end();
@@ -179,7 +178,7 @@ TEST(IloCplexTest, ColumnsSumRepeatsAndKeepOnlyTheModelsRowsAndObjective) {
     EXPECT_EQ(cplex.getValue(x), 0.0);
     EXPECT_EQ(cplex.getValue(y), 1.0);
     EXPECT_NO_THROW(cplex.getValue(zero));
-    EXPECT_EQ(cplex.getObjValue(), 11.0);   // the constant counts
+    EXPECT_EQ(cplex.getObjValue(), 11.0);  // the constant counts
     EXPECT_THROW(cplex.getValue(stranger), IloException);
 }
 
@@ -202,9 +201,8 @@ TEST(IloCplexTest, SolvesASmallExchangeToItsKnownOptimum) {
         std::vector<int> rows;
     };
     const std::vector<Column> columns = {
-        {2.0, {0, 1}}, {2.0, {1, 2}}, {3.0, {2, 3, 4}}, {2.0, {0, 4}},
-        {1.5, {3, 5, 6}},   // the chain
-        {0.0, {5, 6}},      // the donor unused
+        {2.0, {0, 1}}, {2.0, {1, 2}}, {3.0, {2, 3, 4}}, {2.0, {0, 4}}, {1.5, {3, 5, 6}},  // the chain
+        {0.0, {5, 6}},                                                                    // the donor unused
     };
     IloNumVarArray vars(env);
     for (const Column& c : columns) {
@@ -236,9 +234,7 @@ TEST(IloCplexTest, SolvesASmallExchangeToItsKnownOptimum) {
 // the status, the optimum, and a solution that meets every row.
 TEST(IloCplexTest, MatchesBruteForceOnRandomSmallProgrammes) {
     std::mt19937 random(20240611);
-    auto uniform = [&random](int low, int high) {
-        return std::uniform_int_distribution<int>(low, high)(random);
-    };
+    auto uniform = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     int infeasible = 0;
     for (int instance = 0; instance < 40; ++instance) {
         SCOPED_TRACE("instance " + std::to_string(instance));
@@ -331,7 +327,7 @@ TEST(IloCplexTest, MatchesBruteForceOnRandomSmallProgrammes) {
             EXPECT_LE(activity, upper[i]) << "row " << i;
         }
     }
-    EXPECT_GT(infeasible, 0);   // the draw covers both outcomes
+    EXPECT_GT(infeasible, 0);  // the draw covers both outcomes
     EXPECT_LT(infeasible, 40);
 }
 
@@ -384,7 +380,7 @@ TEST(IloCplexTest, TheLogGoesToTheGivenStreamAndNeverToStandardOutput) {
     std::ostringstream log;
 
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(cplex.solve());   // no setOut: silent
+    ASSERT_TRUE(cplex.solve());  // no setOut: silent
     cplex.setOut(log);
     ASSERT_TRUE(cplex.solve());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
@@ -400,7 +396,7 @@ TEST(IloCplexTest, TheTimeLimitInsideTheRootRelaxationIsNoProofOfInfeasibility) 
     for (int p = 0; p < participants; ++p) {
         rows.add(IloRange(env, 0.0, 1.0));
     }
-    rows.add(IloRange(env, 100.0, IloInfinity));   // a row left by an earlier criterion
+    rows.add(IloRange(env, 100.0, IloInfinity));  // a row left by an earlier criterion
     IloObjective objective(env, 0.0, IloObjective::Maximize);
     std::mt19937 random(1);
     std::uniform_int_distribution<int> participant(0, participants - 1);

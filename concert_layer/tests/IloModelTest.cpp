@@ -10,7 +10,7 @@ TEST(IloModelTest, CopiesOfAHandleReferToTheSameObject) {
 
     IloNumColumn column = objective(1.0);
     IloNumColumn copy = column;
-    copy += row(1.0);   // changes `column` too
+    copy += row(1.0);  // changes `column` too
     IloBoolVar x(column);
 
     IloNumVarArray vars(env);
@@ -27,7 +27,7 @@ TEST(IloModelTest, CopiesOfAHandleReferToTheSameObject) {
     IloCplex cplex(model);
     ASSERT_TRUE(cplex.solve());
     EXPECT_EQ(cplex.getNrows(), 1);
-    EXPECT_EQ(cplex.getNcols(), 1);   // x touches the row through the copy
+    EXPECT_EQ(cplex.getNcols(), 1);  // x touches the row through the copy
 }
 
 TEST(IloModelTest, RowsAndVariablesKeepWhatTheyWereMadeWith) {
@@ -59,7 +59,7 @@ TEST(IloModelTest, MisusedHandlesRaiseIloException) {
     EXPECT_THROW(rows[1], IloException);
     EXPECT_THROW(rows[-1], IloException);
 
-    IloNumVarArray empty;   // never made on an environment
+    IloNumVarArray empty;  // never made on an environment
     EXPECT_THROW(empty.getSize(), IloException);
 
     IloEnv other;
@@ -72,7 +72,7 @@ TEST(IloModelTest, MisusedHandlesRaiseIloException) {
     IloModel model(env);
     model.add(first);
     EXPECT_THROW(model.add(second), IloException);
-    EXPECT_THROW(first(1.0) + second(1.0), IloException);   // one objective per column
+    EXPECT_THROW(first(1.0) + second(1.0), IloException);  // one objective per column
     other.end();
 }
 

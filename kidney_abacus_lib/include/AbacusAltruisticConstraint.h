@@ -8,10 +8,10 @@ class AbacusAltruisticConstraint : public AbacusKidneyConstraint {
 public:
     AbacusAltruisticConstraint(AbacusKidneyColGenMaster* master, int source);
     double coeff(const AbaVariable* var) const override;
-    int Source() const { return source; }
+    int Source() const { return source_; }
 
 private:
-    int source;
+    int source_;
 };
 
 #endif

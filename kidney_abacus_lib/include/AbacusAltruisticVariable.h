@@ -9,10 +9,10 @@ class AbacusAltruisticVariable : public AbacusKidneyVariable {
 public:
     AbacusAltruisticVariable(AbacusKidneyColGenMaster* master, double obj, int source);
     double coeff(const AbaConstraint* con) const override;
-    int Source() const { return source; }
+    int Source() const { return source_; }
 
 private:
-    int source;
+    int source_;
 };
 
 #endif

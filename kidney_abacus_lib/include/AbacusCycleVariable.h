@@ -19,14 +19,14 @@ public:
     double coeff(const AbaConstraint* con) const override;
     void nonZeros(const std::vector<AbaConstraint*>& rows, std::vector<int>& index,
                   std::vector<double>& value) const override;
-    const std::shared_ptr<CycleEntry>& Cycle() const { return cycle; }
+    const std::shared_ptr<CycleEntry>& Cycle() const { return cycle_; }
     // The coefficients in the earlier criteria's rows, in row order.
     const std::vector<double>& DynamicCoefficients() const;
 
 private:
-    std::shared_ptr<CycleEntry> cycle;
-    mutable std::vector<double> dynamicCoefficients;
-    mutable bool haveDynamic = false;
+    std::shared_ptr<CycleEntry> cycle_;
+    mutable std::vector<double> dynamicCoefficients_;
+    mutable bool haveDynamic_ = false;
 };
 
 #endif

@@ -8,10 +8,10 @@ class AbacusDonorConstraint : public AbacusKidneyConstraint {
 public:
     AbacusDonorConstraint(AbacusKidneyColGenMaster* master, int donorRow);
     double coeff(const AbaVariable* var) const override;
-    int DonorRow() const { return donorRow; }
+    int DonorRow() const { return donorRow_; }
 
 private:
-    int donorRow;
+    int donorRow_;
 };
 
 #endif

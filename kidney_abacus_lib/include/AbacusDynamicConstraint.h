@@ -14,13 +14,13 @@ public:
     AbacusDynamicConstraint(AbacusKidneyColGenMaster* master, std::shared_ptr<KidneyConstraint> constraint,
                             int position);
     double coeff(const AbaVariable* var) const override;
-    const std::shared_ptr<KidneyConstraint>& Constraint() const { return constraint; }
+    const std::shared_ptr<KidneyConstraint>& Constraint() const { return constraint_; }
     // Its place among the earlier criteria's rows.
-    int Position() const { return position; }
+    int Position() const { return position_; }
 
 private:
-    std::shared_ptr<KidneyConstraint> constraint;
-    int position;
+    std::shared_ptr<KidneyConstraint> constraint_;
+    int position_;
 };
 
 #endif

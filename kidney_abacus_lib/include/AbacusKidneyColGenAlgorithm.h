@@ -18,11 +18,11 @@ public:
     std::string Name() const override { return FormatName("ABACUS"); }
     void Run() override;
     std::shared_ptr<SolverModel> GetModel() const override;
-    virtual void SetModel(std::shared_ptr<AbacusKidneyColGenModel> model) { this->model = std::move(model); }
+    virtual void SetModel(std::shared_ptr<AbacusKidneyColGenModel> model) { this->model_ = std::move(model); }
     virtual void ExtractSolution(const AbacusKidneyColGenMaster& master);
 
 private:
-    std::shared_ptr<AbacusKidneyColGenModel> model;
+    std::shared_ptr<AbacusKidneyColGenModel> model_;
 };
 
 #endif

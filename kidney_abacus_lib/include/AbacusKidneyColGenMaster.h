@@ -29,40 +29,40 @@ class KidneyConstraint;
 class AbacusKidneyColGenMaster : public AbacusKidneyMasterBase {
 public:
     AbacusKidneyColGenMaster(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
-                             std::shared_ptr<AlgorithmContext> algorithmContext,
-                             std::shared_ptr<IPObjective> objective, std::shared_ptr<CycleStrategy> cycleStrategy,
+                             std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<IPObjective> objective,
+                             std::shared_ptr<CycleStrategy> cycleStrategy,
                              std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> constraints,
                              std::shared_ptr<FinderContext> finderContext, std::shared_ptr<DataStore> dataStore,
                              std::shared_ptr<BoundsCalculator> boundsCalculator);
 
     virtual void SetSolution(const CycleList& entries);
-    virtual std::shared_ptr<CycleList> GetSolution() const { return solution; }
-    virtual void AddToSolution(std::shared_ptr<CycleEntry> entry) { solution->push_back(std::move(entry)); }
-    virtual void SetNumUnusedAltruistics(int count) { numUnusedAltruistics = count; }
-    virtual int NumUnusedAltruistics() const { return numUnusedAltruistics; }
-    virtual void IncrementNumUnusedAltruistics() { ++numUnusedAltruistics; }
+    virtual std::shared_ptr<CycleList> GetSolution() const { return solution_; }
+    virtual void AddToSolution(std::shared_ptr<CycleEntry> entry) { solution_->push_back(std::move(entry)); }
+    virtual void SetNumUnusedAltruistics(int count) { numUnusedAltruistics_ = count; }
+    virtual int NumUnusedAltruistics() const { return numUnusedAltruistics_; }
+    virtual void IncrementNumUnusedAltruistics() { ++numUnusedAltruistics_; }
     virtual void ClearSolution();
-    virtual std::shared_ptr<IPObjective> GetObjective() const { return objective; }
-    virtual std::shared_ptr<CycleStrategy> GetCycleStrategy() const { return cycleStrategy; }
+    virtual std::shared_ptr<IPObjective> GetObjective() const { return objective_; }
+    virtual std::shared_ptr<CycleStrategy> GetCycleStrategy() const { return cycleStrategy_; }
     virtual void SetPricingMode(int mode);
 
-    std::shared_ptr<ExchangeList> GetExchangeList() const { return exchangeList; }
-    std::shared_ptr<InputData> GetInputData() const { return inputData; }
-    std::shared_ptr<AlgorithmContext> GetAlgorithmContext() const { return algorithmContext; }
-    const std::shared_ptr<AltruisticEntryMap>& AltruisticEntries() const { return altruisticEntries; }
-    const std::vector<std::shared_ptr<KidneyConstraint>>& Constraints() const { return *constraints; }
-    std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> ConstraintList() const { return constraints; }
-    const DonorRows& Donors() const { return donorRows; }
+    std::shared_ptr<ExchangeList> GetExchangeList() const { return exchangeList_; }
+    std::shared_ptr<InputData> GetInputData() const { return inputData_; }
+    std::shared_ptr<AlgorithmContext> GetAlgorithmContext() const { return algorithmContext_; }
+    const std::shared_ptr<AltruisticEntryMap>& AltruisticEntries() const { return altruisticEntries_; }
+    const std::vector<std::shared_ptr<KidneyConstraint>>& Constraints() const { return *constraints_; }
+    std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> ConstraintList() const { return constraints_; }
+    const DonorRows& Donors() const { return donorRows_; }
 
     // Row layout.
-    int ParticipantCount() const { return participantCount; }
-    int AltruisticCount() const { return static_cast<int>(altruisticNodes.size()); }
-    int FirstDynamicRow() const { return participantCount + AltruisticCount(); }
-    int FirstDonorRow() const { return FirstDynamicRow() + static_cast<int>(constraints->size()); }
+    int ParticipantCount() const { return participantCount_; }
+    int AltruisticCount() const { return static_cast<int>(altruisticNodes_.size()); }
+    int FirstDynamicRow() const { return participantCount_ + AltruisticCount(); }
+    int FirstDonorRow() const { return FirstDynamicRow() + static_cast<int>(constraints_->size()); }
     // The position k of the altruistic donor whose node is node, -1 if none.
     int AltruisticPosition(int node) const;
     // The node (source index) of the k-th altruistic donor.
-    int AltruisticNode(int k) const { return altruisticNodes[static_cast<std::size_t>(k)]; }
+    int AltruisticNode(int k) const { return altruisticNodes_[static_cast<std::size_t>(k)]; }
 
     // The objective value of a solution: its cycles and chains, and every
     // altruistic donor that starts none of its chains left unused.  Answers
@@ -84,23 +84,23 @@ protected:
 private:
     void SeedIncumbent();
 
-    std::shared_ptr<ExchangeList> exchangeList;
-    std::shared_ptr<AltruisticEntryMap> altruisticEntries;
-    std::shared_ptr<IPObjective> objective;
-    std::shared_ptr<CycleStrategy> cycleStrategy;
-    std::shared_ptr<FinderContext> finderContext;
-    std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> constraints;
-    std::shared_ptr<CycleList> solution;
-    int numUnusedAltruistics = 0;
-    std::shared_ptr<DataStore> dataStore;
-    std::shared_ptr<BoundsCalculator> boundsCalculator;
-    std::shared_ptr<AlgorithmContext> algorithmContext;
-    std::shared_ptr<InputData> inputData;
-    DonorRows donorRows;
-    int participantCount = 0;
-    std::vector<int> altruisticNodes;
-    std::vector<int> altruisticOfNode;
-    bool allIntegers = false;
+    std::shared_ptr<ExchangeList> exchangeList_;
+    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
+    std::shared_ptr<IPObjective> objective_;
+    std::shared_ptr<CycleStrategy> cycleStrategy_;
+    std::shared_ptr<FinderContext> finderContext_;
+    std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> constraints_;
+    std::shared_ptr<CycleList> solution_;
+    int numUnusedAltruistics_ = 0;
+    std::shared_ptr<DataStore> dataStore_;
+    std::shared_ptr<BoundsCalculator> boundsCalculator_;
+    std::shared_ptr<AlgorithmContext> algorithmContext_;
+    std::shared_ptr<InputData> inputData_;
+    DonorRows donorRows_;
+    int participantCount_ = 0;
+    std::vector<int> altruisticNodes_;
+    std::vector<int> altruisticOfNode_;
+    bool allIntegers_ = false;
 };
 
 #endif

@@ -15,12 +15,12 @@ public:
                             std::shared_ptr<AlgorithmContext> algorithmContext,
                             std::shared_ptr<FinderContext> finderContext);
     void Build() override;
-    virtual std::shared_ptr<AbacusKidneyColGenMaster> GetMaster() const { return master; }
+    virtual std::shared_ptr<AbacusKidneyColGenMaster> GetMaster() const { return master_; }
     // Drops the master (after a run).
-    void ReleaseMaster() { master.reset(); }
+    void ReleaseMaster() { master_.reset(); }
 
 private:
-    std::shared_ptr<AbacusKidneyColGenMaster> master;
+    std::shared_ptr<AbacusKidneyColGenMaster> master_;
 };
 
 #endif

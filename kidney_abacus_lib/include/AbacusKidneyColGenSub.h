@@ -36,9 +36,9 @@ public:
     // The columns a pricer may not bring in at this node: every active
     // cycle column (fixed to 0, or already in the programme).
     bool Refuses(const CycleEntry& entry);
-    AbacusKidneyColGenMaster* KidneyMaster() const { return kidneyMaster; }
-    int PricingCount() const { return pricingCount; }
-    int LastColumns() const { return lastColumns; }
+    AbacusKidneyColGenMaster* KidneyMaster() const { return kidneyMaster_; }
+    int PricingCount() const { return pricingCount_; }
+    int LastColumns() const { return lastColumns_; }
 
 protected:
     int generateBranchRules(std::vector<AbaBranchRule>& rules) override;
@@ -51,11 +51,11 @@ protected:
 private:
     int AddPriced(bool complete);
 
-    AbacusKidneyColGenMaster* kidneyMaster;
-    int pricingCount = 0;
-    int lastColumns = -1;
-    std::unordered_set<ColumnKey, ColumnKey::Hasher> refused;
-    int refusedFor = -1;  // the active count the refused set was made for
+    AbacusKidneyColGenMaster* kidneyMaster_;
+    int pricingCount_ = 0;
+    int lastColumns_ = -1;
+    std::unordered_set<ColumnKey, ColumnKey::Hasher> refused_;
+    int refusedFor_ = -1;  // the active count the refused set was made for
 };
 
 #endif

@@ -10,10 +10,10 @@ class AbacusKidneyColGenMaster;
 class AbacusKidneyConstraint : public AbaConstraint {
 public:
     AbacusKidneyConstraint(AbacusKidneyColGenMaster* master, AbacusConstraintType type, AbaCSense sense, double rhs);
-    AbacusConstraintType Type() const { return type; }
+    AbacusConstraintType Type() const { return type_; }
 
 private:
-    AbacusConstraintType type;
+    AbacusConstraintType type_;
 };
 
 #endif

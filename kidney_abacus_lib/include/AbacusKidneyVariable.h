@@ -13,14 +13,14 @@ class AbacusKidneyVariable : public AbaVariable {
 public:
     AbacusKidneyVariable(AbacusKidneyColGenMaster* master, const AbaSub* sub, bool dynamic, double obj,
                          KidneyVariableType type);
-    KidneyVariableType Type() const { return type; }
+    KidneyVariableType Type() const { return type_; }
 
 protected:
-    AbacusKidneyColGenMaster* KidneyMaster() const { return kidneyMaster; }
+    AbacusKidneyColGenMaster* KidneyMaster() const { return kidneyMaster_; }
 
 private:
-    KidneyVariableType type;
-    AbacusKidneyColGenMaster* kidneyMaster;
+    KidneyVariableType type_;
+    AbacusKidneyColGenMaster* kidneyMaster_;
 };
 
 #endif

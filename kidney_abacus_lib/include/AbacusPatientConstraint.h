@@ -8,10 +8,10 @@ class AbacusPatientConstraint : public AbacusKidneyConstraint {
 public:
     AbacusPatientConstraint(AbacusKidneyColGenMaster* master, int participant);
     double coeff(const AbaVariable* var) const override;
-    int Participant() const { return participant; }
+    int Participant() const { return participant_; }
 
 private:
-    int participant;
+    int participant_;
 };
 
 #endif

@@ -32,7 +32,7 @@ public:
 
 private:
     double ReducedCostOf(const std::shared_ptr<CycleEntry>& entry, double coefficient);
-    AbacusKidneyColGenSub* subproblem;
+    AbacusKidneyColGenSub* subproblem_;
 };
 
 #endif

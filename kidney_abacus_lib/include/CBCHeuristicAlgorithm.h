@@ -15,13 +15,13 @@ class CBCHeuristicAlgorithm : public PrimalHeuristicAlgorithm {
 public:
     std::string Name() const override { return "CBCHeuristic"; }
     void Run() override;
-    void SetModel(std::shared_ptr<CBCHeuristicModel> heuristicModel) { model = std::move(heuristicModel); }
-    std::shared_ptr<CBCHeuristicModel> GetModel() const { return model; }
+    void SetModel(std::shared_ptr<CBCHeuristicModel> heuristicModel) { model_ = std::move(heuristicModel); }
+    std::shared_ptr<CBCHeuristicModel> GetModel() const { return model_; }
     std::string StatusText(const CbcModel& cbc) const;
     void ExtractSolution(const CbcModel& cbc);
 
 private:
-    std::shared_ptr<CBCHeuristicModel> model;
+    std::shared_ptr<CBCHeuristicModel> model_;
 };
 
 #endif

@@ -22,24 +22,24 @@ public:
     virtual ~CBCHeuristicModel() = default;
     virtual void Build();
 
-    const CoinPackedMatrix& Matrix() const { return matrix; }
-    const std::vector<double>& ColumnLower() const { return columnLower; }
-    const std::vector<double>& ColumnUpper() const { return columnUpper; }
-    const std::vector<double>& RowLower() const { return rowLower; }
-    const std::vector<double>& RowUpper() const { return rowUpper; }
-    const std::vector<double>& ObjectiveCoefficients() const { return objectiveCoefficients; }
-    const std::vector<int>& IntegerIndices() const { return integerIndices; }
+    const CoinPackedMatrix& Matrix() const { return matrix_; }
+    const std::vector<double>& ColumnLower() const { return columnLower_; }
+    const std::vector<double>& ColumnUpper() const { return columnUpper_; }
+    const std::vector<double>& RowLower() const { return rowLower_; }
+    const std::vector<double>& RowUpper() const { return rowUpper_; }
+    const std::vector<double>& ObjectiveCoefficients() const { return objectiveCoefficients_; }
+    const std::vector<int>& IntegerIndices() const { return integerIndices_; }
     // The cycle of each column, empty for the column of an unused altruistic donor.
-    const CycleList& Cycles() const { return cycles; }
-    bool Maximise() const { return maximise; }
+    const CycleList& Cycles() const { return cycles_; }
+    bool Maximise() const { return maximise_; }
 
 private:
-    AbacusKidneyColGenSub* subproblem;
-    std::vector<double> columnLower, columnUpper, rowLower, rowUpper, objectiveCoefficients;
-    std::vector<int> integerIndices;
-    CoinPackedMatrix matrix;
-    CycleList cycles;
-    bool maximise = true;
+    AbacusKidneyColGenSub* subproblem_;
+    std::vector<double> columnLower_, columnUpper_, rowLower_, rowUpper_, objectiveCoefficients_;
+    std::vector<int> integerIndices_;
+    CoinPackedMatrix matrix_;
+    CycleList cycles_;
+    bool maximise_ = true;
 };
 
 #endif

@@ -14,11 +14,11 @@ class CPlexHeuristicAlgorithm : public PrimalHeuristicAlgorithm {
 public:
     std::string Name() const override { return "CPlexHeuristic"; }
     void Run() override;
-    void SetModel(std::shared_ptr<CPlexHeuristicModel> heuristicModel) { model = std::move(heuristicModel); }
-    std::shared_ptr<CPlexHeuristicModel> GetModel() const { return model; }
+    void SetModel(std::shared_ptr<CPlexHeuristicModel> heuristicModel) { model_ = std::move(heuristicModel); }
+    std::shared_ptr<CPlexHeuristicModel> GetModel() const { return model_; }
 
 private:
-    std::shared_ptr<CPlexHeuristicModel> model;
+    std::shared_ptr<CPlexHeuristicModel> model_;
 };
 
 #endif

@@ -21,18 +21,18 @@ public:
     CPlexHeuristicModel& operator=(const CPlexHeuristicModel&) = delete;
     virtual void Build();
 
-    IloModel& Model() { return model; }
-    IloEnv& Environment() { return environment; }
-    IloNumVarArray& Variables() { return variables; }
-    const std::vector<double>& ObjectiveCoefficients() const { return objectiveCoefficients; }
+    IloModel& Model() { return model_; }
+    IloEnv& Environment() { return environment_; }
+    IloNumVarArray& Variables() { return variables_; }
+    const std::vector<double>& ObjectiveCoefficients() const { return objectiveCoefficients_; }
 
 private:
-    AbacusKidneyColGenSub* subproblem;
-    IloEnv environment;
-    IloModel model;
-    IloNumVarArray variables;
-    IloRangeArray ranges;
-    std::vector<double> objectiveCoefficients;
+    AbacusKidneyColGenSub* subproblem_;
+    IloEnv environment_;
+    IloModel model_;
+    IloNumVarArray variables_;
+    IloRangeArray ranges_;
+    std::vector<double> objectiveCoefficients_;
 };
 
 #endif

@@ -15,17 +15,17 @@ public:
     explicit CachedConstraint(std::shared_ptr<KidneyConstraint> inner);
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
     double AltCoeff(int index) override;
-    double Limit(const ProblemInfo& info) override { return inner->Limit(info); }
-    const double* ColumnValues() override { return inner->ColumnValues(); }
-    int NumberOfColumns() override { return inner->NumberOfColumns(); }
-    int NumNonZeros() override { return inner->NumNonZeros(); }
-    void Load() override { inner->Load(); }
-    bool IsLoaded() const override { return inner->IsLoaded(); }
-    std::string Name() const override { return inner->Name(); }
+    double Limit(const ProblemInfo& info) override { return inner_->Limit(info); }
+    const double* ColumnValues() override { return inner_->ColumnValues(); }
+    int NumberOfColumns() override { return inner_->NumberOfColumns(); }
+    int NumNonZeros() override { return inner_->NumNonZeros(); }
+    void Load() override { inner_->Load(); }
+    bool IsLoaded() const override { return inner_->IsLoaded(); }
+    std::string Name() const override { return inner_->Name(); }
 
 private:
-    std::shared_ptr<KidneyConstraint> inner;
-    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache;
+    std::shared_ptr<KidneyConstraint> inner_;
+    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache_;
 };
 
 #endif

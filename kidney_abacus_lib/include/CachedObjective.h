@@ -18,15 +18,15 @@ public:
                                            const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) override;
     double AltCoeff(int index) override;
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
-    std::string Name() const override { return inner->Name(); }
-    ObjectiveSense Sense() const override { return inner->Sense(); }
-    int NumNonZeros() const override { return inner->NumNonZeros(); }
-    double Limit(const ProblemInfo& info) override { return inner->Limit(info); }
-    bool AllIntegers() override { return inner->AllIntegers(); }
+    std::string Name() const override { return inner_->Name(); }
+    ObjectiveSense Sense() const override { return inner_->Sense(); }
+    int NumNonZeros() const override { return inner_->NumNonZeros(); }
+    double Limit(const ProblemInfo& info) override { return inner_->Limit(info); }
+    bool AllIntegers() override { return inner_->AllIntegers(); }
 
 private:
-    std::shared_ptr<IPObjective> inner;
-    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache;
+    std::shared_ptr<IPObjective> inner_;
+    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache_;
 };
 
 #endif

@@ -10,16 +10,16 @@
 // InternalResult and NumUnusedAltruistics.
 class PrimalHeuristicAlgorithm : public ExchangeAlgorithm {
 public:
-    virtual double ObjectiveValue() const { return objectiveValue; }
-    virtual bool Found() const { return found; }
+    virtual double ObjectiveValue() const { return objectiveValue_; }
+    virtual bool Found() const { return found_; }
     // Seconds, -1 for none.
-    void SetTimeLimitSecs(double seconds) { timeLimitSecs = seconds; }
-    double TimeLimitSecs() const { return timeLimitSecs; }
+    void SetTimeLimitSecs(double seconds) { timeLimitSecs_ = seconds; }
+    double TimeLimitSecs() const { return timeLimitSecs_; }
 
 protected:
-    double objectiveValue = 0.0;
-    bool found = true;
-    double timeLimitSecs = -1;
+    double objectiveValue_ = 0.0;
+    bool found_ = true;
+    double timeLimitSecs_ = -1;
 };
 
 #endif

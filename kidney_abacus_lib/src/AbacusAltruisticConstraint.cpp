@@ -7,7 +7,7 @@
 #include "frame/Raise.h"
 
 AbacusAltruisticConstraint::AbacusAltruisticConstraint(AbacusKidneyColGenMaster* master, int source)
-    : AbacusKidneyConstraint(master, AbacusConstraintType::ALTRUISTIC, AbaCSense::Equal, 1.0), source(source) {}
+    : AbacusKidneyConstraint(master, AbacusConstraintType::ALTRUISTIC, AbaCSense::Equal, 1.0), source_(source) {}
 
 double AbacusAltruisticConstraint::coeff(const AbaVariable* var) const {
     if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) return cycle->coeff(this);

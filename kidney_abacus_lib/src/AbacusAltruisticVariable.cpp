@@ -9,7 +9,7 @@
 #include "model/KidneyConstraint.h"
 
 AbacusAltruisticVariable::AbacusAltruisticVariable(AbacusKidneyColGenMaster* master, double obj, int source)
-    : AbacusKidneyVariable(master, nullptr, false, obj, KidneyVariableType::ALTRUISTIC), source(source) {}
+    : AbacusKidneyVariable(master, nullptr, false, obj, KidneyVariableType::ALTRUISTIC), source_(source) {}
 
 double AbacusAltruisticVariable::coeff(const AbaConstraint* con) const {
     const auto* row = dynamic_cast<const AbacusKidneyConstraint*>(con);
@@ -19,9 +19,9 @@ double AbacusAltruisticVariable::coeff(const AbaConstraint* con) const {
             case AbacusConstraintType::DONOR:
                 return 0.0;
             case AbacusConstraintType::ALTRUISTIC:
-                return static_cast<const AbacusAltruisticConstraint*>(row)->Source() == source ? 1.0 : 0.0;
+                return static_cast<const AbacusAltruisticConstraint*>(row)->Source() == source_ ? 1.0 : 0.0;
             case AbacusConstraintType::DYNAMIC:
-                return static_cast<const AbacusDynamicConstraint*>(row)->Constraint()->AltCoeff(source);
+                return static_cast<const AbacusDynamicConstraint*>(row)->Constraint()->AltCoeff(source_);
         }
     }
     const std::string message = "Undefined AbacusKidneyConstraint type in AbacusAltruisticVariable";

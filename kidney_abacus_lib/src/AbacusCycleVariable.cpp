@@ -16,17 +16,17 @@
 
 AbacusCycleVariable::AbacusCycleVariable(AbacusKidneyColGenMaster* master, double obj,
                                          std::shared_ptr<CycleEntry> cycle, bool dynamic, const AbaSub* sub)
-    : AbacusKidneyVariable(master, sub, dynamic, obj, KidneyVariableType::CYCLE), cycle(std::move(cycle)) {}
+    : AbacusKidneyVariable(master, sub, dynamic, obj, KidneyVariableType::CYCLE), cycle_(std::move(cycle)) {}
 
 const std::vector<double>& AbacusCycleVariable::DynamicCoefficients() const {
-    if (!haveDynamic) {
-        dynamicCoefficients.clear();
+    if (!haveDynamic_) {
+        dynamicCoefficients_.clear();
         for (const auto& constraint : KidneyMaster()->Constraints()) {
-            dynamicCoefficients.push_back(constraint->CycleCoeff(cycle));
+            dynamicCoefficients_.push_back(constraint->CycleCoeff(cycle_));
         }
-        haveDynamic = true;
+        haveDynamic_ = true;
     }
-    return dynamicCoefficients;
+    return dynamicCoefficients_;
 }
 
 double AbacusCycleVariable::coeff(const AbaConstraint* con) const {
@@ -34,10 +34,10 @@ double AbacusCycleVariable::coeff(const AbaConstraint* con) const {
     if (row) {
         switch (row->Type()) {
             case AbacusConstraintType::PATIENT:
-                return cycle->Contains(static_cast<const AbacusPatientConstraint*>(row)->Participant()) ? 1.0 : 0.0;
+                return cycle_->Contains(static_cast<const AbacusPatientConstraint*>(row)->Participant()) ? 1.0 : 0.0;
             case AbacusConstraintType::ALTRUISTIC:
-                return cycle->AltruisticCycle() &&
-                               cycle->Contains(static_cast<const AbacusAltruisticConstraint*>(row)->Source())
+                return cycle_->AltruisticCycle() &&
+                               cycle_->Contains(static_cast<const AbacusAltruisticConstraint*>(row)->Source())
                            ? 1.0
                            : 0.0;
             case AbacusConstraintType::DYNAMIC:
@@ -46,7 +46,7 @@ double AbacusCycleVariable::coeff(const AbaConstraint* con) const {
             case AbacusConstraintType::DONOR: {
                 const int wanted = static_cast<const AbacusDonorConstraint*>(row)->DonorRow();
                 double count = 0.0;
-                for (const int r : KidneyMaster()->Donors().RowsOf(*cycle)) count += r == wanted ? 1.0 : 0.0;
+                for (const int r : KidneyMaster()->Donors().RowsOf(*cycle_)) count += r == wanted ? 1.0 : 0.0;
                 return count;
             }
         }
@@ -61,11 +61,11 @@ void AbacusCycleVariable::nonZeros(const std::vector<AbaConstraint*>& rows, std:
     (void)rows;
     const AbacusKidneyColGenMaster& master = *KidneyMaster();
     std::vector<std::pair<int, double>> entries;
-    const EntrySet& members = cycle->Participants();
+    const EntrySet& members = cycle_->Participants();
     for (auto it = members.Begin(); it != members.End(); it.Next()) {
         const int p = *it;
         entries.emplace_back(p, 1.0);
-        if (cycle->AltruisticCycle()) {
+        if (cycle_->AltruisticCycle()) {
             const int k = master.AltruisticPosition(p);
             if (k >= 0) entries.emplace_back(master.ParticipantCount() + k, 1.0);
         }
@@ -75,7 +75,7 @@ void AbacusCycleVariable::nonZeros(const std::vector<AbaConstraint*>& rows, std:
         if (dynamic[j] != 0.0) entries.emplace_back(master.FirstDynamicRow() + static_cast<int>(j), dynamic[j]);
     }
     if (!master.Donors().Empty()) {
-        for (const int r : master.Donors().RowsOf(*cycle)) {
+        for (const int r : master.Donors().RowsOf(*cycle_)) {
             const int row = master.FirstDonorRow() + r;
             if (!entries.empty() && entries.back().first == row) {
                 entries.back().second += 1.0;

@@ -12,7 +12,8 @@ AbacusDynamicConstraint::AbacusDynamicConstraint(AbacusKidneyColGenMaster* maste
     : AbacusKidneyConstraint(master, AbacusConstraintType::DYNAMIC,
                              constraint->Op() == KidneyConstraint::GEQ ? AbaCSense::Greater : AbaCSense::Less,
                              constraint->Bound()),
-      constraint(std::move(constraint)), position(position) {}
+      constraint_(std::move(constraint)),
+      position_(position) {}
 
 double AbacusDynamicConstraint::coeff(const AbaVariable* var) const {
     if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) return cycle->coeff(this);

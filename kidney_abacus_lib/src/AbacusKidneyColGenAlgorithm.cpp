@@ -24,28 +24,27 @@ std::string Number(double value) {
 
 }  // namespace
 
-std::shared_ptr<SolverModel> AbacusKidneyColGenAlgorithm::GetModel() const { return model; }
+std::shared_ptr<SolverModel> AbacusKidneyColGenAlgorithm::GetModel() const { return model_; }
 
 void AbacusKidneyColGenAlgorithm::Run() {
-    if (!model) {
+    if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
-    const auto master = model->GetMaster();
+    const auto master = model_->GetMaster();
     if (!master) {
         throw KidneyException("Build the model before calling AbacusKidneyColGenAlgorithm::Run");
     }
     // The run's own time limit bounds the search and its heuristic.
     if (const auto timer = GetTimer()) {
         if (!timer->IsTimeLeft()) {
-            const std::string message =
-                "Time limit of " + std::to_string(timer->limit) + "s reached in " + Name();
+            const std::string message = "Time limit of " + std::to_string(timer->limit) + "s reached in " + Name();
             KRAISE(message);
         }
         const double left = timer->SecondsLeft();
         if (left > 0.0) {
-            master->deadline(std::chrono::steady_clock::now() +
-                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(left)));
+            master->deadline(
+                std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(left)));
         }
     }
     AbaMaster::Status status;
@@ -77,13 +76,13 @@ void AbacusKidneyColGenAlgorithm::Run() {
         const std::string message =
             status == AbaMaster::Status::MaxCowTime
                 ? "Column generation reached its time limit without an integer solution in " + Name()
-                : std::string("Abacus failed to find an optimal solution (") + AbaMaster::statusText(status) +
-                      ") in " + Name();
+                : std::string("Abacus failed to find an optimal solution (") + AbaMaster::statusText(status) + ") in " +
+                      Name();
         KRAISE(message);
     }
     ExtractSolution(*master);
     if (GetCycleStrategy()) GetCycleStrategy()->SetSolved(true);
-    model->ReleaseMaster();
+    model_->ReleaseMaster();
 }
 
 void AbacusKidneyColGenAlgorithm::ExtractSolution(const AbacusKidneyColGenMaster& master) {

@@ -49,67 +49,70 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> constraints,
     std::shared_ptr<FinderContext> finderContext, std::shared_ptr<DataStore> dataStore,
     std::shared_ptr<BoundsCalculator> boundsCalculator)
-    : AbacusKidneyMasterBase("kidney",
-                             objective->Sense() == IPObjective::MAX ? AbaOptSense::Max : AbaOptSense::Min),
-      exchangeList(std::move(exchangeList)), objective(std::make_shared<CachedObjective>(std::move(objective))),
-      cycleStrategy(std::move(cycleStrategy)),
-      finderContext(std::move(finderContext)), constraints(std::move(constraints)),
-      solution(std::make_shared<CycleList>()), dataStore(std::move(dataStore)),
-      boundsCalculator(std::move(boundsCalculator)), algorithmContext(std::move(algorithmContext)),
-      inputData(std::move(inputData)) {
-    const auto manager = this->inputData ? this->inputData->GetIdMapperManager() : nullptr;
-    altruisticEntries = manager ? manager->GetAltruisticEntries() : nullptr;
-    if (!altruisticEntries) altruisticEntries = std::make_shared<AltruisticEntryMap>();
+    : AbacusKidneyMasterBase("kidney", objective->Sense() == IPObjective::MAX ? AbaOptSense::Max : AbaOptSense::Min),
+      exchangeList_(std::move(exchangeList)),
+      objective_(std::make_shared<CachedObjective>(std::move(objective))),
+      cycleStrategy_(std::move(cycleStrategy)),
+      finderContext_(std::move(finderContext)),
+      constraints_(std::move(constraints)),
+      solution_(std::make_shared<CycleList>()),
+      dataStore_(std::move(dataStore)),
+      boundsCalculator_(std::move(boundsCalculator)),
+      algorithmContext_(std::move(algorithmContext)),
+      inputData_(std::move(inputData)) {
+    const auto manager = this->inputData_ ? this->inputData_->GetIdMapperManager() : nullptr;
+    altruisticEntries_ = manager ? manager->GetAltruisticEntries() : nullptr;
+    if (!altruisticEntries_) altruisticEntries_ = std::make_shared<AltruisticEntryMap>();
     // The rows of earlier criteria, each asked of its script once per column.
     auto cached = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
-    if (this->constraints) {
-        for (const auto& row : *this->constraints) cached->push_back(std::make_shared<CachedConstraint>(row));
+    if (this->constraints_) {
+        for (const auto& row : *this->constraints_) cached->push_back(std::make_shared<CachedConstraint>(row));
     }
-    this->constraints = cached;
-    donorRows = DonorRows(manager);
-    participantCount = this->exchangeList->GetParticipantCount();
-    for (const auto& entry : *altruisticEntries) {
+    this->constraints_ = cached;
+    donorRows_ = DonorRows(manager);
+    participantCount_ = this->exchangeList_->GetParticipantCount();
+    for (const auto& entry : *altruisticEntries_) {
         const int node = entry.first;
-        if (node >= static_cast<int>(altruisticOfNode.size())) altruisticOfNode.resize(node + 1, -1);
-        altruisticOfNode[node] = static_cast<int>(altruisticNodes.size());
-        altruisticNodes.push_back(node);
+        if (node >= static_cast<int>(altruisticOfNode_.size())) altruisticOfNode_.resize(node + 1, -1);
+        altruisticOfNode_[node] = static_cast<int>(altruisticNodes_.size());
+        altruisticNodes_.push_back(node);
     }
 }
 
 int AbacusKidneyColGenMaster::AltruisticPosition(int node) const {
-    return node >= 0 && node < static_cast<int>(altruisticOfNode.size()) ? altruisticOfNode[node] : -1;
+    return node >= 0 && node < static_cast<int>(altruisticOfNode_.size()) ? altruisticOfNode_[node] : -1;
 }
 
-void AbacusKidneyColGenMaster::SetSolution(const CycleList& entries) { *solution = entries; }
+void AbacusKidneyColGenMaster::SetSolution(const CycleList& entries) { *solution_ = entries; }
 
 void AbacusKidneyColGenMaster::ClearSolution() {
-    solution->clear();
-    numUnusedAltruistics = 0;
+    solution_->clear();
+    numUnusedAltruistics_ = 0;
 }
 
 void AbacusKidneyColGenMaster::SetPricingMode(int mode) {
-    if (cycleStrategy->pricingMode != mode) {
-        cycleStrategy->pricingMode = mode;
-        cycleStrategy->ResetPricingMode();
+    if (cycleStrategy_->pricingMode != mode) {
+        cycleStrategy_->pricingMode = mode;
+        cycleStrategy_->ResetPricingMode();
     }
 }
 
 bool AbacusKidneyColGenMaster::Improves(double value) const {
     if (!primalBoundAvailable()) return true;
     const double primal = primalBound();
-    return allIntegers ? value > primal + 0.5 : value > primal + kValues.relative(primal);
+    return allIntegers_ ? value > primal + 0.5 : value > primal + kValues.relative(primal);
 }
 
 bool AbacusKidneyColGenMaster::BoundsMeet(double dual) const {
     if (!primalBoundAvailable() || std::fabs(dual) >= infinity()) return false;
     const double primal = primalBound();
-    if (allIntegers) return std::floor(dual + kSums.relative(dual)) < primal + 0.5;
+    if (allIntegers_) return std::floor(dual + kSums.relative(dual)) < primal + 0.5;
     return dual <= primal + kValues.relative(primal);
 }
 
 bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double& value, int& unused) const {
     std::unordered_set<int> seen;
-    std::vector<char> startsChain(altruisticNodes.size(), 0);
+    std::vector<char> startsChain(altruisticNodes_.size(), 0);
     for (const auto& entry : entries) {
         const EntrySet& members = entry->Participants();
         for (auto it = members.Begin(); it != members.End(); it.Next()) {
@@ -121,31 +124,31 @@ bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double
             if (entry->AltruisticCycle() && k >= 0) startsChain[static_cast<std::size_t>(k)] = 1;
         }
     }
-    if (donorRows.UsesDonorTwice(entries)) {
+    if (donorRows_.UsesDonorTwice(entries)) {
         KLOG(ERROR) << "A donor gives in two exchanges of a solution";
         return false;
     }
     unused = 0;
     value = 0.0;
-    for (const auto& entry : entries) value += objective->CycleCoeff(entry);
-    for (std::size_t k = 0; k < altruisticNodes.size(); ++k) {
+    for (const auto& entry : entries) value += objective_->CycleCoeff(entry);
+    for (std::size_t k = 0; k < altruisticNodes_.size(); ++k) {
         if (!startsChain[k]) {
             ++unused;
-            value += objective->AltCoeff(altruisticNodes[k]);
+            value += objective_->AltCoeff(altruisticNodes_[k]);
         }
     }
-    for (const auto& row : *constraints) {
+    for (const auto& row : *constraints_) {
         double sum = 0.0;
         for (const auto& entry : entries) sum += row->CycleCoeff(entry);
-        for (std::size_t k = 0; k < altruisticNodes.size(); ++k) {
-            if (!startsChain[k]) sum += row->AltCoeff(altruisticNodes[k]);
+        for (std::size_t k = 0; k < altruisticNodes_.size(); ++k) {
+            if (!startsChain[k]) sum += row->AltCoeff(altruisticNodes_[k]);
         }
         const double bound = row->Bound();
         const bool holds = row->Op() == KidneyConstraint::GEQ ? sum >= bound - kSums.relative(bound)
-                                                               : sum <= bound + kSums.relative(bound);
+                                                              : sum <= bound + kSums.relative(bound);
         if (!holds) {
-            KLOG(WARNING) << "A solution of value " << sum << " breaks the row " << row->Name() << " (bound "
-                          << bound << ")";
+            KLOG(WARNING) << "A solution of value " << sum << " breaks the row " << row->Name() << " (bound " << bound
+                          << ")";
             return false;
         }
     }
@@ -155,13 +158,13 @@ bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double
 void AbacusKidneyColGenMaster::initializeParameters() {
     pricingFreq(1);
     varElimMode(VarElimMode::None);
-    if (algorithmContext->maxColGenIterationTime != "00:00:00") maxCowTime(algorithmContext->maxColGenIterationTime);
-    if (algorithmContext->strongBranchingCandidates != 0) {
-        nBranchingVariableCandidates(algorithmContext->strongBranchingCandidates);
+    if (algorithmContext_->maxColGenIterationTime != "00:00:00") maxCowTime(algorithmContext_->maxColGenIterationTime);
+    if (algorithmContext_->strongBranchingCandidates != 0) {
+        nBranchingVariableCandidates(algorithmContext_->strongBranchingCandidates);
     }
-    defaultLpSolver(algorithmContext->GetSolver() == AlgorithmContext::CPLEX ? LpSolver::Cplex : LpSolver::Clp);
-    outLevel(algorithmContext->abacusLogging ? OutLevel::Statistics : OutLevel::Silent);
-    printLP(algorithmContext->abacusPrintLp);
+    defaultLpSolver(algorithmContext_->GetSolver() == AlgorithmContext::CPLEX ? LpSolver::Cplex : LpSolver::Clp);
+    outLevel(algorithmContext_->abacusLogging ? OutLevel::Statistics : OutLevel::Silent);
+    printLP(algorithmContext_->abacusPrintLp);
     enumerationStrategy(EnumStrat::DepthFirst);
     branchingStrategy(BranchingStrat::CloseHalf);
     logSink([](const std::string& text) { KLOG(INFO) << text; });
@@ -170,9 +173,9 @@ void AbacusKidneyColGenMaster::initializeParameters() {
 AbaSub* AbacusKidneyColGenMaster::firstSub() { return new AbacusKidneyColGenSub(this); }
 
 void AbacusKidneyColGenMaster::SeedIncumbent() {
-    const double p = boundsCalculator->PrimalBound(dataStore);
+    const double p = boundsCalculator_->PrimalBound(dataStore_);
     if (NumbersEqual(-1.0, p, 1e-4)) return;
-    const auto last = dataStore->GetLastResult();
+    const auto last = dataStore_->GetLastResult();
     if (!last) return;
     double value = 0.0;
     int unused = 0;
@@ -194,44 +197,44 @@ void AbacusKidneyColGenMaster::SeedIncumbent() {
 }
 
 void AbacusKidneyColGenMaster::initializeOptimization() {
-    allIntegers = objective->AllIntegers();
-    const double d = boundsCalculator->DualBound(dataStore);
+    allIntegers_ = objective_->AllIntegers();
+    const double d = boundsCalculator_->DualBound(dataStore_);
     KLOG(DEBUG) << "Setting upper bound as " << d;
     if (std::fabs(d) < kNoDualBound && betterDual(d)) dualBound(d);
     SeedIncumbent();
 
-    cycleStrategy->StartPricing();
+    cycleStrategy_->StartPricing();
     const double left = secondsLeft();
-    cycleStrategy->SetSeedDeadline(
-        left < 0.0 ? std::chrono::steady_clock::time_point::max()
-                   : std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                            std::chrono::duration<double>(left)));
-    const auto seeds = cycleStrategy->Seed();
+    cycleStrategy_->SetSeedDeadline(left < 0.0 ? std::chrono::steady_clock::time_point::max()
+                                               : std::chrono::steady_clock::now() +
+                                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                         std::chrono::duration<double>(left)));
+    const auto seeds = cycleStrategy_->Seed();
     const int seedCount = seeds ? static_cast<int>(seeds->size()) : 0;
     const int a = AltruisticCount();
 
     KLOG(DEBUG) << "Adding variables.....";
     AbaBuffer<AbaVariable> variables(a + seedCount);
-    for (const int node : altruisticNodes) {
-        variables.push(new AbacusAltruisticVariable(this, objective->AltCoeff(node), node));
+    for (const int node : altruisticNodes_) {
+        variables.push(new AbacusAltruisticVariable(this, objective_->AltCoeff(node), node));
     }
     if (seeds) {
         for (const auto& cycle : *seeds) {
-            variables.push(new AbacusCycleVariable(this, objective->CycleCoeff(cycle), cycle, false, nullptr));
+            variables.push(new AbacusCycleVariable(this, objective_->CycleCoeff(cycle), cycle, false, nullptr));
         }
     }
 
     KLOG(DEBUG) << "Adding constraints.....";
-    const int rowCount = participantCount + static_cast<int>(constraints->size()) + a + donorRows.Count();
+    const int rowCount = participantCount_ + static_cast<int>(constraints_->size()) + a + donorRows_.Count();
     AbaBuffer<AbaConstraint> rows(rowCount);
-    for (int p = 0; p < participantCount; ++p) rows.push(new AbacusPatientConstraint(this, p));
-    for (const int node : altruisticNodes) rows.push(new AbacusAltruisticConstraint(this, node));
-    for (std::size_t j = 0; j < constraints->size(); ++j) {
-        rows.push(new AbacusDynamicConstraint(this, (*constraints)[j], static_cast<int>(j)));
+    for (int p = 0; p < participantCount_; ++p) rows.push(new AbacusPatientConstraint(this, p));
+    for (const int node : altruisticNodes_) rows.push(new AbacusAltruisticConstraint(this, node));
+    for (std::size_t j = 0; j < constraints_->size(); ++j) {
+        rows.push(new AbacusDynamicConstraint(this, (*constraints_)[j], static_cast<int>(j)));
     }
-    for (int r = 0; r < donorRows.Count(); ++r) rows.push(new AbacusDonorConstraint(this, r));
+    for (int r = 0; r < donorRows_.Count(); ++r) rows.push(new AbacusDonorConstraint(this, r));
 
-    objInteger(allIntegers);
+    objInteger(allIntegers_);
     initializePools(rows, variables, a + seedCount, rowCount, false);
     KLOG(DEBUG) << "Finished problem initialisation";
 }

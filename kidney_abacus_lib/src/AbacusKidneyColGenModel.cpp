@@ -12,15 +12,15 @@ AbacusKidneyColGenModel::AbacusKidneyColGenModel(std::shared_ptr<InputData> inpu
                   std::move(finderContext)) {}
 
 void AbacusKidneyColGenModel::Build() {
-    if (!cycleStrategy) {
+    if (!cycleStrategy_) {
         throw KidneyException("Cycle strategy must be set before calling AbacusKidneyColGenModel");
     }
-    if (!objective) {
+    if (!objective_) {
         throw KidneyException("IPObjective must be set before calling AbacusKidneyColGenModel");
     }
     KLOG(INFO) << "Starting to build ABACUS COLUMN GEN model";
-    master = std::make_shared<AbacusKidneyColGenMaster>(inputData, exchangeList, algorithmContext, objective,
-                                                        cycleStrategy, constraints, finderContext, dataStore,
-                                                        boundsCalculator);
+    master_ = std::make_shared<AbacusKidneyColGenMaster>(inputData_, exchangeList_, algorithmContext_, objective_,
+                                                         cycleStrategy_, constraints_, finderContext_, dataStore_,
+                                                         boundsCalculator_);
     KLOG(INFO) << "Finished building ABACUS COLUMN GEN model";
 }

@@ -36,34 +36,34 @@ constexpr Tolerance kSums(1e-6);
 }  // namespace
 
 AbacusKidneyColGenSub::AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master)
-    : AbaSub(master, 0.0, 50.0, 0.0, true), kidneyMaster(master) {}
+    : AbaSub(master, 0.0, 50.0, 0.0, true), kidneyMaster_(master) {}
 
 AbacusKidneyColGenSub::AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master, AbaSub* father,
                                              const AbaBranchRule& rule)
-    : AbaSub(master, father, rule), kidneyMaster(master) {}
+    : AbaSub(master, father, rule), kidneyMaster_(master) {}
 
 bool AbacusKidneyColGenSub::Refuses(const CycleEntry& entry) {
-    if (refusedFor != nVar()) {
-        refused.clear();
+    if (refusedFor_ != nVar()) {
+        refused_.clear();
         for (int i = 0; i < nVar(); ++i) {
             if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) {
-                refused.insert(ColumnKey(*cycle->Cycle()));
+                refused_.insert(ColumnKey(*cycle->Cycle()));
             }
         }
-        refusedFor = nVar();
+        refusedFor_ = nVar();
     }
-    return refused.count(ColumnKey(entry)) > 0;
+    return refused_.count(ColumnKey(entry)) > 0;
 }
 
 PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buffer) {
-    const auto objective = kidneyMaster->GetObjective();
-    const auto strategy = kidneyMaster->GetCycleStrategy();
+    const auto objective = kidneyMaster_->GetObjective();
+    const auto strategy = kidneyMaster_->GetCycleStrategy();
     const auto accessor = std::make_shared<AbacusValueAccessor>(this);
     strategy->PrepareColumns();
     PricingResult result = strategy->FindColumns(accessor, objective);
     if (result.columns) {
         for (const auto& cycle : *result.columns) {
-            buffer.push(new AbacusCycleVariable(kidneyMaster, objective->CycleCoeff(cycle), cycle, true,
+            buffer.push(new AbacusCycleVariable(kidneyMaster_, objective->CycleCoeff(cycle), cycle, true,
                                                 father() ? this : nullptr));
         }
     }
@@ -73,13 +73,13 @@ PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buf
 int AbacusKidneyColGenSub::pricing() {
     const double value = lpValue();
     // The bound of the whole search is reached: no column can raise it.
-    if (kidneyMaster->dualBoundAvailable()) {
-        const double dual = kidneyMaster->dualBound();
-        const bool reached = kidneyMaster->objInteger()
+    if (kidneyMaster_->dualBoundAvailable()) {
+        const double dual = kidneyMaster_->dualBound();
+        const bool reached = kidneyMaster_->objInteger()
                                  ? std::floor(value + kSums.relative(value)) >= std::floor(dual + kSums.relative(dual))
                                  : value >= dual - kValues.relative(dual);
         if (reached) {
-            lastColumns = 0;
+            lastColumns_ = 0;
             return 0;
         }
     }
@@ -88,20 +88,20 @@ int AbacusKidneyColGenSub::pricing() {
 
     AbaBuffer<AbaVariable> buffer(freeVarRoom());
     const PricingResult result = GenerateColumns(buffer);
-    ++pricingCount;
+    ++pricingCount_;
     int added = addVars(buffer);
     if (added == 0 && !result.complete) {
         // The search of the mode in force left roots unsearched: one complete
         // search decides whether the programme has converged.
-        const auto strategy = kidneyMaster->GetCycleStrategy();
-        const auto context = kidneyMaster->GetAlgorithmContext();
+        const auto strategy = kidneyMaster_->GetCycleStrategy();
+        const auto context = kidneyMaster_->GetAlgorithmContext();
         AbaBuffer<AbaVariable> again(freeVarRoom());
         PricingResult complete;
         {
             const ScopedPricingMode johnson(*strategy, *context, 1, 0);  // no step limit
             complete = GenerateColumns(again);
         }
-        ++pricingCount;
+        ++pricingCount_;
         added = addVars(again);
         if (added == 0 && !complete.complete) {
             const std::string message = "Pricing could not complete a search for columns";
@@ -110,22 +110,22 @@ int AbacusKidneyColGenSub::pricing() {
     }
     if (added == 0) {
         KLOG(INFO) << "Optimal LP solution with " << nVar() << " columns";
-        KLOG(INFO) << "Priced " << pricingCount << " times";
+        KLOG(INFO) << "Priced " << pricingCount_ << " times";
     }
-    lastColumns = added;
+    lastColumns_ = added;
     return added;
 }
 
 int AbacusKidneyColGenSub::initMakeFeas(const std::vector<int>&, AbaBuffer<AbaVariable>& newVars) {
     GenerateColumns(newVars);
-    ++pricingCount;
+    ++pricingCount_;
     return newVars.number() > 0 ? 0 : 1;
 }
 
 bool AbacusKidneyColGenSub::feasible() {
     KLOG(DEBUG) << "Checking feasibility....";
     if (!integerFeasible()) return false;
-    if (kidneyMaster->betterPrimal(lpValue())) StoreSolution();
+    if (kidneyMaster_->betterPrimal(lpValue())) StoreSolution();
     return true;
 }
 
@@ -142,16 +142,16 @@ void AbacusKidneyColGenSub::StoreSolution() {
     }
     double value = 0.0;
     int counted = 0;
-    if (!kidneyMaster->EvaluateSolution(chosen, value, counted)) {
+    if (!kidneyMaster_->EvaluateSolution(chosen, value, counted)) {
         throw KidneyException("An integer solution of the column-generation programme breaks a row");
     }
-    kidneyMaster->ClearSolution();
-    for (const auto& entry : chosen) kidneyMaster->AddToSolution(entry);
-    for (int k = 0; k < unused; ++k) kidneyMaster->IncrementNumUnusedAltruistics();
+    kidneyMaster_->ClearSolution();
+    for (const auto& entry : chosen) kidneyMaster_->AddToSolution(entry);
+    for (int k = 0; k < unused; ++k) kidneyMaster_->IncrementNumUnusedAltruistics();
 }
 
 std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic() {
-    if (kidneyMaster->GetAlgorithmContext()->GetSolver() == AlgorithmContext::COIN) {
+    if (kidneyMaster_->GetAlgorithmContext()->GetSolver() == AlgorithmContext::COIN) {
         auto model = std::make_shared<CBCHeuristicModel>(this);
         model->Build();
         auto heuristic = std::make_shared<CBCHeuristicAlgorithm>();
@@ -168,11 +168,11 @@ std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic
 bool AbacusKidneyColGenSub::RunHeuristic() {
     KLOG(DEBUG) << "Running heuristic";
     const auto heuristic = CreateHeuristic();
-    heuristic->SetData(kidneyMaster->GetInputData(), kidneyMaster->GetExchangeList());
-    heuristic->SetAlgorithmContext(kidneyMaster->GetAlgorithmContext());
+    heuristic->SetData(kidneyMaster_->GetInputData(), kidneyMaster_->GetExchangeList());
+    heuristic->SetAlgorithmContext(kidneyMaster_->GetAlgorithmContext());
     // The heuristic's own limit, within what the search has left.
-    double limit = static_cast<double>(kidneyMaster->GetAlgorithmContext()->maxHeuristicTimeSecs);
-    const double left = kidneyMaster->secondsLeft();
+    double limit = static_cast<double>(kidneyMaster_->GetAlgorithmContext()->maxHeuristicTimeSecs);
+    const double left = kidneyMaster_->secondsLeft();
     if (left >= 0.0) limit = limit < 0.0 ? left : std::min(limit, left);
     heuristic->SetTimeLimitSecs(limit);
     heuristic->Run();
@@ -183,27 +183,27 @@ bool AbacusKidneyColGenSub::RunHeuristic() {
     const auto result = heuristic->InternalResult();
     double value = 0.0;
     int unused = 0;
-    if (!kidneyMaster->EvaluateSolution(*result, value, unused)) {
+    if (!kidneyMaster_->EvaluateSolution(*result, value, unused)) {
         KLOG(ERROR) << "The heuristic's solution breaks a row; it is not used";
         return false;
     }
     KLOG(DEBUG) << "Found integer solution using heuristic with bound " << value;
     KLOG(DEBUG) << "LP value is " << lpValue();
-    if (kidneyMaster->betterPrimal(value)) {
-        kidneyMaster->primalBound(value);
-        kidneyMaster->ClearSolution();
-        kidneyMaster->SetSolution(*result);
-        kidneyMaster->SetNumUnusedAltruistics(unused);
+    if (kidneyMaster_->betterPrimal(value)) {
+        kidneyMaster_->primalBound(value);
+        kidneyMaster_->ClearSolution();
+        kidneyMaster_->SetSolution(*result);
+        kidneyMaster_->SetNumUnusedAltruistics(unused);
     }
     return true;
 }
 
 int AbacusKidneyColGenSub::generateBranchRules(std::vector<AbaBranchRule>& rules) {
     KLOG(DEBUG) << "Branching rules";
-    if (!father() && lastColumns == 0) {
-        kidneyMaster->SetPricingMode(0);
-        if (kidneyMaster->GetAlgorithmContext()->maxHeuristicTimeSecs != 0 && RunHeuristic() &&
-            kidneyMaster->BoundsMeet(kidneyMaster->dualBound())) {
+    if (!father() && lastColumns_ == 0) {
+        kidneyMaster_->SetPricingMode(0);
+        if (kidneyMaster_->GetAlgorithmContext()->maxHeuristicTimeSecs != 0 && RunHeuristic() &&
+            kidneyMaster_->BoundsMeet(kidneyMaster_->dualBound())) {
             return 1;
         }
     }
@@ -212,7 +212,7 @@ int AbacusKidneyColGenSub::generateBranchRules(std::vector<AbaBranchRule>& rules
 
 AbaSub* AbacusKidneyColGenSub::generateSon(const AbaBranchRule& rule) {
     KLOG(DEBUG) << "Branching.....";
-    return new AbacusKidneyColGenSub(kidneyMaster, this, rule);
+    return new AbacusKidneyColGenSub(kidneyMaster_, this, rule);
 }
 
 AbaLpMethod AbacusKidneyColGenSub::chooseLpMethod(int, int) { return AbaLpMethod::Primal; }

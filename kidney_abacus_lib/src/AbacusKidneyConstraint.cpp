@@ -4,4 +4,4 @@
 
 AbacusKidneyConstraint::AbacusKidneyConstraint(AbacusKidneyColGenMaster* master, AbacusConstraintType type,
                                                AbaCSense sense, double rhs)
-    : AbaConstraint(master, nullptr, sense, rhs, false, false, true), type(type) {}
+    : AbaConstraint(master, nullptr, sense, rhs, false, false, true), type_(type) {}

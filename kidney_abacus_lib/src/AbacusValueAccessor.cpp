@@ -8,20 +8,20 @@
 #include "frame/Log.h"
 #include "frame/Raise.h"
 
-AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem(subproblem) {}
+AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem_(subproblem) {}
 
-double AbacusValueAccessor::Dual(int i) { return subproblem->yVal(i); }
+double AbacusValueAccessor::Dual(int i) { return subproblem_->yVal(i); }
 
-int AbacusValueAccessor::NumberOfConstraints() { return subproblem->nCon(); }
+int AbacusValueAccessor::NumberOfConstraints() { return subproblem_->nCon(); }
 
 std::shared_ptr<KidneyConstraint> AbacusValueAccessor::Constraint(int i) {
-    const auto* row = dynamic_cast<const AbacusDynamicConstraint*>(subproblem->constraint(i));
+    const auto* row = dynamic_cast<const AbacusDynamicConstraint*>(subproblem_->constraint(i));
     return row ? row->Constraint() : nullptr;
 }
 
 double AbacusValueAccessor::ReducedCostOf(const std::shared_ptr<CycleEntry>& entry, double coefficient) {
-    const AbacusCycleVariable column(subproblem->KidneyMaster(), coefficient, entry, false, nullptr);
-    return subproblem->ReducedCost(column);
+    const AbacusCycleVariable column(subproblem_->KidneyMaster(), coefficient, entry, false, nullptr);
+    return subproblem_->ReducedCost(column);
 }
 
 bool AbacusValueAccessor::HasPositiveReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
@@ -36,7 +36,7 @@ bool AbacusValueAccessor::HasNegativeReducedCost(std::shared_ptr<CycleEntry> ent
 
 bool AbacusValueAccessor::HasPositiveFarkasValue(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
                                                  std::shared_ptr<InputData>, const std::vector<double>& ray) {
-    const AbacusCycleVariable column(subproblem->KidneyMaster(), 0.0, entry, false, nullptr);
+    const AbacusCycleVariable column(subproblem_->KidneyMaster(), 0.0, entry, false, nullptr);
     std::vector<int> index;
     std::vector<double> value;
     column.nonZeros({}, index, value);
@@ -50,10 +50,10 @@ bool AbacusValueAccessor::HasPositiveFarkasValue(std::shared_ptr<CycleEntry> ent
     return -s > Epsilon();
 }
 
-double AbacusValueAccessor::Epsilon() { return subproblem->KidneyMaster()->machineEps(); }
+double AbacusValueAccessor::Epsilon() { return subproblem_->KidneyMaster()->machineEps(); }
 
 int AbacusValueAccessor::RowId(int i) {
-    const AbacusKidneyColGenMaster& master = *subproblem->KidneyMaster();
+    const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     if (i < master.ParticipantCount()) return i;
     if (i < master.FirstDynamicRow()) return master.AltruisticNode(i - master.ParticipantCount());
     const std::string message = "You cannot get an id from a dynamic constraint at position " + std::to_string(i);
@@ -63,12 +63,12 @@ int AbacusValueAccessor::RowId(int i) {
 std::vector<double> AbacusValueAccessor::FarkasRay() {
     // A node holds one ray, one value per row, only while its programme is
     // infeasible; otherwise its row values are duals, not a ray.
-    if (!subproblem->lpInfeasible() || static_cast<int>(subproblem->dualRay().size()) != subproblem->nCon()) {
+    if (!subproblem_->lpInfeasible() || static_cast<int>(subproblem_->dualRay().size()) != subproblem_->nCon()) {
         throw KidneyException("Expected the number of dual rays to be 1 cannot continue");
     }
-    return subproblem->dualRay();
+    return subproblem_->dualRay();
 }
 
-bool AbacusValueAccessor::IsInfeasible() { return subproblem->lpInfeasible(); }
+bool AbacusValueAccessor::IsInfeasible() { return subproblem_->lpInfeasible(); }
 
-bool AbacusValueAccessor::MayEnter(const std::shared_ptr<CycleEntry>& entry) { return !subproblem->Refuses(*entry); }
+bool AbacusValueAccessor::MayEnter(const std::shared_ptr<CycleEntry>& entry) { return !subproblem_->Refuses(*entry); }

@@ -19,20 +19,20 @@
 #include "input/InputData.h"
 
 void CBCHeuristicAlgorithm::Run() {
-    if (!model) {
+    if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
-    found = false;
-    if (timeLimitSecs == 0.0 || model->IntegerIndices().empty()) {
+    found_ = false;
+    if (timeLimitSecs_ == 0.0 || model_->IntegerIndices().empty()) {
         KLOG(INFO) << "No time left for the heuristic";
         return;
     }
     OsiClpSolverInterface solver;
     CoinQuiet::Silence(solver);
-    solver.loadProblem(model->Matrix(), model->ColumnLower().data(), model->ColumnUpper().data(),
-                       model->ObjectiveCoefficients().data(), model->RowLower().data(), model->RowUpper().data());
-    solver.setInteger(model->IntegerIndices().data(), static_cast<int>(model->IntegerIndices().size()));
-    solver.setObjSense(model->Maximise() ? -1.0 : 1.0);
+    solver.loadProblem(model_->Matrix(), model_->ColumnLower().data(), model_->ColumnUpper().data(),
+                       model_->ObjectiveCoefficients().data(), model_->RowLower().data(), model_->RowUpper().data());
+    solver.setInteger(model_->IntegerIndices().data(), static_cast<int>(model_->IntegerIndices().size()));
+    solver.setObjSense(model_->Maximise() ? -1.0 : 1.0);
 
     CbcModel cbc(solver);
     CglGomory gomory;
@@ -52,9 +52,9 @@ void CBCHeuristicAlgorithm::Run() {
     cbc.addCutGenerator(&zeroHalf, -1, "ZeroHalf");
     cbc.addCutGenerator(&probing, -98, "Probing");
     cbc.addCutGenerator(&knapsack, -1, "Knapsack");
-    if (timeLimitSecs > 0.0) {
-        KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
-        CoinTimeLimit(timeLimitSecs).Bound(cbc);
+    if (timeLimitSecs_ > 0.0) {
+        KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs_ << "s";
+        CoinTimeLimit(timeLimitSecs_).Bound(cbc);
     }
     CoinQuiet::Silence(cbc);
     {
@@ -72,25 +72,30 @@ void CBCHeuristicAlgorithm::Run() {
 std::string CBCHeuristicAlgorithm::StatusText(const CbcModel& cbc) const {
     switch (CoinStatus::Of(cbc)) {
         case SolveOutcome::TimeLimit:
-            return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs)) + "s reached in " + Name();
-        case SolveOutcome::Infeasible: return "Heuristic is proven to be infeasible.";
-        case SolveOutcome::Unbounded: return "Heuristic is proven dual infeasible.";
-        case SolveOutcome::SolutionLimit: return "Reached iteration limit.";
-        case SolveOutcome::NodeLimit: return "Heuristic node limit.";
-        default: return "No optimal solution found";
+            return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs_)) + "s reached in " + Name();
+        case SolveOutcome::Infeasible:
+            return "Heuristic is proven to be infeasible.";
+        case SolveOutcome::Unbounded:
+            return "Heuristic is proven dual infeasible.";
+        case SolveOutcome::SolutionLimit:
+            return "Reached iteration limit.";
+        case SolveOutcome::NodeLimit:
+            return "Heuristic node limit.";
+        default:
+            return "No optimal solution found";
     }
 }
 
 void CBCHeuristicAlgorithm::ExtractSolution(const CbcModel& cbc) {
-    found = true;
+    found_ = true;
     ClearResult();
     const double* x = cbc.bestSolution();
-    const auto& cycles = model->Cycles();
-    objectiveValue = 0.0;
+    const auto& cycles = model_->Cycles();
+    objectiveValue_ = 0.0;
     int unused = 0;
     const auto result = InternalResult();
     for (std::size_t i = 0; i < cycles.size(); ++i) {
-        objectiveValue += x[i] * model->ObjectiveCoefficients()[i];
+        objectiveValue_ += x[i] * model_->ObjectiveCoefficients()[i];
         if (!CoinValues::Chosen(x[i])) continue;
         if (cycles[i]) {
             result->push_back(cycles[i]);

@@ -11,40 +11,40 @@
 #include "frame/Log.h"
 #include "model/KidneyConstraint.h"
 
-CBCHeuristicModel::CBCHeuristicModel(AbacusKidneyColGenSub* subproblem) : subproblem(subproblem) {}
+CBCHeuristicModel::CBCHeuristicModel(AbacusKidneyColGenSub* subproblem) : subproblem_(subproblem) {}
 
 void CBCHeuristicModel::Build() {
     KLOG(INFO) << "Starting to build COIN heuristic model.....";
-    const AbacusKidneyColGenMaster& master = *subproblem->KidneyMaster();
-    maximise = master.maximize();
+    const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
+    maximise_ = master.maximize();
     const int p = master.ParticipantCount();
     const int a = master.AltruisticCount();
     const int c = static_cast<int>(master.Constraints().size());
     const int d = master.Donors().Count();
     const int rows = p + 2 * a + c + d;
     const double infinite = std::numeric_limits<double>::max();
-    const int columns = subproblem->nVar();
+    const int columns = subproblem_->nVar();
 
     KLOG(DEBUG) << "Setting COIN column bounds";
-    columnLower.assign(static_cast<std::size_t>(columns), 0.0);
-    columnUpper.assign(static_cast<std::size_t>(columns), 1.0);
+    columnLower_.assign(static_cast<std::size_t>(columns), 0.0);
+    columnUpper_.assign(static_cast<std::size_t>(columns), 1.0);
 
     KLOG(DEBUG) << "Setting COIN row bounds";
-    rowLower.assign(static_cast<std::size_t>(rows), -infinite);
-    rowUpper.assign(static_cast<std::size_t>(rows), 1.0);
+    rowLower_.assign(static_cast<std::size_t>(rows), -infinite);
+    rowUpper_.assign(static_cast<std::size_t>(rows), 1.0);
     for (int k = 0; k < a; ++k) {
-        rowLower[static_cast<std::size_t>(p + 2 * k)] = 0.0;
-        rowLower[static_cast<std::size_t>(p + 2 * k + 1)] = 1.0;
-        rowUpper[static_cast<std::size_t>(p + 2 * k + 1)] = infinite;
+        rowLower_[static_cast<std::size_t>(p + 2 * k)] = 0.0;
+        rowLower_[static_cast<std::size_t>(p + 2 * k + 1)] = 1.0;
+        rowUpper_[static_cast<std::size_t>(p + 2 * k + 1)] = infinite;
     }
     for (int j = 0; j < c; ++j) {
         const auto& row = master.Constraints()[static_cast<std::size_t>(j)];
         const std::size_t r = static_cast<std::size_t>(p + 2 * a + j);
         if (row->Op() == KidneyConstraint::GEQ) {
-            rowLower[r] = row->Bound();
-            rowUpper[r] = infinite;
+            rowLower_[r] = row->Bound();
+            rowUpper_[r] = infinite;
         } else {
-            rowUpper[r] = row->Bound();
+            rowUpper_[r] = row->Bound();
         }
     }
     // A master row r is row r here, except that each altruistic row becomes
@@ -73,26 +73,26 @@ void CBCHeuristicModel::Build() {
         return r < p + a + c ? AbacusConstraintType::DYNAMIC : AbacusConstraintType::DONOR;
     };
     std::vector<AbaConstraint*> masterRows;
-    for (int i = 0; i < subproblem->nCon(); ++i) {
-        const auto* row = dynamic_cast<const AbacusKidneyConstraint*>(subproblem->constraint(i));
+    for (int i = 0; i < subproblem_->nCon(); ++i) {
+        const auto* row = dynamic_cast<const AbacusKidneyConstraint*>(subproblem_->constraint(i));
         if (row == nullptr || i >= p + a + c + d || row->Type() != expectedType(i)) {
             throw KidneyException("Unknown constraint type in CBC heuristic");
         }
-        masterRows.push_back(subproblem->constraint(i));
+        masterRows.push_back(subproblem_->constraint(i));
     }
     std::vector<CoinBigIndex> starts{0};
     std::vector<int> index;
     std::vector<double> elements;
     std::vector<int> nzIndex;
     std::vector<double> nzValue;
-    cycles.clear();
-    objectiveCoefficients.clear();
+    cycles_.clear();
+    objectiveCoefficients_.clear();
     for (int i = 0; i < columns; ++i) {
-        const AbaVariable* var = subproblem->variable(i);
+        const AbaVariable* var = subproblem_->variable(i);
         if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) {
-            cycles.push_back(cycle->Cycle());
+            cycles_.push_back(cycle->Cycle());
         } else if (dynamic_cast<const AbacusAltruisticVariable*>(var)) {
-            cycles.push_back(nullptr);
+            cycles_.push_back(nullptr);
         } else {
             throw KidneyException("Unknown variable type in CBC heuristic");
         }
@@ -101,14 +101,14 @@ void CBCHeuristicModel::Build() {
         var->nonZeros(masterRows, nzIndex, nzValue);
         for (std::size_t k = 0; k < nzIndex.size(); ++k) place(nzIndex[k], index, elements, nzValue[k]);
         starts.push_back(static_cast<CoinBigIndex>(index.size()));
-        objectiveCoefficients.push_back(var->obj());
+        objectiveCoefficients_.push_back(var->obj());
     }
     std::vector<int> lengths;
     for (int i = 0; i < columns; ++i) lengths.push_back(static_cast<int>(starts[i + 1] - starts[i]));
-    matrix = CoinPackedMatrix(true, rows, columns, static_cast<CoinBigIndex>(index.size()), elements.data(),
-                              index.data(), starts.data(), lengths.data());
+    matrix_ = CoinPackedMatrix(true, rows, columns, static_cast<CoinBigIndex>(index.size()), elements.data(),
+                               index.data(), starts.data(), lengths.data());
     KLOG(DEBUG) << "Setting COIN indicies";
-    integerIndices.resize(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) integerIndices[static_cast<std::size_t>(i)] = i;
+    integerIndices_.resize(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) integerIndices_[static_cast<std::size_t>(i)] = i;
     KLOG(INFO) << "Finished building COIN heuristic model.....";
 }

@@ -15,11 +15,11 @@
 #include "input/InputData.h"
 
 void CPlexHeuristicAlgorithm::Run() {
-    if (!model) {
+    if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
-    found = false;
-    if (timeLimitSecs == 0.0) {
+    found_ = false;
+    if (timeLimitSecs_ == 0.0) {
         KLOG(INFO) << "No time left for the heuristic";
         return;
     }
@@ -28,16 +28,16 @@ void CPlexHeuristicAlgorithm::Run() {
     LogLineBuffer logLines;
     std::ostream toLog(&logLines);
     try {
-        IloCplex cplex(model->Model());
-        if (timeLimitSecs > 0.0) {
-            KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs << "s";
-            cplex.setParam(IloCplex::TiLim, timeLimitSecs);
+        IloCplex cplex(model_->Model());
+        if (timeLimitSecs_ > 0.0) {
+            KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs_ << "s";
+            cplex.setParam(IloCplex::TiLim, timeLimitSecs_);
         }
         const auto context = GetAlgorithmContext();
         if (context && context->abacusLogging) {
             cplex.setOut(toLog);
         } else {
-            cplex.setOut(model->Environment().getNullStream());
+            cplex.setOut(model_->Environment().getNullStream());
         }
         KLOG(DEBUG) << "Running CPLEX Heuristic";
         bool solved = false;
@@ -52,12 +52,12 @@ void CPlexHeuristicAlgorithm::Run() {
         }
         ClearResult();
         const auto result = InternalResult();
-        objectiveValue = 0.0;
+        objectiveValue_ = 0.0;
         int unused = 0;
-        IloNumVarArray& variables = model->Variables();
+        IloNumVarArray& variables = model_->Variables();
         for (IloInt i = 0; i < variables.getSize(); ++i) {
             const double x = cplex.getValue(variables[i]);
-            objectiveValue += model->ObjectiveCoefficients()[static_cast<std::size_t>(i)] * x;
+            objectiveValue_ += model_->ObjectiveCoefficients()[static_cast<std::size_t>(i)] * x;
             if (!CoinValues::Chosen(x)) continue;
             if (auto* cycle = static_cast<AbacusCycleVariable*>(variables[i].getObject())) {
                 result->push_back(cycle->Cycle());
@@ -66,7 +66,7 @@ void CPlexHeuristicAlgorithm::Run() {
             }
         }
         SetNumUnusedAltruistics(unused);
-        found = true;
+        found_ = true;
         cplex.end();
         const auto manager = GetInputData() ? GetInputData()->GetIdMapperManager() : nullptr;
         KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*result, manager);

@@ -9,26 +9,26 @@ constexpr std::size_t kMaxCached = 2000000;
 }  // namespace
 
 CachedConstraint::CachedConstraint(std::shared_ptr<KidneyConstraint> inner)
-    : KidneyConstraint(inner->Op(), inner->Bound()), inner(std::move(inner)) {
+    : KidneyConstraint(inner->Op(), inner->Bound()), inner_(std::move(inner)) {
     SolverValueCheck::Check(Bound(), "the row of criterion " + Name(), "the bound");
 }
 
 double CachedConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
     ColumnKey key(*entry);
-    const auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    const double value = inner->CycleCoeff(entry);
+    const auto found = cache_.find(key);
+    if (found != cache_.end()) return found->second;
+    const double value = inner_->CycleCoeff(entry);
     if (!SolverValueCheck::Acceptable(value)) {
         SolverValueCheck::Refuse(KHERE, value, "the row of criterion " + Name(),
                                  "the coefficient of " + entry->ToText(nullptr));
     }
-    if (cache.size() >= kMaxCached) cache.clear();
-    cache.emplace(std::move(key), value);
+    if (cache_.size() >= kMaxCached) cache_.clear();
+    cache_.emplace(std::move(key), value);
     return value;
 }
 
 double CachedConstraint::AltCoeff(int index) {
-    const double value = inner->AltCoeff(index);
+    const double value = inner_->AltCoeff(index);
     SolverValueCheck::Check(value, "the row of criterion " + Name(),
                             "the coefficient of altruistic donor " + std::to_string(index));
     return value;

@@ -8,31 +8,31 @@ namespace {
 constexpr std::size_t kMaxCached = 2000000;
 }  // namespace
 
-CachedObjective::CachedObjective(std::shared_ptr<IPObjective> inner) : inner(std::move(inner)) {
-    sense_ = this->inner->Sense();
+CachedObjective::CachedObjective(std::shared_ptr<IPObjective> inner) : inner_(std::move(inner)) {
+    sense_ = this->inner_->Sense();
 }
 
 std::unique_ptr<double[]> CachedObjective::ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
                                                         const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) {
-    return inner->ColumnValues(allCycles, altruisticEntries);
+    return inner_->ColumnValues(allCycles, altruisticEntries);
 }
 
 double CachedObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
     ColumnKey key(*entry);
-    const auto found = cache.find(key);
-    if (found != cache.end()) return found->second;
-    const double value = inner->CycleCoeff(entry);
+    const auto found = cache_.find(key);
+    if (found != cache_.end()) return found->second;
+    const double value = inner_->CycleCoeff(entry);
     if (!SolverValueCheck::Acceptable(value)) {
         SolverValueCheck::Refuse(KHERE, value, "the objective " + Name(),
                                  "the coefficient of " + entry->ToText(nullptr));
     }
-    if (cache.size() >= kMaxCached) cache.clear();
-    cache.emplace(std::move(key), value);
+    if (cache_.size() >= kMaxCached) cache_.clear();
+    cache_.emplace(std::move(key), value);
     return value;
 }
 
 double CachedObjective::AltCoeff(int index) {
-    const double value = inner->AltCoeff(index);
+    const double value = inner_->AltCoeff(index);
     SolverValueCheck::Check(value, "the objective " + Name(),
                             "the coefficient of altruistic donor " + std::to_string(index));
     return value;

@@ -98,7 +98,8 @@ TEST(AbacusColGenSearchTest, TheHeuristicRunsWithinItsOwnLimitAndTheTimeTheSearc
         programme.context->SetSolver(c.solver);
         programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
         const auto master = programme.Master();
-        if (c.deadlineSecs > 0) master->deadline(std::chrono::steady_clock::now() + std::chrono::seconds(c.deadlineSecs));
+        if (c.deadlineSecs > 0)
+            master->deadline(std::chrono::steady_clock::now() + std::chrono::seconds(c.deadlineSecs));
         LogCapture log;
         ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
         EXPECT_TRUE(master->rootClosed);
@@ -123,11 +124,26 @@ TEST(AbacusColGenSearchTest, ThePreviousResultStartsTheSearchOnlyWhenItMeetsEver
     } cases[] = {
         {"kept", {{1000, 1001}}, 1, false, true, 1, ""},
         {"no primal bound given", {{1000, 1001}}, -1, false, false, 0, ""},
-        {"a patient twice", {{1000, 1001}, {1001, 1002}}, 2, false, false, 0,
+        {"a patient twice",
+         {{1000, 1001}, {1001, 1002}},
+         2,
+         false,
+         false,
+         0,
          "The last result does not meet this criterion's rows: no starting solution"},
-        {"an earlier row broken", {{1000, 1001}}, 1, true, false, 0,
+        {"an earlier row broken",
+         {{1000, 1001}},
+         1,
+         true,
+         false,
+         0,
          "The last result does not meet this criterion's rows: no starting solution"},
-        {"a value that is not its own", {{1000, 1001}}, 5, false, true, 1,
+        {"a value that is not its own",
+         {{1000, 1001}},
+         5,
+         false,
+         true,
+         1,
          "The criterion gives 5 as the value of the last result, its coefficients give 1; starting from 1"},
     };
     for (const auto& c : cases) {

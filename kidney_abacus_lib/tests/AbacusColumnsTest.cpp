@@ -48,7 +48,8 @@ TEST(AbacusColumnsTest, ColumnAndRowAnswerTheSameCoefficients) {
     ASSERT_EQ(master.Donors().Count(), 1);
 
     std::vector<std::unique_ptr<AbaConstraint>> rows;
-    for (int p = 0; p < master.ParticipantCount(); ++p) rows.push_back(std::make_unique<AbacusPatientConstraint>(&master, p));
+    for (int p = 0; p < master.ParticipantCount(); ++p)
+        rows.push_back(std::make_unique<AbacusPatientConstraint>(&master, p));
     for (int k = 0; k < master.AltruisticCount(); ++k) {
         rows.push_back(std::make_unique<AbacusAltruisticConstraint>(&master, master.AltruisticNode(k)));
     }
@@ -56,7 +57,7 @@ TEST(AbacusColumnsTest, ColumnAndRowAnswerTheSameCoefficients) {
     rows.push_back(std::make_unique<AbacusDonorConstraint>(&master, 0));
     std::vector<AbaConstraint*> layout;
     for (const auto& row : rows) layout.push_back(row.get());
-    EXPECT_EQ(rows[master.FirstDynamicRow()]->sense(), AbaCSense::Less);      // LEQ row, its bound as rhs
+    EXPECT_EQ(rows[master.FirstDynamicRow()]->sense(), AbaCSense::Less);  // LEQ row, its bound as rhs
     EXPECT_EQ(rows[master.FirstDynamicRow() + 1]->sense(), AbaCSense::Greater);
     EXPECT_EQ(rows[master.ParticipantCount()]->sense(), AbaCSense::Equal);
 

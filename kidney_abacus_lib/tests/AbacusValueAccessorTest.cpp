@@ -59,8 +59,8 @@ TEST(AbacusValueAccessorTest, RowIdsNameParticipantsAndAltruisticDonorsOnly) {
             ASSERT_NE(constraint, nullptr) << row;
             EXPECT_EQ(constraint->Op(), (*programme.rows)[static_cast<std::size_t>(j)]->Op()) << row;
             EXPECT_EQ(constraint->Bound(), (*programme.rows)[static_cast<std::size_t>(j)]->Bound()) << row;
-            const std::string message = "You cannot get an id from a dynamic constraint at position " +
-                                        std::to_string(row);
+            const std::string message =
+                "You cannot get an id from a dynamic constraint at position " + std::to_string(row);
             try {
                 accessor.RowId(row);
                 ADD_FAILURE() << "row " << row << " has an id";

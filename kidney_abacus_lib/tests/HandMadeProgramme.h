@@ -95,7 +95,7 @@ public:
     std::shared_ptr<CycleList> Seed() override { return std::make_shared<CycleList>(seeds); }
     PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor,
                               std::shared_ptr<IPObjective> objective) override {
-        searches.push_back({pricingMode, algorithmContext->pricingSteps, accessor->IsInfeasible()});
+        searches.push_back({pricingMode, algorithmContext_->pricingSteps, accessor->IsInfeasible()});
         if (onSearch) onSearch(*accessor);
         PricingResult result;
         result.complete = !complete || complete(searches.back());
@@ -104,8 +104,8 @@ public:
         const std::vector<double> ray = farkas ? accessor->FarkasRay() : std::vector<double>();
         for (const auto& column : hidden) {
             if (!accessor->MayEnter(column)) continue;
-            const bool offered = farkas ? accessor->HasPositiveFarkasValue(column, exchangeList, inputData, ray)
-                                        : accessor->HasPositiveReducedCost(column, exchangeList, inputData,
+            const bool offered = farkas ? accessor->HasPositiveFarkasValue(column, exchangeList_, inputData_, ray)
+                                        : accessor->HasPositiveReducedCost(column, exchangeList_, inputData_,
                                                                            objective->CycleCoeff(column));
             if (offered) result.columns->push_back(column);
         }
@@ -120,9 +120,9 @@ public:
     CycleList seeds;
     CycleList hidden;
     std::vector<Search> searches;
-    int startMode = 1;                                  // the mode a new master starts in
-    std::function<bool(const Search&)> complete;       // empty: every search is complete
-    std::function<void(ValueAccessor&)> onSearch;      // called first in every search
+    int startMode = 1;                             // the mode a new master starts in
+    std::function<bool(const Search&)> complete;   // empty: every search is complete
+    std::function<void(ValueAccessor&)> onSearch;  // called first in every search
 };
 
 // The master with its root watched.
@@ -147,19 +147,19 @@ protected:
 
 class WatchedRoot : public AbacusKidneyColGenSub {
 public:
-    explicit WatchedRoot(WatchedMaster* master) : AbacusKidneyColGenSub(master), watched(master) {}
+    explicit WatchedRoot(WatchedMaster* master) : AbacusKidneyColGenSub(master), watched_(master) {}
 
 protected:
     int generateBranchRules(std::vector<AbaBranchRule>& rules) override {
-        if (watched->atRootBranching) watched->atRootBranching(*this);
+        if (watched_->atRootBranching) watched_->atRootBranching(*this);
         const int answer = AbacusKidneyColGenSub::generateBranchRules(rules);
-        watched->rootClosed = answer == 1;
-        watched->primalAfterRoot = watched->primalBoundAvailable();
+        watched_->rootClosed = answer == 1;
+        watched_->primalAfterRoot = watched_->primalBoundAvailable();
         return answer;
     }
 
 private:
-    WatchedMaster* watched;
+    WatchedMaster* watched_;
 };
 
 inline AbaSub* WatchedMaster::firstSub() {
@@ -216,8 +216,8 @@ struct HandMadeProgramme {
 
     std::unique_ptr<WatchedMaster> Master() const {
         return std::make_unique<WatchedMaster>(pool.input, pool.list, context,
-                                               std::make_shared<WeightObjective>(allIntegers), strategy, rows,
-                                               nullptr, store, bounds);
+                                               std::make_shared<WeightObjective>(allIntegers), strategy, rows, nullptr,
+                                               store, bounds);
     }
 
     PoolBuilder pool;

@@ -69,12 +69,12 @@ void RunOne(int pairs, int maxCycle, int chainLength, unsigned seed, double seco
         bySize += " " + std::to_string(size.first) + ":" + std::to_string(size.second->size());
     }
     const double density = static_cast<double>(pool.pairArcs) / (static_cast<double>(pairs) * (pairs - 1));
-    std::printf("%5d pairs %3d altruists %2.0f%% second donors  arcs/pairs %.3f  cycle %d chain %d  entries %9d (%s )  "
-                "filter %.2f s  enumeration %.2f s  peak %.0f MB\n",
-                pairs, pool.altruists, secondShare * 100, density, maxCycle, chainLength, all.TotalNumberOfCycles(),
-                bySize.c_str() + 1,
-                std::chrono::duration<double>(filtered - start).count(),
-                std::chrono::duration<double>(end - filtered).count(), PeakKilobytes() / 1024.0);
+    std::printf(
+        "%5d pairs %3d altruists %2.0f%% second donors  arcs/pairs %.3f  cycle %d chain %d  entries %9d (%s )  "
+        "filter %.2f s  enumeration %.2f s  peak %.0f MB\n",
+        pairs, pool.altruists, secondShare * 100, density, maxCycle, chainLength, all.TotalNumberOfCycles(),
+        bySize.c_str() + 1, std::chrono::duration<double>(filtered - start).count(),
+        std::chrono::duration<double>(end - filtered).count(), PeakKilobytes() / 1024.0);
     std::fflush(stdout);
 }
 

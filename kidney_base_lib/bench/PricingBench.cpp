@@ -88,8 +88,8 @@ void RunPool(int pairs, int maxCycle, int chainLength, unsigned seed) {
     const auto copyStart = std::chrono::steady_clock::now();
     auto graph = std::make_shared<CycleSearchGraph>(*list);
     const double copySeconds = Seconds(copyStart);
-    std::printf("%d pairs, %d altruists, %d participants, cycle %d, chain %d; base %.0f MB; arc copy %.3f s\n",
-                pairs, pool.altruists, list->GetParticipantCount(), maxCycle, chainLength, PeakKilobytes() / 1024.0,
+    std::printf("%d pairs, %d altruists, %d participants, cycle %d, chain %d; base %.0f MB; arc copy %.3f s\n", pairs,
+                pool.altruists, list->GetParticipantCount(), maxCycle, chainLength, PeakKilobytes() / 1024.0,
                 copySeconds);
 
     InChild([&] {

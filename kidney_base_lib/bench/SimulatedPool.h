@@ -20,18 +20,18 @@
 
 namespace simulated_pool {
 
-enum Blood { O = 0, A = 1, B = 2, AB = 3 };
+enum class Blood { O = 0, A = 1, B = 2, AB = 3 };
 
 inline Blood DrawBlood(std::mt19937& random) {
     const double u = std::uniform_real_distribution<double>(0.0, 1.0)(random);
-    if (u < 0.4814) return O;
-    if (u < 0.4814 + 0.3373) return A;
-    if (u < 0.4814 + 0.3373 + 0.1428) return B;
-    return AB;
+    if (u < 0.4814) return Blood::O;
+    if (u < 0.4814 + 0.3373) return Blood::A;
+    if (u < 0.4814 + 0.3373 + 0.1428) return Blood::B;
+    return Blood::AB;
 }
 
 inline bool BloodCompatible(Blood donor, Blood patient) {
-    return donor == O || donor == patient || patient == AB;
+    return donor == Blood::O || donor == patient || patient == Blood::AB;
 }
 
 // Probability of a positive cross-match for the patient's antibody class.
@@ -66,9 +66,8 @@ inline Generated Generate(int pairCount, unsigned seed, double secondShare) {
     std::uniform_int_distribution<int> score(1, 100);
     std::vector<Pair> pairs;
     while (static_cast<int>(pairs.size()) < pairCount) {
-        Pair pair{DrawBlood(random), DrawBlood(random), DrawCrossmatch(random), age(random), false, O, 0};
-        const bool incompatible =
-            !BloodCompatible(pair.donor, pair.patient) || unit(random) < pair.crossmatch;
+        Pair pair{DrawBlood(random), DrawBlood(random), DrawCrossmatch(random), age(random), false, Blood::O, 0};
+        const bool incompatible = !BloodCompatible(pair.donor, pair.patient) || unit(random) < pair.crossmatch;
         if (secondShare > 0.0 && unit(random) < secondShare) {
             pair.secondDonor = true;
             pair.second = DrawBlood(random);
@@ -104,7 +103,8 @@ inline Generated Generate(int pairCount, unsigned seed, double secondShare) {
     for (int p = 0; p < pairCount; ++p) {
         for (int r = 0; r < pairCount; ++r) {
             if (r != p && BloodCompatible(pairs[p].donor, pairs[r].patient) && unit(random) >= pairs[r].crossmatch) {
-                entries->push_back(std::make_shared<PDPairEntry>(p, 100000 + p, r, score(random), pairs[p].donorAge, false));
+                entries->push_back(
+                    std::make_shared<PDPairEntry>(p, 100000 + p, r, score(random), pairs[p].donorAge, false));
                 ++generated.pairArcs;
             }
             if (r != p && pairs[p].secondDonor && BloodCompatible(pairs[p].second, pairs[r].patient) &&

@@ -134,10 +134,11 @@ int main(int argc, char** argv) {
         FilteredExchangeList list(input->GetEntries(), input->GetIdMapperManager());
         const double build = Seconds(start);
 
-        std::printf("%-4s %7.1f MB  %8zu arcs parsed in %6.3f s;  %8zu arcs with altruistic ones, "
-                    "%8d kept, %5d participants, filtered list built in %6.3f s; peak %ld MB\n",
-                    form.form, megabytes, parsed, parse, input->GetEntries()->size(), list.GetEntryCount(),
-                    list.GetParticipantCount(), build, PeakMegabytes());
+        std::printf(
+            "%-4s %7.1f MB  %8zu arcs parsed in %6.3f s;  %8zu arcs with altruistic ones, "
+            "%8d kept, %5d participants, filtered list built in %6.3f s; peak %ld MB\n",
+            form.form, megabytes, parsed, parse, input->GetEntries()->size(), list.GetEntryCount(),
+            list.GetParticipantCount(), build, PeakMegabytes());
         std::remove(path.c_str());
     }
     return 0;

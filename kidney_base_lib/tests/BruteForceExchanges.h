@@ -20,9 +20,9 @@ struct BruteForceExchanges {
     // one compatible patient or to nobody that gives every patient at most
     // one kidney (a permutation whose cycles are the exchanges; with chain
     // length 0 no altruistic donor's node takes part).
-    int maxPairTransplants = 0;         // transplants into pair patients
-    std::set<int> chainCountsAtMax;     // chains in the assignments reaching it
-    double maxWeight = 0;               // with UnboundedGraphBuilder::EdgeWeight per arc
+    int maxPairTransplants = 0;      // transplants into pair patients
+    std::set<int> chainCountsAtMax;  // chains in the assignments reaching it
+    double maxWeight = 0;            // with UnboundedGraphBuilder::EdgeWeight per arc
     // Two-way exchanges only (chains of one transplant with chain length 1+).
     int maxTwoWayExchanges = 0;
 
@@ -91,8 +91,8 @@ private:
 
     int n_ = 0;
     std::vector<bool> altruistic_;
-    std::vector<std::vector<double>> weight_;   // -1: no arc
-    std::vector<bool> used_;                    // patients already receiving
+    std::vector<std::vector<double>> weight_;  // -1: no arc
+    std::vector<bool> used_;                   // patients already receiving
 };
 
 #endif

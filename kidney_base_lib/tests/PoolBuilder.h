@@ -71,9 +71,7 @@ public:
     }
 
     // Internal index of an external patient id (-1 when not mapped).
-    int Patient(int external) const {
-        return input->GetIdMapperManager()->GetPatientMapper()->GetInternal(external);
-    }
+    int Patient(int external) const { return input->GetIdMapperManager()->GetPatientMapper()->GetInternal(external); }
 
     // A random pool: pairs (patient 1000 + i, donor 5000 + i, a second donor
     // 6000 + i with the given chance), altruistic donors (node 9000 + k,
@@ -113,7 +111,7 @@ private:
     struct DonorInfo {
         int patient, age;
         bool altruistic;
-        std::vector<int> others;   // further patients the donor is named for
+        std::vector<int> others;  // further patients the donor is named for
     };
     struct ArcInfo {
         int donor, recipient;

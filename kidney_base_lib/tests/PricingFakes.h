@@ -23,9 +23,7 @@
 
 // Pair transplants of a column: a chain's dummy transplant into its
 // altruistic donor's node does not count.
-inline double Transplants(const CycleEntry& entry) {
-    return entry.Size() - (entry.AltruisticCycle() ? 1 : 0);
-}
+inline double Transplants(const CycleEntry& entry) { return entry.Size() - (entry.AltruisticCycle() ? 1 : 0); }
 
 inline int LongestColumn(const ProblemInfo& info) {
     return std::max(info.MaxCycleSize(), info.AltruisticChainLength() + 1);
@@ -99,8 +97,9 @@ public:
                 duals[r] = 3.0 * unit(random) - 1.5;
                 ray[r] = 2.0 * unit(random) - 1.0;
             } else {
-                const double sign = rows_[r - static_cast<std::size_t>(FirstCriterionRow())]->Op() ==
-                                            KidneyConstraint::GEQ ? -1.0 : 1.0;
+                const double sign =
+                    rows_[r - static_cast<std::size_t>(FirstCriterionRow())]->Op() == KidneyConstraint::GEQ ? -1.0
+                                                                                                            : 1.0;
                 duals[r] = 0.3 * sign * unit(random);
                 ray[r] = sign * unit(random);
             }
@@ -144,9 +143,7 @@ public:
         return ray;
     }
     bool IsInfeasible() override { return infeasible; }
-    bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override {
-        return refused.count(ColumnKey(*entry)) == 0;
-    }
+    bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override { return refused.count(ColumnKey(*entry)) == 0; }
 
     std::vector<double> duals;
     std::vector<double> ray;

@@ -210,7 +210,8 @@ Report ReadPeltov1Json(const std::string& text) {
         }
         return cycles;
     };
-    if ((report.hasAll = json.root.isMember("all_cycles"))) report.all = readCycles(json.Array(json.root, "all_cycles"));
+    if ((report.hasAll = json.root.isMember("all_cycles")))
+        report.all = readCycles(json.Array(json.root, "all_cycles"));
     if ((report.hasCollected = json.root.isMember("collected_cycles")))
         report.collected = readCycles(json.Array(json.root, "collected_cycles"));
     return report;
@@ -247,7 +248,8 @@ Report ReadPeltov2Json(const std::string& text) {
         }
         return cycles;
     };
-    if ((report.hasAll = json.root.isMember("all_cycles"))) report.all = readCycles(json.Array(json.root, "all_cycles"));
+    if ((report.hasAll = json.root.isMember("all_cycles")))
+        report.all = readCycles(json.Array(json.root, "all_cycles"));
     if ((report.hasCollected = json.root.isMember("collected_cycles")))
         report.collected = readCycles(json.Array(json.root, "collected_cycles"));
     return report;
@@ -426,8 +428,8 @@ Report ReadReport(const std::string& version, const std::string& format, const s
 std::string StrictParse(const std::vector<std::string>& files, bool& skipped) {
 #ifdef KIDNEY_PYTHON3
     skipped = false;
-    std::string command = std::string("'") + KIDNEY_PYTHON3 + "' '" + KIDNEY_SOURCE_DIR +
-                          "/kidney_base_lib/tests/check_reports.py'";
+    std::string command =
+        std::string("'") + KIDNEY_PYTHON3 + "' '" + KIDNEY_SOURCE_DIR + "/kidney_base_lib/tests/check_reports.py'";
     for (const std::string& file : files) {
         command += " '" + file + "'";
     }

@@ -36,8 +36,7 @@ class DonorRows;
 class CPlexKidneyModel : public SolverModel {
 public:
     CPlexKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
-                     std::shared_ptr<AlgorithmContext> algorithmContext,
-                     std::shared_ptr<FinderContext> finderContext);
+                     std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<FinderContext> finderContext);
     ~CPlexKidneyModel() override;
 
     // Raises KidneyException without a cycle strategy, a list of all cycles
@@ -45,12 +44,12 @@ public:
     // donor has no rows.  Errors of the layer pass through as IloException.
     void Build() override;
 
-    virtual IloModel Model() const { return model; }
-    virtual IloEnv Environment() const { return environment; }
+    virtual IloModel Model() const { return model_; }
+    virtual IloEnv Environment() const { return environment_; }
     // The columns in column order; empty before Build.
-    virtual IloNumVarArray Variables() const { return variables; }
+    virtual IloNumVarArray Variables() const { return variables_; }
     // The rows in row order; empty before Build.
-    virtual IloRangeArray Ranges() const { return ranges; }
+    virtual IloRangeArray Ranges() const { return ranges_; }
 
 private:
     void AddRows(int32_t participants);
@@ -61,16 +60,16 @@ private:
     void AddCycleColumns(ColumnTargets& targets);
     void AddCycleColumn(ColumnTargets& targets, const std::shared_ptr<CycleEntry>& cycle, int32_t i);
     void AddUnusedAltruistColumn(ColumnTargets& targets, const AltruisticEntryMap::value_type& entry, int32_t i);
-    void AddCriterionCoefficient(IloNumColumn& column, const ColumnTargets& targets, std::size_t j,
-                                 double coefficient, int32_t i) const;
+    void AddCriterionCoefficient(IloNumColumn& column, const ColumnTargets& targets, std::size_t j, double coefficient,
+                                 int32_t i) const;
 
-    IloEnv environment;
-    IloModel model;
-    IloNumVarArray variables;
-    IloRangeArray ranges;
-    std::shared_ptr<AllCyclesList> allCycles;
-    std::unique_ptr<double[]> objectiveValues;
-    std::shared_ptr<DonorRows> donorRows;
+    IloEnv environment_;
+    IloModel model_;
+    IloNumVarArray variables_;
+    IloRangeArray ranges_;
+    std::shared_ptr<AllCyclesList> allCycles_;
+    std::unique_ptr<double[]> objectiveValues_;
+    std::shared_ptr<DonorRows> donorRows_;
 };
 
 #endif

@@ -48,8 +48,8 @@ public:
 };
 
 struct Outcome {
-    std::vector<double> values;   // each criterion's optimal value, in list order
-    std::string solverName;       // the last criterion's solver
+    std::vector<double> values;  // each criterion's optimal value, in list order
+    std::string solverName;      // the last criterion's solver
 };
 
 // Runs the default criteria on a pool given as JSON input text.
@@ -63,7 +63,7 @@ Outcome RunCriteria(const std::string& pool, AlgorithmContext::SolverType solver
     context->SetOptimal(kCriteria);
     context->SetMaxCycleSize(3);
     context->SetAltruisticChainLength(chainLength);
-    context->SetColGenDetectorData(std::make_shared<ColGenDetectorData>());   // no column generation
+    context->SetColGenDetectorData(std::make_shared<ColGenDetectorData>());  // no column generation
 
     auto holder = std::make_shared<DynamicIterationHolder>();
     holder->Load(std::make_shared<LuaExecutor>(), KIDNEY_SOURCE_DIR "/constraints");
@@ -118,7 +118,7 @@ std::string RandomPool(std::mt19937& random, int pairs, int altruists, double de
                         << ", \"score\": " << score(random) / 100.0 << "}";
             }
         }
-        if (matches.tellp() > 0) {   // a donor without matches has no "matches" key
+        if (matches.tellp() > 0) {  // a donor without matches has no "matches" key
             json << ", \"matches\": [" << matches.str() << "]";
         }
         json << "}";

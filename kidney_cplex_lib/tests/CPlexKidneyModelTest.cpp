@@ -70,10 +70,15 @@ TEST(CPlexKidneyModel, RowsComeInParticipantAltruisticEarlierCriterionOrder) {
     auto atMost = std::make_shared<FixedRow>("AtMost", KidneyConstraint::LEQ, 4.0, std::map<int, double>{});
     const auto model = BuildModel(pool, MaxSize(), {atLeast, atMost});
 
-    const std::vector<RowShape> expected = {
-        {"c0", 0, 1}, {"c1", 0, 1}, {"c2", 0, 1}, {"c3", 0, 1}, {"c4", 0, 1},
-        {"c_a_0_leq", 0, 1}, {"c_a_0_geq", 1, IloInfinity},
-        {"c_AtLeast", 1.5, IloInfinity}, {"c_AtMost", 0, 4.0}};
+    const std::vector<RowShape> expected = {{"c0", 0, 1},
+                                            {"c1", 0, 1},
+                                            {"c2", 0, 1},
+                                            {"c3", 0, 1},
+                                            {"c4", 0, 1},
+                                            {"c_a_0_leq", 0, 1},
+                                            {"c_a_0_geq", 1, IloInfinity},
+                                            {"c_AtLeast", 1.5, IloInfinity},
+                                            {"c_AtMost", 0, 4.0}};
     const auto shapes = Shapes(*model);
     ASSERT_EQ(shapes.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -84,7 +89,7 @@ TEST(CPlexKidneyModel, RowsComeInParticipantAltruisticEarlierCriterionOrder) {
     EXPECT_EQ(model->NumberOfRows(), 9);
     EXPECT_EQ(model->NumberOfColumns(), 4);
     EXPECT_EQ(model->Variables().getSize(), 4);
-    EXPECT_EQ(atLeast->loads, 1);   // loaded when added, once per model
+    EXPECT_EQ(atLeast->loads, 1);  // loaded when added, once per model
 }
 
 TEST(CPlexKidneyModel, WithoutAltruisticDonorsOrEarlierCriteriaOnlyParticipantRowsAndCycleColumns) {
@@ -150,8 +155,8 @@ TEST(CPlexKidneyModel, MissingSettingsAndUnknownChainDonorsEndTheBuild) {
         pool.cycles->GetCycle(1)->SetAltruisticDonor(c.chainDonor);
         auto model = std::make_shared<CPlexKidneyModel>(pool.input, pool.list, pool.context, pool.finder);
         if (c.strategy) {
-            model->SetCycleStrategy(std::make_shared<FixedCycleStrategy>(pool.list, pool.input,
-                                                                         c.cycles ? pool.cycles : nullptr));
+            model->SetCycleStrategy(
+                std::make_shared<FixedCycleStrategy>(pool.list, pool.input, c.cycles ? pool.cycles : nullptr));
         }
         if (c.objective) {
             model->SetObjective(MaxSize());
@@ -174,8 +179,8 @@ TEST(CPlexKidneyAlgorithm, ChoosesTheBestExchangesAndCountsUnusedAltruisticDonor
     EXPECT_EQ(best->Name(), "(CPLEX) size");
 
     // Fewest exchanges: nothing, so the altruistic donor stays unused.
-    auto none = Solve(pool, BuildModel(pool, std::make_shared<FixedObjective>(std::vector<double>{1, 1, 1, 0},
-                                                                               IPObjective::MIN)));
+    auto none = Solve(
+        pool, BuildModel(pool, std::make_shared<FixedObjective>(std::vector<double>{1, 1, 1, 0}, IPObjective::MIN)));
     EXPECT_TRUE(none->InternalResult()->empty());
     EXPECT_EQ(none->NumUnusedAltruistics(), 1);
 }
@@ -184,7 +189,8 @@ TEST(CPlexKidneyAlgorithm, EarlierCriteriaRowsHold) {
     SmallPool pool;
     // At least one three-cycle: the three-cycle is forced, which rules out the
     // two-cycle and the chain, so the altruistic donor stays unused.
-    auto threeCycle = std::make_shared<FixedRow>("ThreeCycle", KidneyConstraint::GEQ, 1.0, std::map<int, double>{{3, 1.0}});
+    auto threeCycle =
+        std::make_shared<FixedRow>("ThreeCycle", KidneyConstraint::GEQ, 1.0, std::map<int, double>{{3, 1.0}});
     auto forced = Solve(pool, BuildModel(pool, MaxSize(), {threeCycle}));
     EXPECT_EQ(ChosenIds(*forced), std::vector<int>({3}));
     EXPECT_EQ(forced->NumUnusedAltruistics(), 1);
@@ -193,9 +199,9 @@ TEST(CPlexKidneyAlgorithm, EarlierCriteriaRowsHold) {
     // costs 5 in an at-most-4 row, so the chain must be taken.
     auto useDonor = std::make_shared<FixedRow>("UseDonor", KidneyConstraint::LEQ, 4.0, std::map<int, double>{},
                                                std::map<int, double>{{4, 5.0}});
-    auto chain = Solve(pool, BuildModel(pool, std::make_shared<FixedObjective>(std::vector<double>{1, 1, 1, 0},
-                                                                                IPObjective::MIN),
-                                        {useDonor}));
+    auto chain = Solve(
+        pool, BuildModel(pool, std::make_shared<FixedObjective>(std::vector<double>{1, 1, 1, 0}, IPObjective::MIN),
+                         {useDonor}));
     EXPECT_EQ(ChosenIds(*chain), std::vector<int>({2}));
     EXPECT_EQ(chain->NumUnusedAltruistics(), 0);
 }
@@ -203,7 +209,8 @@ TEST(CPlexKidneyAlgorithm, EarlierCriteriaRowsHold) {
 TEST(CPlexKidneyAlgorithm, AnAtMostRowWithANegativeBoundCannotBeMet) {
     SmallPool pool;
     // The lower bound of an at-most row is 0: nothing meets [0, -1].
-    auto impossible = std::make_shared<FixedRow>("Impossible", KidneyConstraint::LEQ, -1.0, std::map<int, double>{{1, 1.0}});
+    auto impossible =
+        std::make_shared<FixedRow>("Impossible", KidneyConstraint::LEQ, -1.0, std::map<int, double>{{1, 1.0}});
     auto model = BuildModel(pool, MaxSize(), {impossible});
     auto algorithm = std::make_shared<CPlexKidneyAlgorithm>();
     algorithm->SetCycleStrategy(pool.strategy);

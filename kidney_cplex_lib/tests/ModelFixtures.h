@@ -65,7 +65,9 @@ class FixedRow : public KidneyConstraint {
 public:
     FixedRow(std::string name, ConstraintOp op, double bound, std::map<int, double> cycles,
              std::map<int, double> altruists = {})
-        : KidneyConstraint(op, bound), name_(std::move(name)), cycles_(std::move(cycles)),
+        : KidneyConstraint(op, bound),
+          name_(std::move(name)),
+          cycles_(std::move(cycles)),
           altruists_(std::move(altruists)) {}
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override {
         const auto found = cycles_.find(entry->Id());
@@ -106,7 +108,7 @@ struct SmallPool {
         arc(1, 6, 2);
         arc(2, 7, 3);
         arc(3, 8, 1);
-        arc(2, 7, 4);   // back to the altruistic donor's node: ends a chain
+        arc(2, 7, 4);  // back to the altruistic donor's node: ends a chain
         const auto altruist = arc(4, 10, 2, true);
         list = std::make_shared<ExchangeList>(entries);
         input = std::make_shared<InputData>();

@@ -34,8 +34,8 @@ public:
         if (!GetInputData() || !GetExchangeList()) {
             throw KidneyException("Remember to set inputData, exchangeList, objective before calling");
         }
-        auto model = std::make_shared<Model>(GetInputData(), GetExchangeList(), GetAlgorithmContext(),
-                                             GetFinderContext());
+        auto model =
+            std::make_shared<Model>(GetInputData(), GetExchangeList(), GetAlgorithmContext(), GetFinderContext());
         model->SetCycleStrategy(GetCycleStrategy());
         model->SetObjective(GetObjective());
         model->SetBoundsCalculator(GetBoundsCalculator());

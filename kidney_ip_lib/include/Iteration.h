@@ -26,8 +26,7 @@ public:
     // A new solver for this criterion under the rows of the earlier ones;
     // criteria is the text of the criteria taken so far.
     virtual std::shared_ptr<FinderAlgorithm> Get(const ExchangeData& data, KidneyConstraintList& constraints,
-                                                 std::string criteria,
-                                                 std::shared_ptr<AlgorithmContext> context) = 0;
+                                                 std::string criteria, std::shared_ptr<AlgorithmContext> context) = 0;
     // Appends the row this criterion leaves for the later ones.
     virtual void ProcessResult(std::shared_ptr<FinderAlgorithm> solver, KidneyConstraintList& constraints) = 0;
     virtual std::string Name() const = 0;

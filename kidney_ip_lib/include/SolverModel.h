@@ -34,38 +34,40 @@ public:
                 std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<FinderContext> finderContext);
     ~SolverModel() override = default;
 
-    virtual std::shared_ptr<FinderContext> GetFinderContext() const { return finderContext; }
-    virtual int32_t NumberOfRows() const { return numberOfRows; }
-    virtual int32_t NumberOfColumns() const { return numberOfColumns; }
+    virtual std::shared_ptr<FinderContext> GetFinderContext() const { return finderContext_; }
+    virtual int32_t NumberOfRows() const { return numberOfRows_; }
+    virtual int32_t NumberOfColumns() const { return numberOfColumns_; }
     // Hands the row the model's exchange list, altruistic entries and cycle
     // strategy (set the strategy first), loads it unless it says it is
     // loaded, and appends it.
     virtual void AddConstraint(std::shared_ptr<KidneyConstraint> constraint);
-    virtual KidneyConstraintList& Constraints() { return *constraints; }
-    virtual std::shared_ptr<KidneyConstraintList> ConstraintList() const { return constraints; }
+    virtual KidneyConstraintList& Constraints() { return *constraints_; }
+    virtual std::shared_ptr<KidneyConstraintList> ConstraintList() const { return constraints_; }
     // The objective's sense; the objective must be set.
     virtual IPObjective::ObjectiveSense Sense() const;
     virtual void Build() = 0;
 
-    void SetCycleStrategy(std::shared_ptr<CycleStrategy> strategy) { cycleStrategy = std::move(strategy); }
-    void SetObjective(std::shared_ptr<IPObjective> ipObjective) { objective = std::move(ipObjective); }
-    void SetBoundsCalculator(std::shared_ptr<BoundsCalculator> calculator) { boundsCalculator = std::move(calculator); }
-    void SetDataStore(std::shared_ptr<DataStore> store) { dataStore = std::move(store); }
+    void SetCycleStrategy(std::shared_ptr<CycleStrategy> strategy) { cycleStrategy_ = std::move(strategy); }
+    void SetObjective(std::shared_ptr<IPObjective> ipObjective) { objective_ = std::move(ipObjective); }
+    void SetBoundsCalculator(std::shared_ptr<BoundsCalculator> calculator) {
+        boundsCalculator_ = std::move(calculator);
+    }
+    void SetDataStore(std::shared_ptr<DataStore> store) { dataStore_ = std::move(store); }
 
 protected:
-    std::shared_ptr<ExchangeList> exchangeList;
-    std::shared_ptr<CycleStrategy> cycleStrategy;
+    std::shared_ptr<ExchangeList> exchangeList_;
+    std::shared_ptr<CycleStrategy> cycleStrategy_;
     // Ascending node index: the order of the altruistic donors in every model.
-    std::shared_ptr<AltruisticEntryMap> altruisticEntries;
-    std::shared_ptr<IPObjective> objective;
-    std::shared_ptr<FinderContext> finderContext;
-    std::shared_ptr<InputData> inputData;
-    std::shared_ptr<AlgorithmContext> algorithmContext;
-    std::shared_ptr<BoundsCalculator> boundsCalculator;
-    std::shared_ptr<DataStore> dataStore;
-    int32_t numberOfRows = 0;
-    int32_t numberOfColumns = 0;
-    std::shared_ptr<KidneyConstraintList> constraints;
+    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
+    std::shared_ptr<IPObjective> objective_;
+    std::shared_ptr<FinderContext> finderContext_;
+    std::shared_ptr<InputData> inputData_;
+    std::shared_ptr<AlgorithmContext> algorithmContext_;
+    std::shared_ptr<BoundsCalculator> boundsCalculator_;
+    std::shared_ptr<DataStore> dataStore_;
+    int32_t numberOfRows_ = 0;
+    int32_t numberOfColumns_ = 0;
+    std::shared_ptr<KidneyConstraintList> constraints_;
 };
 
 #endif

@@ -25,14 +25,14 @@ public:
     // Adds the finished solver to the result set.
     virtual void ProcessResult(std::shared_ptr<FinderAlgorithm> solver);
 
-    std::shared_ptr<AlgorithmResultSet> GetResultSet() const { return resultSet; }
+    std::shared_ptr<AlgorithmResultSet> GetResultSet() const { return resultSet_; }
 
 protected:
-    std::shared_ptr<ExchangeList> exchangeList;
-    std::shared_ptr<CycleStrategy> cycleStrategy;
-    std::shared_ptr<InputData> inputData;
-    std::shared_ptr<AlgorithmContext> algorithmContext;
-    std::shared_ptr<AlgorithmResultSet> resultSet;
+    std::shared_ptr<ExchangeList> exchangeList_;
+    std::shared_ptr<CycleStrategy> cycleStrategy_;
+    std::shared_ptr<InputData> inputData_;
+    std::shared_ptr<AlgorithmContext> algorithmContext_;
+    std::shared_ptr<AlgorithmResultSet> resultSet_;
 };
 
 #endif

@@ -15,7 +15,9 @@ DynamicConstraint::~DynamicConstraint() {
     }
 }
 
-double DynamicConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) { return executor_->CycleCoeff(std::move(entry)); }
+double DynamicConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
+    return executor_->CycleCoeff(std::move(entry));
+}
 
 double DynamicConstraint::AltCoeff(int index) { return executor_->AltCoeff(index); }
 

@@ -32,7 +32,8 @@ std::shared_ptr<FinderAlgorithm> DynamicIPIteration::Get(const ExchangeData& dat
     auto objective = CreateObjective(data);
     objective_ = std::dynamic_pointer_cast<DynamicIPObjective>(objective);
     if (context->GetUseColumnGeneration() && objective->Sense() == IPObjective::MIN) {
-        throw KidneyException("You cannot use a constraint with a minimisation objective whilst using column generation");
+        throw KidneyException(
+            "You cannot use a constraint with a minimisation objective whilst using column generation");
     }
     modeller->SetObjective(objective);
     for (const auto& constraint : constraints) {
@@ -77,7 +78,9 @@ double DynamicIPIteration::PrimalBound(std::shared_ptr<DataStore> dataStore) {
     return executor_->Primal(dataStore);
 }
 
-double DynamicIPIteration::DualBound(std::shared_ptr<DataStore> dataStore) { return executor_->Dual(std::move(dataStore)); }
+double DynamicIPIteration::DualBound(std::shared_ptr<DataStore> dataStore) {
+    return executor_->Dual(std::move(dataStore));
+}
 
 void DynamicIPIteration::Load() { executor_->Load(path_); }
 

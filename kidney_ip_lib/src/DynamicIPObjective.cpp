@@ -13,8 +13,8 @@ DynamicIPObjective::DynamicIPObjective(std::shared_ptr<ScriptExecutor> executor,
 
 DynamicIPObjective::~DynamicIPObjective() { executor_->Close(); }
 
-std::unique_ptr<double[]> DynamicIPObjective::ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
-                                                           const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) {
+std::unique_ptr<double[]> DynamicIPObjective::ColumnValues(
+    const std::shared_ptr<AllCyclesList>& allCycles, const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) {
     const int altruistics = altruisticEntries ? static_cast<int>(altruisticEntries->size()) : 0;
     lastValues_.reset();
     auto values = executor_->Objective(allCycles.get(), altruistics, &nonZeros_);
@@ -36,7 +36,9 @@ void DynamicIPObjective::HandValuesTo(KidneyConstraint& row) {
 
 double DynamicIPObjective::AltCoeff(int index) { return executor_->AltCoeff(index); }
 
-double DynamicIPObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) { return executor_->CycleCoeff(std::move(entry)); }
+double DynamicIPObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
+    return executor_->CycleCoeff(std::move(entry));
+}
 
 std::string DynamicIPObjective::Name() const {
     std::string capitalised = name_;

@@ -54,8 +54,8 @@ void IPAlgorithm::Run() {
     modeller->SetBoundsCalculator(std::make_shared<BoundsCalculator>());
 
     KLOG(INFO) << "Create solution strategy....";
-    strategy_ = IPAlgorithmStrategyFactory(exchangeList, input, pricingCycleStrategy_, algorithmContext_, modeller,
-                                           *holder_);
+    strategy_ =
+        IPAlgorithmStrategyFactory(exchangeList, input, pricingCycleStrategy_, algorithmContext_, modeller, *holder_);
 
     for (auto solver = strategy_->GetNext(); solver; solver = strategy_->GetNext()) {
         KLOG(INFO) << "Running algorithm";

@@ -12,7 +12,7 @@ IPStrategy::IPStrategy(std::shared_ptr<InputData> inputData, std::shared_ptr<Exc
       modeller_(std::move(modeller)) {}
 
 std::shared_ptr<FinderAlgorithm> IPStrategy::GetNext() {
-    ExchangeData data(inputData, exchangeList, cycleStrategy);
+    ExchangeData data(inputData_, exchangeList_, cycleStrategy_);
     manager_.SetModeller(modeller_);
     return manager_.GetNext(data);
 }

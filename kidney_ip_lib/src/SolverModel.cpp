@@ -8,31 +8,31 @@
 SolverModel::SolverModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                          std::shared_ptr<AlgorithmContext> algorithmContext,
                          std::shared_ptr<FinderContext> finderContext)
-    : exchangeList(std::move(exchangeList)),
-      finderContext(std::move(finderContext)),
-      inputData(std::move(inputData)),
-      algorithmContext(std::move(algorithmContext)),
-      constraints(std::make_shared<KidneyConstraintList>()) {
-    const auto manager = this->inputData ? this->inputData->GetIdMapperManager() : nullptr;
-    altruisticEntries = manager ? manager->GetAltruisticEntries() : nullptr;
-    if (!altruisticEntries) {
-        altruisticEntries = std::make_shared<AltruisticEntryMap>();
+    : exchangeList_(std::move(exchangeList)),
+      finderContext_(std::move(finderContext)),
+      inputData_(std::move(inputData)),
+      algorithmContext_(std::move(algorithmContext)),
+      constraints_(std::make_shared<KidneyConstraintList>()) {
+    const auto manager = this->inputData_ ? this->inputData_->GetIdMapperManager() : nullptr;
+    altruisticEntries_ = manager ? manager->GetAltruisticEntries() : nullptr;
+    if (!altruisticEntries_) {
+        altruisticEntries_ = std::make_shared<AltruisticEntryMap>();
     }
 }
 
 void SolverModel::AddConstraint(std::shared_ptr<KidneyConstraint> constraint) {
-    constraint->SetExchangeList(exchangeList);
-    constraint->AltruisticMapper(altruisticEntries);
-    constraint->SetCycleStrategy(cycleStrategy);
+    constraint->SetExchangeList(exchangeList_);
+    constraint->AltruisticMapper(altruisticEntries_);
+    constraint->SetCycleStrategy(cycleStrategy_);
     if (!constraint->IsLoaded()) {
         constraint->Load();
     }
-    constraints->push_back(std::move(constraint));
+    constraints_->push_back(std::move(constraint));
 }
 
 IPObjective::ObjectiveSense SolverModel::Sense() const {
-    if (!objective) {
+    if (!objective_) {
         throw KidneyException("IPObjective must be set before asking a model for its sense");
     }
-    return objective->Sense();
+    return objective_->Sense();
 }

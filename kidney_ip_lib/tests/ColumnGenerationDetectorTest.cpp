@@ -22,8 +22,9 @@ PoolBuilder Pool() {
 
 TEST(ColumnGenerationDetectorTest, ThresholdOfTheSolverDecides) {
     const PoolBuilder pool = Pool();
-    const int entries =
-        PricingCycleStrategy(pool.list, pool.input, std::make_shared<AlgorithmContext>()).GetAllCycles()->TotalNumberOfCycles();
+    const int entries = PricingCycleStrategy(pool.list, pool.input, std::make_shared<AlgorithmContext>())
+                            .GetAllCycles()
+                            ->TotalNumberOfCycles();
     ASSERT_GE(entries, 2);
     const struct {
         int threshold;

@@ -50,10 +50,10 @@ TEST(DynamicIterationHolderTest, OneIterationPerScriptFileInAnyCase) {
     const std::string d = dir.Path() + "/";
     // The listing does not look at the entry's type: a folder counts too.
     EXPECT_EQ(found, (std::set<std::pair<std::string, std::string>>{{"size", d + "Size.LUA"},
-                                                                     {"weight", d + "weight.lua"},
-                                                                     {"", d + ".lua"},
-                                                                     {"a.b", d + "a.b.lua"},
-                                                                     {"folder", d + "folder.lua"}}));
+                                                                    {"weight", d + "weight.lua"},
+                                                                    {"", d + ".lua"},
+                                                                    {"a.b", d + "a.b.lua"},
+                                                                    {"folder", d + "folder.lua"}}));
 }
 
 TEST(DynamicIterationHolderTest, AMissingDirectoryIsReported) {
@@ -100,7 +100,8 @@ TEST(DynamicIPIterationTest, GetConfiguresAFreshCloneUnderTheEarlierRows) {
               "You must set the AlgorithmModeller before calling Get on an iteration");
     iteration.SetModeller(run.modeller);
     iteration.Load();
-    const auto solver = std::dynamic_pointer_cast<AlgorithmModeller>(iteration.Get(run.Data(), rows, "a, b", run.context));
+    const auto solver =
+        std::dynamic_pointer_cast<AlgorithmModeller>(iteration.Get(run.Data(), rows, "a, b", run.context));
     ASSERT_NE(solver, nullptr);
     EXPECT_NE(solver, run.modeller);
     EXPECT_EQ(solver->GetFinderContext()->Name(), "a, b");

@@ -49,11 +49,16 @@ private:
 // expression of `cycle`), maximising, leaving a GEQ row.
 inline std::string CriterionScript(const std::string& description, const std::string& coefficient,
                                    const std::string& sense = "IPObjective.MAX") {
-    return "function description() return \"" + description + "\" end\n"
-           "function sense() return " + sense + " end\n"
+    return "function description() return \"" + description +
+           "\" end\n"
+           "function sense() return " +
+           sense +
+           " end\n"
            "function op() return KidneyConstraint.GEQ end\n"
            "function all_integers() return true end\n"
-           "function cycle_coeff(cycle) return " + coefficient + " end\n"
+           "function cycle_coeff(cycle) return " +
+           coefficient +
+           " end\n"
            "function alt_coeff(index) return 0 end\n"
            "function objective(cycles, num_altruistic)\n"
            "  local values = {}\n"

@@ -36,9 +36,8 @@ protected:
         holder_->Load(std::make_shared<RecordingExecutor>(events_), dir_.Path());
     }
 
-    std::shared_ptr<IPAlgorithm> Algorithm(const std::string& optimal,
-                                           std::shared_ptr<IPModellerFactory> factory =
-                                               std::make_shared<EmptyModellerFactory>()) {
+    std::shared_ptr<IPAlgorithm> Algorithm(const std::string& optimal, std::shared_ptr<IPModellerFactory> factory =
+                                                                           std::make_shared<EmptyModellerFactory>()) {
         context_->SetOptimal(optimal);
         context_->SetColGenDetectorData(nullptr);
         auto algorithm = std::make_shared<IPAlgorithm>(context_, std::move(factory), holder_);
@@ -122,9 +121,9 @@ TEST_F(LoopTest, EachScriptIsLoadedWhenTakenAndClosedWhenTheNextIsTaken) {
     EXPECT_EQ(loop, (std::vector<std::string>{"Running algorithm", "Finished running algorithm (EMPTY) Size text",
                                               "Running algorithm",
                                               "Finished running algorithm (EMPTY) Size text, Weight text"}));
-    for (const char* record : {"Checking for altruistic donors....", "Number of arcs is 8",
-                               "Total number of donors is 4", "Number of donors that are altruistic 1",
-                               "Number of participants 4"}) {
+    for (const char* record :
+         {"Checking for altruistic donors....", "Number of arcs is 8", "Total number of donors is 4",
+          "Number of donors that are altruistic 1", "Number of participants 4"}) {
         EXPECT_TRUE(log.Has("INFO", record)) << record;
     }
 }

@@ -45,17 +45,17 @@ LuaScriptWatch* WatchOf(lua_State* L) {
 
 void RaiseStop(lua_State* L, const LuaScriptWatch& watch) {
     // From now on every instruction raises the stop.
-    lua_sethook(L, [](lua_State* state, lua_Debug*) {
-        luaL_error(state, "%s", WatchOf(state)->stop.c_str());
-    }, LUA_MASKCOUNT, 1);
+    lua_sethook(
+        L, [](lua_State* state, lua_Debug*) { luaL_error(state, "%s", WatchOf(state)->stop.c_str()); }, LUA_MASKCOUNT,
+        1);
     luaL_error(L, "%s", watch.stop.c_str());
 }
 
 void CheckTime(lua_State* L, lua_Debug*) {
     LuaScriptWatch* watch = WatchOf(L);
     if (watch != nullptr && watch->timer && !watch->timer->IsTimeLeft()) {
-        watch->stop = "Time limit of " + std::to_string(watch->timer->limit) + "s reached in the constraint file " +
-                      watch->path;
+        watch->stop =
+            "Time limit of " + std::to_string(watch->timer->limit) + "s reached in the constraint file " + watch->path;
         RaiseStop(L, *watch);
     }
 }
@@ -254,9 +254,7 @@ int CallGlobal(lua_State* L) {
 
 void PushArgument(lua_State* L, int value) { lua_pushinteger(L, value); }
 
-void PushArgument(lua_State* L, const std::shared_ptr<CycleEntry>& entry) {
-    luabind::detail::convert_to_lua(L, entry);
-}
+void PushArgument(lua_State* L, const std::shared_ptr<CycleEntry>& entry) { luabind::detail::convert_to_lua(L, entry); }
 
 // The script sees the caller's list (no copy, no ownership).  It is handed
 // over as non-const so that the registered methods match; none of them

@@ -34,7 +34,7 @@ struct Criterion {
     std::string name;
     std::string description;
     bool allIntegers;
-    std::vector<double> coefficients;   // of the entries of Pool(), in GetCycle order
+    std::vector<double> coefficients;  // of the entries of Pool(), in GetCycle order
 };
 
 // The shipped criteria, run from a working directory that holds their
@@ -148,7 +148,7 @@ TEST_F(DefaultCriteriaTest, LimitBoundsEveryCoefficient) {
     ProblemInfo info;
     info.SetMaxCycleSize(4);
     info.SetAltruisticChainLength(2);
-    info.SetMaxCycleWeight(4 * (50 + 3 + 4900));   // largest score 50
+    info.SetMaxCycleWeight(4 * (50 + 3 + 4900));  // largest score 50
     ProblemInfo longChains = info;
     longChains.SetMaxCycleSize(3);
     longChains.SetAltruisticChainLength(5);
@@ -162,7 +162,7 @@ TEST_F(DefaultCriteriaTest, LimitBoundsEveryCoefficient) {
     const std::vector<Case> cases = {
         {"size", 4, 6},
         {"pairwise", 1, 1},
-        {"backarc", 14, 15 + 40 + 90 + 144},   // directed cycles of 2..n-1 among n = 4, and n = 6
+        {"backarc", 14, 15 + 40 + 90 + 144},  // directed cycles of 2..n-1 among n = 4, and n = 6
         {"weight", 4 * 57900.0, 5 * 57900.0},
     };
     for (const auto& c : cases) {
@@ -171,7 +171,7 @@ TEST_F(DefaultCriteriaTest, LimitBoundsEveryCoefficient) {
         lua.Load(ScriptPath(c.name));
         EXPECT_EQ(c.limit, lua.Limit(info));
         EXPECT_EQ(c.longChainsLimit, lua.Limit(longChains));
-        if (c.name == "weight") continue;   // the pool's weights are not built from these scores
+        if (c.name == "weight") continue;  // the pool's weights are not built from these scores
         for (int i = 0; i < pool_.TotalNumberOfCycles(); ++i) {
             EXPECT_LE(lua.CycleCoeff(pool_.GetCycle(i)), c.limit) << i;
         }
@@ -189,7 +189,7 @@ TEST_F(DefaultCriteriaTest, WeightLimitReadsTheWeightFile) {
     ProblemInfo info;
     info.SetMaxCycleSize(3);
     info.SetAltruisticChainLength(2);
-    info.SetMaxCycleWeight(3 * (5 + 3 + 400));   // largest score 5; age_formula_factor defaults to 1
+    info.SetMaxCycleWeight(3 * (5 + 3 + 400));  // largest score 5; age_formula_factor defaults to 1
     LuaExecutor lua;
     lua.Load(ScriptPath("weight"));
     EXPECT_EQ(3 * (10 * (3 + 5) + 10000.0), lua.Limit(info));
@@ -214,8 +214,8 @@ TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
         return std::make_shared<PDPairEntry>(source, donor, recipient, score, age, altruistic);
     };
     PDPairEntryList arcs = {
-        arc(0, 0, 1, 50, 20), arc(1, 1, 0, 10, 95), arc(1, 1, 2, 30, 95), arc(1, 5, 2, 45, 41),
-        arc(2, 2, 3, 5, 60),  arc(2, 2, 0, 15, 60), arc(3, 3, 0, 25, 33), arc(3, 3, 1, 0, 33),
+        arc(0, 0, 1, 50, 20),        arc(1, 1, 0, 10, 95),        arc(1, 1, 2, 30, 95), arc(1, 5, 2, 45, 41),
+        arc(2, 2, 3, 5, 60),         arc(2, 2, 0, 15, 60),        arc(3, 3, 0, 25, 33), arc(3, 3, 1, 0, 33),
         arc(4, 40, 0, 20, 70, true), arc(4, 40, 2, 35, 70, true),
     };
     auto altruists = std::make_shared<AltruisticEntryMap>();
@@ -223,7 +223,7 @@ TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
     const std::vector<std::pair<int, int>> givers = {{0, 20}, {1, 95}, {5, 41}, {2, 60}, {3, 33}};
     for (const auto& [donor, age] : givers) {
         const int source = donor == 5 ? 1 : donor;
-        arcs.push_back(arc(source, donor, 4, 0, age));   // every chain closes back into node 4
+        arcs.push_back(arc(source, donor, 4, 0, age));  // every chain closes back into node 4
     }
     ExchangeList exchangeList(arcs);
     auto context = std::make_shared<AlgorithmContext>();
@@ -232,7 +232,7 @@ TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
     AllCyclesList all;
     JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), context, altruists, 0);
     ASSERT_TRUE(calculator.FindCycles(exchangeList, all));
-    ASSERT_TRUE(all.ContainsCycleSize(5));   // a chain of four pairs
+    ASSERT_TRUE(all.ContainsCycleSize(5));  // a chain of four pairs
 
     // As the pricing search fills it.
     ProblemInfo info;
@@ -255,7 +255,7 @@ TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
         }
         EXPECT_EQ(0.0, values[all.TotalNumberOfCycles()]);
         if (c.name == "weight") {
-            EXPECT_GT(largest, info.MaxCycleWeight());   // so MaxCycleWeight alone would not do
+            EXPECT_GT(largest, info.MaxCycleWeight());  // so MaxCycleWeight alone would not do
         }
     }
 }
@@ -264,8 +264,8 @@ TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
 TEST_F(DefaultCriteriaTest, DualIsAtLeastTheValueOfAResult) {
     FillPool();
     auto store = std::make_shared<FakeDataStore>();
-    store->unboundedSize = 14;     // every transplant of the pool with unbounded lengths
-    store->unboundedUnused = 1;    // the one altruistic donor it leaves unused
+    store->unboundedSize = 14;   // every transplant of the pool with unbounded lengths
+    store->unboundedUnused = 1;  // the one altruistic donor it leaves unused
     store->pairwise = MakeList({two_, chainOfOne_});
     ResultHolder result;
     result.SetResult(MakeList({two_, chainOfOne_, three_, chainOfTwo_, four_}));

@@ -104,15 +104,14 @@ TEST(LuaClassBinderTest, CycleEntryAnswersEveryRegisteredMethod) {
     EXPECT_EQ("5 3 12.5 2", lua.Eval("local c = CycleEntry(e) result = c:Id() .. ' ' .. c:Size() .. ' ' .. "
                                      "c:CycleWeight() .. ' ' .. c:BackArcCount()"));
     // Errors of the operations behind the names reach the script.
-    EXPECT_EQ("std::exception: 'Person 3 does not appear in this cycle so has no donor'",
-              lua.Run("e:GetDonorFor(3)"));
+    EXPECT_EQ("std::exception: 'Person 3 does not appear in this cycle so has no donor'", lua.Run("e:GetDonorFor(3)"));
     EXPECT_THAT(lua.Run("e:Contains('x')"), StartsWith("No matching overload found, candidates:"));
 }
 
 TEST(LuaClassBinderTest, AllCyclesListIsWalkedBySizeAndByIndex) {
     LuaState lua;
     AllCyclesList cycles;
-    cycles.AddCycle(MakeEntry(3, {{4, 40}, {5, 50}, {6, 60}}));   // a three-cycle before the two-cycles
+    cycles.AddCycle(MakeEntry(3, {{4, 40}, {5, 50}, {6, 60}}));  // a three-cycle before the two-cycles
     cycles.AddCycle(MakeEntry(1, {{1, 10}, {2, 20}}));
     cycles.AddCycle(MakeEntry(2, {{3, 30}, {7, 70}}));
     cycles.AddCycle(MakeEntry(4, {{8, 80}, {9, 90}, {10, 100}, {11, 110}}));
@@ -128,9 +127,10 @@ TEST(LuaClassBinderTest, AllCyclesListIsWalkedBySizeAndByIndex) {
                         .. " " .. tostring(cycles:GetCycle(-1)))"));
     EXPECT_EQ("true false", lua.Eval("result = tostring(cycles:ContainsCycleSize(3)) .. ' ' .. "
                                      "tostring(cycles:ContainsCycleSize(5))"));
-    EXPECT_EQ("std::exception: 'You need to call WhatCycles first to find if the cycles exist before call "
-              "GetNCycles in Lua or GetNCyclesAsRef in C++'",
-              lua.Run("for c in cycles:GetNCycles(5) do end"));
+    EXPECT_EQ(
+        "std::exception: 'You need to call WhatCycles first to find if the cycles exist before call "
+        "GetNCycles in Lua or GetNCyclesAsRef in C++'",
+        lua.Run("for c in cycles:GetNCycles(5) do end"));
 }
 
 TEST(LuaClassBinderTest, EnumerationsHaveTheirFixedNumbers) {

@@ -101,7 +101,7 @@ TEST_F(LuaExecutorTest, AnswersEveryOperationOfTheProtocol) {
     auto store = std::make_shared<FakeDataStore>();
     store->SetLastResult(holder.Result());
     store->SetLastUnusedAltruistics(4);
-    EXPECT_EQ(405.0, lua.Primal(store));   // "bound" of the store's last result
+    EXPECT_EQ(405.0, lua.Primal(store));  // "bound" of the store's last result
     EXPECT_EQ(4.25, lua.Dual(store));
 
     AllCyclesList cycles;
@@ -168,8 +168,7 @@ TEST_F(LuaExecutorTest, ConvertsResultsByTheProtocolRules) {
     // A cast failure is written like any failing call: file and cause.
     EXPECT_THAT(LogText(), HasSubstr("Error when getting op type from lua file " + (dir_ / "convert.lua").string() +
                                      ": unable to make cast: number expected, got boolean"));
-    EXPECT_THAT(LogText(), HasSubstr("Error when getting description from lua file " +
-                                     (dir_ / "convert.lua").string() +
+    EXPECT_THAT(LogText(), HasSubstr("Error when getting description from lua file " + (dir_ / "convert.lua").string() +
                                      ": unable to make cast: string expected, got number"));
 }
 
@@ -191,9 +190,12 @@ TEST_F(LuaExecutorTest, ReportsEveryMissingFunctionWithItsOwnTexts) {
          "Error when getting description" + in},
         {[&] { (void)lua.Sense(); }, "Error when getting objective sense from constraint file. Check the log.",
          "Error when getting objective sense" + in},
-        {[&] { (void)lua.AltCoeff(3); }, "Error when getting altruistic coefficient from constraint file. Check the log.",
+        {[&] { (void)lua.AltCoeff(3); },
+         "Error when getting altruistic coefficient from constraint file. Check the log.",
          "Error when getting coefficient for altruistic donor 3" + in},
-        {[&] { (void)lua.CycleCoeff(MakeEntry(7, {{1, 10}, {2, 20}})); },
+        {[&] {
+             (void)lua.CycleCoeff(MakeEntry(7, {{1, 10}, {2, 20}}));
+         },
          "Error when getting cycle coefficient from constraint file. Check the log.",
          "Error when getting coefficient for cycle 7" + in},
         {[&] { (void)lua.Bound(ResultHolder()); }, "Error when getting bound from constraint file. Check the log.",
@@ -229,9 +231,12 @@ function description() return "still here" end
     ExpectFailure([&] { (void)lua.Bound(ResultHolder()); },
                   "Error when getting bound from constraint file. Check the log.", "no result for me");
     // A registered operation's error reaches the record with its text.
-    ExpectFailure([&] { (void)lua.CycleCoeff(MakeEntry(5, {{1, 10}, {2, 20}})); },
-                  "Error when getting cycle coefficient from constraint file. Check the log.",
-                  "std::exception: 'Person 99 does not appear in this cycle so has no donor'");
+    ExpectFailure(
+        [&] {
+            (void)lua.CycleCoeff(MakeEntry(5, {{1, 10}, {2, 20}}));
+        },
+        "Error when getting cycle coefficient from constraint file. Check the log.",
+        "std::exception: 'Person 99 does not appear in this cycle so has no donor'");
     // An error value that is not text leaves the message empty.
     ExpectFailure([&] { (void)lua.Dual(std::make_shared<FakeDataStore>()); },
                   "Error when getting dual from constraint file. Check the log.",
@@ -255,7 +260,7 @@ setmetatable(_G, {__index = function(_, name) error("undefined global " .. name,
 TEST_F(LuaExecutorTest, ReportsFilesThatCannotBeLoadedOrRun) {
     struct Case {
         const char* name;
-        const char* text;   // nullptr: the file does not exist
+        const char* text;  // nullptr: the file does not exist
         const char* message;
     };
     const std::vector<Case> cases = {
@@ -282,8 +287,8 @@ TEST_F(LuaExecutorTest, ReportsCallsWithoutAnInterpreterState) {
 
     LuaExecutor& lua = Loaded(kFullScript);
     lua.Close();
-    EXPECT_TRUE(lua.IsLoaded());   // the flag survives Close
-    lua.Close();                   // a second Close does nothing
+    EXPECT_TRUE(lua.IsLoaded());  // the flag survives Close
+    lua.Close();                  // a second Close does nothing
     AllCyclesList cycles;
     ExpectFailure([&] { (void)lua.Objective(&cycles, 1, nullptr); },
                   "Problems when calling the function objective in the constraint file. See log for error.",
@@ -307,27 +312,27 @@ function bound() calls = calls + 1 return calls end
     EXPECT_EQ("", std::dynamic_pointer_cast<LuaExecutor>(clone)->Path());
     EXPECT_THROW((void)clone->Bound(ResultHolder()), KidneyException);
 
-    clone->Load(path_);   // the chunk runs again, in a state of its own
+    clone->Load(path_);  // the chunk runs again, in a state of its own
     EXPECT_EQ(1.0, clone->Bound(ResultHolder()));
     lua.Close();
     EXPECT_EQ(2.0, clone->Bound(ResultHolder()));
 
-    lua.Load(path_);      // a new load starts from a fresh state
+    lua.Load(path_);  // a new load starts from a fresh state
     EXPECT_EQ(1.0, lua.Bound(ResultHolder()));
     EXPECT_EQ(2.0, lua.Bound(ResultHolder()));
-    lua.Load(path_);      // also without Close: the old state is closed
+    lua.Load(path_);  // also without Close: the old state is closed
     EXPECT_EQ(1.0, lua.Bound(ResultHolder()));
 }
 
 TEST_F(LuaExecutorTest, ObjectiveFillsOneValuePerColumn) {
     struct Case {
         const char* table;
-        std::vector<double> values;   // five columns: three cycles, two altruistic donors
+        std::vector<double> values;  // five columns: three cycles, two altruistic donors
         int nonZeros;
     };
     const std::vector<Case> cases = {
         {"{1, 2, 3, 4, 5}", {1, 2, 3, 4, 5}, 5},
-        {"{0, 2, 0, -1}", {0, 2, 0, -1, 0}, 2},   // fewer values: the rest stays 0
+        {"{0, 2, 0, -1}", {0, 2, 0, -1, 0}, 2},  // fewer values: the rest stays 0
         {"{}", {0, 0, 0, 0, 0}, 0},
         {"{-0.0, 0/0, 0}", {0, NAN, 0, 0, 0}, 1},  // NaN counts as non-zero, -0 does not
     };
@@ -369,24 +374,27 @@ end)");
                   "Problems calling function 'objective'. \tError: unable to make cast: table expected, got number");
     // Six values for six columns are fine; the same six for five are not.
     EXPECT_NO_THROW((void)lua.Objective(&cycles, 3, nullptr));
-    ExpectFailure([&] {
-        AllCyclesList two;
-        two.AddCycle(MakeEntry(1, {{1, 10}, {2, 20}}));
-        two.AddCycle(MakeEntry(2, {{3, 30}, {4, 40}}));
-        (void)lua.Objective(&two, 3, nullptr);
-    }, "There appears one of the constraint files expects there to be more columns than there are.",
-                  "Expected a maximum of 5 in an objective returned from the constraint file " + path);
+    ExpectFailure(
+        [&] {
+            AllCyclesList two;
+            two.AddCycle(MakeEntry(1, {{1, 10}, {2, 20}}));
+            two.AddCycle(MakeEntry(2, {{3, 30}, {4, 40}}));
+            (void)lua.Objective(&two, 3, nullptr);
+        },
+        "There appears one of the constraint files expects there to be more columns than there are.",
+        "Expected a maximum of 5 in an objective returned from the constraint file " + path);
 }
 
 // Lua does not verify precompiled chunks: the script file and every chunk it
 // loads must be source.  The precompiled file is no valid chunk beyond its
 // signature, which Lua would trust if it read it.
 TEST_F(LuaExecutorTest, LoadsLuaSourceOnly) {
-    const std::string binary = WriteFile("binary.luac", std::string("\x1bLua\x52\x00\x01\x04\x08\x04\x08\x00") +
-                                                            std::string(64, '\x7f'));
+    const std::string binary =
+        WriteFile("binary.luac", std::string("\x1bLua\x52\x00\x01\x04\x08\x04\x08\x00") + std::string(64, '\x7f'));
     {
         LuaExecutor lua;
-        const std::string refused = "The constraint file " + binary + " is a precompiled chunk: only Lua source is loaded";
+        const std::string refused =
+            "The constraint file " + binary + " is a precompiled chunk: only Lua source is loaded";
         ExpectFailure([&] { lua.Load(binary); }, refused, refused);
         EXPECT_FALSE(lua.IsLoaded());
     }
@@ -398,9 +406,11 @@ TEST_F(LuaExecutorTest, LoadsLuaSourceOnly) {
     } cases[] = {
         {"load, mode b", "select(2, load(string.dump(function() end), 'd', 'b'))",
          "attempt to load a binary chunk (mode is 't')"},
-        {"load from a reader", "select(2, load(coroutine.wrap(function() coroutine.yield(string.dump(function() end)) end)))",
+        {"load from a reader",
+         "select(2, load(coroutine.wrap(function() coroutine.yield(string.dump(function() end)) end)))",
          "attempt to load a binary chunk (mode is 't')"},
-        {"loadstring", "select(2, loadstring(string.dump(function() end)))", "attempt to load a binary chunk (mode is 't')"},
+        {"loadstring", "select(2, loadstring(string.dump(function() end)))",
+         "attempt to load a binary chunk (mode is 't')"},
         {"loadfile, mode b", "select(2, loadfile(binary, 'b'))", "attempt to load a binary chunk (mode is 't')"},
         {"dofile", "select(2, pcall(dofile, binary))", "attempt to load a binary chunk (mode is 't')"},
         {"require", "select(2, pcall(require, 'binary'))", "attempt to load a binary chunk (mode is 't')"},
@@ -413,7 +423,8 @@ TEST_F(LuaExecutorTest, LoadsLuaSourceOnly) {
     const std::string dir = dir_.string() + "/";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        LuaExecutor& lua = Loaded("binary = '" + binary + "' dir = '" + dir + "'\n" + "package.path = dir .. '?.lua;' .. dir .. '?.luac'\n" +
+        LuaExecutor& lua = Loaded("binary = '" + binary + "' dir = '" + dir + "'\n" +
+                                  "package.path = dir .. '?.lua;' .. dir .. '?.luac'\n" +
                                   "function description() return " + c.load + " end\n");
         EXPECT_THAT(lua.Description(), HasSubstr(c.expected));
     }
@@ -454,7 +465,8 @@ TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
     // Refused as an error of the script.
     executor_.SetTimer(nullptr);
     LuaExecutor& lua = Loaded("function description() debug.sethook() return 'removed' end\n");
-    ExpectFailure([&] { (void)lua.Description(); }, "Error when getting description from constraint file. Check the log.",
+    ExpectFailure([&] { (void)lua.Description(); },
+                  "Error when getting description from constraint file. Check the log.",
                   "debug.sethook is not available to a constraint file");
 }
 

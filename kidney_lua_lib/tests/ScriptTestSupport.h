@@ -26,8 +26,7 @@ protected:
         for (char& c : name) {
             if (c == '/') c = '_';
         }
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kidney_lua_" + name + "_" + std::to_string(::getpid()));
+        dir_ = std::filesystem::temp_directory_path() / ("kidney_lua_" + name + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         savedLogFile_ = Log::FileName;

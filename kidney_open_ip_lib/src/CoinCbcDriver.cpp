@@ -59,8 +59,8 @@ std::vector<double> CoinCbcDriver::StartWithin(const std::vector<int>& columns, 
 }
 
 std::unique_ptr<CbcModel> CoinCbcDriver::Run(const OsiClpSolverInterface& solver,
-                                              const std::vector<std::string>& settings,
-                                              const std::vector<double>& start) {
+                                             const std::vector<std::string>& settings,
+                                             const std::vector<double>& start) {
     auto cbc = std::make_unique<CbcModel>(solver);
     cbc->passInMessageHandler(handler_.get());
     const CoinTimeLimit limit = limits_(*cbc);
@@ -102,7 +102,7 @@ std::unique_ptr<CbcModel> CoinCbcDriver::Run(const OsiClpSolverInterface& solver
 }
 
 std::unique_ptr<CbcModel> CoinCbcDriver::SolveOver(const std::vector<int>& columns, const std::vector<double>& start,
-                                                    bool exhaustive, double enough) {
+                                                   bool exhaustive, double enough) {
     columns_ = columns;
     OsiClpSolverInterface solver;
     Load(columns, solver);

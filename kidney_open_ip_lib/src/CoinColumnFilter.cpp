@@ -56,10 +56,10 @@ void RowOf(const CoinPackedMatrix& matrix, int row, std::vector<int>& columns, s
 }
 
 std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyModel& model, int row,
-                                                              KidneyConstraint& constraint,
-                                                              const std::vector<char>& excluded,
-                                                              const KidneyConstraint::ColumnSet& columnSet,
-                                                              const std::vector<int>& start) {
+                                                             KidneyConstraint& constraint,
+                                                             const std::vector<char>& excluded,
+                                                             const KidneyConstraint::ColumnSet& columnSet,
+                                                             const std::vector<int>& start) {
     auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
     exclusions->columnSet = columnSet;
 
@@ -93,8 +93,7 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     for (int j = 0; j < columns; ++j) {
         if (excluded[j]) columnUpper[j] = 0.0;
     }
-    SiftedRelaxation relaxation(model.Matrix(), objective.data(), columnUpper.data(), rowLower.data(),
-                                rowUpper.data());
+    SiftedRelaxation relaxation(model.Matrix(), objective.data(), columnUpper.data(), rowLower.data(), rowUpper.data());
     if (!relaxation.Solve(start)) {
         KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " not solved: no columns left out";
         return exclusions;

@@ -57,12 +57,18 @@ CoinTimeLimit CoinKidneyAlgorithm::SetLimits(CbcModel& cbc) {
 
 std::string CoinKidneyAlgorithm::StatusText(const CbcModel& cbc) const {
     switch (CoinStatus::Of(cbc)) {
-        case SolveOutcome::TimeLimit: return TimeLimitText();
-        case SolveOutcome::Infeasible: return "Problem is proven to be infeasible.";
-        case SolveOutcome::Unbounded: return "Problem is proven dual infeasible.";
-        case SolveOutcome::SolutionLimit: return "Reached iteration limit.";
-        case SolveOutcome::NodeLimit: return "Reached node limit.";
-        default: return "No optimal solution found";
+        case SolveOutcome::TimeLimit:
+            return TimeLimitText();
+        case SolveOutcome::Infeasible:
+            return "Problem is proven to be infeasible.";
+        case SolveOutcome::Unbounded:
+            return "Problem is proven dual infeasible.";
+        case SolveOutcome::SolutionLimit:
+            return "Reached iteration limit.";
+        case SolveOutcome::NodeLimit:
+            return "Reached node limit.";
+        default:
+            return "No optimal solution found";
     }
 }
 

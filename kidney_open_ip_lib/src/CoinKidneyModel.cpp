@@ -21,23 +21,23 @@ CoinKidneyModel::CoinKidneyModel(std::shared_ptr<InputData> inputData, std::shar
                   std::move(finderContext)) {}
 
 void CoinKidneyModel::Build() {
-    if (!cycleStrategy) {
+    if (!cycleStrategy_) {
         throw KidneyException("CycleStrategy must be set before calling CoinKidneyModel");
     }
-    allCycles_ = cycleStrategy->GetAllCycles();
+    allCycles_ = cycleStrategy_->GetAllCycles();
     if (!allCycles_) {
         throw KidneyException("Cycle strategy must supply all the cycles for the CoinKidneyModel");
     }
-    if (!objective) {
+    if (!objective_) {
         throw KidneyException("IPObjective must be set before calling CoinKidneyModel");
     }
-    numberOfRows = allCycles_->NumberOfParticipants();
-    numberOfColumns = static_cast<int32_t>(altruisticEntries->size()) + allCycles_->TotalNumberOfCycles();
+    numberOfRows_ = allCycles_->NumberOfParticipants();
+    numberOfColumns_ = static_cast<int32_t>(altruisticEntries_->size()) + allCycles_->TotalNumberOfCycles();
     KLOG(INFO) << "Starting to build COIN model.....";
     BuildMatrix();
     KLOG(INFO) << "Finished building COIN model.....";
-    objectiveValues_ = objective->ColumnValues(allCycles_, altruisticEntries);
-    SolverValueCheck::CheckColumns(objectiveValues_.get(), numberOfColumns, "the objective " + objective->Name(),
+    objectiveValues_ = objective_->ColumnValues(allCycles_, altruisticEntries_);
+    SolverValueCheck::CheckColumns(objectiveValues_.get(), numberOfColumns_, "the objective " + objective_->Name(),
                                    "coefficient");
 }
 
@@ -64,7 +64,7 @@ struct CoinKidneyModel::Fill {
     std::vector<const double*> extraValues;
     // A chain's altruistic donor's node -> the donor's k; -1 for any other.
     std::vector<int> altruisticOfNode;
-    std::vector<int32_t> usedDonorRows;   // scratch of AddCycleColumn
+    std::vector<int32_t> usedDonorRows;  // scratch of AddCycleColumn
     std::vector<CoinBigIndex> starts;
     std::vector<int> indices;
     std::vector<double> elements;
@@ -73,21 +73,21 @@ struct CoinKidneyModel::Fill {
 void CoinKidneyModel::BuildMatrix() {
     // A donor named for several patients gives in one chosen exchange at
     // most: one row each, after the altruistic rows (none in most pools).
-    const DonorRows donorRows(inputData ? inputData->GetIdMapperManager() : nullptr);
+    const DonorRows donorRows(inputData_ ? inputData_->GetIdMapperManager() : nullptr);
     donorRowCount_ = donorRows.Count();
     Fill fill(donorRows);
-    fill.participants = numberOfRows;
-    fill.altruistics = static_cast<int>(altruisticEntries->size());
+    fill.participants = numberOfRows_;
+    fill.altruistics = static_cast<int>(altruisticEntries_->size());
     fill.cycles = allCycles_->TotalNumberOfCycles();
     fill.firstDonorRow = fill.participants + 2 * fill.altruistics;
     fill.firstExtraRow = fill.firstDonorRow + donorRowCount_;
-    const int extraRows = static_cast<int>(constraints->size());
+    const int extraRows = static_cast<int>(constraints_->size());
     fill.rows = fill.participants + extraRows + 2 * fill.altruistics + donorRowCount_;
 
     MapParticipantRows();
     KLOG(DEBUG) << "Setting COIN column bounds";
-    columnLower_.assign(numberOfColumns, 0.0);
-    columnUpper_.assign(numberOfColumns, 1.0);
+    columnLower_.assign(numberOfColumns_, 0.0);
+    columnUpper_.assign(numberOfColumns_, 1.0);
     KLOG(DEBUG) << "Setting COIN row bounds";
     SetRowBounds(fill);
     AskCriterionValues(fill);
@@ -101,17 +101,17 @@ void CoinKidneyModel::BuildMatrix() {
     }
     fill.starts.push_back(static_cast<CoinBigIndex>(fill.indices.size()));
     // Copied once, straight into the model's matrix.
-    matrix_.copyOf(true, fill.rows, numberOfColumns, static_cast<CoinBigIndex>(fill.indices.size()),
+    matrix_.copyOf(true, fill.rows, numberOfColumns_, static_cast<CoinBigIndex>(fill.indices.size()),
                    fill.elements.data(), fill.indices.data(), fill.starts.data(), nullptr);
 
     KLOG(DEBUG) << "Setting COIN indicies";
-    integerIndices_.resize(numberOfColumns);
-    for (int i = 0; i < numberOfColumns; ++i) {
+    integerIndices_.resize(numberOfColumns_);
+    for (int i = 0; i < numberOfColumns_; ++i) {
         integerIndices_[i] = i;
     }
     KLOG(DEBUG) << "Setting COIN limits";
     WarnOfEmptyCriterionRows();
-    numberOfRows += extraRows + 2 * fill.altruistics + donorRowCount_;
+    numberOfRows_ += extraRows + 2 * fill.altruistics + donorRowCount_;
 }
 
 // Participants are dense internal ids: a vector is the map to rows.
@@ -127,7 +127,7 @@ void CoinKidneyModel::MapParticipantRows() {
 }
 
 void CoinKidneyModel::SetRowBounds(const Fill& fill) {
-    const auto& extra = *constraints;
+    const auto& extra = *constraints_;
     const int extraRows = static_cast<int>(extra.size());
     const double infinite = std::numeric_limits<double>::max();
     KLOG(DEBUG) << "COIN matrix has " << fill.rows << " rows";
@@ -153,13 +153,13 @@ void CoinKidneyModel::SetRowBounds(const Fill& fill) {
 // The earlier criteria's coefficients, asked once per row for all columns,
 // go into the columns as they are added: the matrix is filled in one pass.
 void CoinKidneyModel::AskCriterionValues(Fill& fill) const {
-    const auto& extra = *constraints;
+    const auto& extra = *constraints_;
     const int extraRows = static_cast<int>(extra.size());
     fill.extraValues.resize(extraRows);
     for (int j = 0; j < extraRows; ++j) {
         fill.extraValues[j] = extra[j]->ColumnValues();
-        SolverValueCheck::CheckColumns(fill.extraValues[j], numberOfColumns, "the row of criterion " + extra[j]->Name(),
-                                       "coefficient");
+        SolverValueCheck::CheckColumns(fill.extraValues[j], numberOfColumns_,
+                                       "the row of criterion " + extra[j]->Name(), "coefficient");
     }
 }
 
@@ -168,7 +168,7 @@ void CoinKidneyModel::AskCriterionValues(Fill& fill) const {
 void CoinKidneyModel::MapAltruisticNodes(Fill& fill) const {
     fill.altruisticOfNode.assign(participantRows_.size(), -1);
     int k = 0;
-    for (const auto& entry : *altruisticEntries) {
+    for (const auto& entry : *altruisticEntries_) {
         if (entry.first >= 0 && static_cast<std::size_t>(entry.first) < fill.altruisticOfNode.size()) {
             fill.altruisticOfNode[entry.first] = k;
         }
@@ -185,10 +185,10 @@ void CoinKidneyModel::ReserveElements(Fill& fill) const {
             room += static_cast<std::size_t>(entry->Participants().Size()) + (entry->AltruisticCycle() ? 2 : 0);
         }
     }
-    for (const auto& row : *constraints) {
+    for (const auto& row : *constraints_) {
         room += static_cast<std::size_t>(std::max(0, row->NumNonZeros()));
     }
-    fill.starts.reserve(numberOfColumns + 1);
+    fill.starts.reserve(numberOfColumns_ + 1);
     fill.indices.reserve(room);
     fill.elements.reserve(room);
 }
@@ -230,7 +230,7 @@ void CoinKidneyModel::AddCycleColumn(Fill& fill, const CycleEntry& entry, int co
         fill.donorRows.RowsOf(entry, fill.usedDonorRows);
         for (std::size_t k = 0; k < fill.usedDonorRows.size(); ++k) {
             if (k > 0 && fill.usedDonorRows[k] == fill.usedDonorRows[k - 1]) {
-                fill.elements.back() += 1.0;   // a donor giving twice in one exchange
+                fill.elements.back() += 1.0;  // a donor giving twice in one exchange
                 continue;
             }
             fill.indices.push_back(fill.firstDonorRow + fill.usedDonorRows[k]);
@@ -263,7 +263,7 @@ void CoinKidneyModel::AddCriterionElements(Fill& fill, int column) const {
 
 // The row stays, empty, so that every later row keeps its bounds.
 void CoinKidneyModel::WarnOfEmptyCriterionRows() const {
-    for (const auto& row : *constraints) {
+    for (const auto& row : *constraints_) {
         if (row->NumNonZeros() == 0) {
             KLOG(WARNING) << "Constraint " << row->Name() << " supplied with no non-zeros";
         }

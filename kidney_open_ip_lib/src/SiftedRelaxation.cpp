@@ -69,8 +69,8 @@ double SiftedRelaxation::Cut::At(int j) const {
     return found != index.end() && *found == j ? value[found - index.begin()] : 0.0;
 }
 
-SiftedRelaxation::SiftedRelaxation(const CoinPackedMatrix& matrix, const double* objective,
-                                   const double* columnUpper, const double* rowLower, const double* rowUpper)
+SiftedRelaxation::SiftedRelaxation(const CoinPackedMatrix& matrix, const double* objective, const double* columnUpper,
+                                   const double* rowLower, const double* rowUpper)
     : matrix_(matrix),
       objective_(objective),
       columnUpper_(columnUpper, columnUpper + matrix.getNumCols()),
@@ -232,7 +232,8 @@ std::vector<int> SiftedRelaxation::RayCandidates(bool* proven) const {
     std::vector<int> candidates;
     for (double sign : {1.0, -1.0}) {
         for (int j = 0; j < columns; ++j) {
-            if (columnUpper_[j] > 0.0 && !inWorking_[j] && kRayProduct.negative(sign * along[j])) candidates.push_back(j);
+            if (columnUpper_[j] > 0.0 && !inWorking_[j] && kRayProduct.negative(sign * along[j]))
+                candidates.push_back(j);
         }
         if (!candidates.empty()) {
             KeepBest(candidates, 4 * static_cast<std::size_t>(std::max(50, matrix_.getNumRows())),
@@ -305,9 +306,9 @@ bool SiftedRelaxation::Sift(bool cold, bool dual) {
         if (candidates.empty()) break;
         AddColumns(candidates);
     }
-    KLOG(DEBUG) << "Sifted relaxation: " << rounds_ << " rounds, " << iterations << " iterations, "
-                << working_.size() << " of " << columns << " columns, " << cuts_.size() << " cuts, value "
-                << lp_->getObjValue() << ", bound " << bound_;
+    KLOG(DEBUG) << "Sifted relaxation: " << rounds_ << " rounds, " << iterations << " iterations, " << working_.size()
+                << " of " << columns << " columns, " << cuts_.size() << " cuts, value " << lp_->getObjValue()
+                << ", bound " << bound_;
     return std::isfinite(bound_);
 }
 
@@ -342,9 +343,7 @@ bool SiftedRelaxation::Solve(const std::vector<int>& start) {
     return Sift(true, false);
 }
 
-std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) {
-    return GomoryCutBuilder(*this).Cuts(most);
-}
+std::vector<SiftedRelaxation::Cut> SiftedRelaxation::GomoryCuts(int most) { return GomoryCutBuilder(*this).Cuts(most); }
 
 void SiftedRelaxation::Release() {
     lp_.reset();
@@ -362,7 +361,8 @@ void SiftedRelaxation::DropSlackCuts() {
     std::size_t kept = 0;
     for (std::size_t c = 0; c < cuts_.size(); ++c) {
         const int row = rows + static_cast<int>(c);
-        const bool slack = duals_[row] == 0.0 && activity[row] > cuts_[c].lower + kCutSlack * (1.0 + std::fabs(cuts_[c].lower));
+        const bool slack = duals_[row] == 0.0 &&
+                           activity[row] > cuts_[c].lower + kCutSlack * (1.0 + std::fabs(cuts_[c].lower));
         if (slack) {
             dropped.push_back(row);
             continue;
@@ -449,9 +449,9 @@ int SiftedRelaxation::Tighten(double goal, int rounds, const std::function<bool(
         const int left = bound_ >= goal ? Restrict(goal) : 0;
         std::size_t coefficients = 0;
         for (const Cut& cut : cuts_) coefficients += cut.index.size();
-        KLOG(DEBUG) << "Cut round " << round + 1 << ": " << cuts.size() << " cuts, bound " << before << " -> "
-                    << bound_ << ", " << left << " columns within reach of " << goal << ", " << cuts_.size()
-                    << " cuts of " << coefficients << " coefficients";
+        KLOG(DEBUG) << "Cut round " << round + 1 << ": " << cuts.size() << " cuts, bound " << before << " -> " << bound_
+                    << ", " << left << " columns within reach of " << goal << ", " << cuts_.size() << " cuts of "
+                    << coefficients << " coefficients";
         if (bound_ > before) {
             bound_ = before;
             reducedCosts_ = reducedBefore;

@@ -51,8 +51,8 @@ struct Pool {
 
     std::shared_ptr<CoinKidneyModel> Model(std::shared_ptr<IPObjective> objective,
                                            const std::vector<std::shared_ptr<KidneyConstraint>>& rows = {}) {
-        auto model = std::make_shared<CoinKidneyModel>(pool.input, pool.list, context,
-                                                       FinderContext::Create("criteria", 3));
+        auto model =
+            std::make_shared<CoinKidneyModel>(pool.input, pool.list, context, FinderContext::Create("criteria", 3));
         model->SetCycleStrategy(strategy);
         model->SetObjective(std::move(objective));
         for (const auto& row : rows) model->AddConstraint(row);
@@ -200,8 +200,8 @@ TEST(CoinKidneyAlgorithmTest, ChoosesTheBestColumnsAndPrintsNothing) {
 
 TEST(CoinKidneyAlgorithmTest, ARowThatCannotBeMetEndsTheRun) {
     Pool pool;
-    auto impossible = std::make_shared<ValuesRow>("impossible", KidneyConstraint::LEQ, -1.0,
-                                                  std::vector<double>{1, 1, 1, 0});
+    auto impossible =
+        std::make_shared<ValuesRow>("impossible", KidneyConstraint::LEQ, -1.0, std::vector<double>{1, 1, 1, 0});
     auto algorithm = pool.Algorithm(pool.Model(Size(), {impossible}));
     LogCapture log;
     EXPECT_EQ(Message([&] { algorithm->Run(); }), "Problem is proven to be infeasible.");

@@ -115,7 +115,8 @@ std::string RandomPool(unsigned seed, int pairs, int altruists, double density, 
         for (int r = 0; r < pairs; ++r) {
             if (100 + r != own && 100 + r != other && chance(random) < density) {
                 if (!text.empty()) text += ", ";
-                text += "{\"recipient\": " + std::to_string(100 + r) + ", \"score\": " + std::to_string(score(random)) + "}";
+                text += "{\"recipient\": " + std::to_string(100 + r) + ", \"score\": " + std::to_string(score(random)) +
+                        "}";
             }
         }
         if (text.empty()) {  // every donor gives to someone
@@ -128,16 +129,16 @@ std::string RandomPool(unsigned seed, int pairs, int altruists, double density, 
     const char* separator = "";
     for (int i = 0; i < pairs; ++i) {
         const bool sharing = i % 2 == 0 && i / 2 < shared && i + 1 < pairs;
-        if (i % 2 == 1 && i / 2 < shared) continue;   // its patient is named by the previous donor
+        if (i % 2 == 1 && i / 2 < shared) continue;  // its patient is named by the previous donor
         const int other = sharing ? 100 + i + 1 : -1;
         json << separator << "\"" << i + 1 << "\": {\"dage\": " << age(random) << ", \"sources\": [" << 100 + i
-             << (sharing ? ", " + std::to_string(other) : std::string()) << "], \"matches\": "
-             << matches(100 + i, other) << "}";
+             << (sharing ? ", " + std::to_string(other) : std::string())
+             << "], \"matches\": " << matches(100 + i, other) << "}";
         separator = ", ";
     }
     for (int k = 0; k < altruists; ++k) {
-        json << ", \"" << 50 + k << "\": {\"dage\": " << age(random) << ", \"altruistic\": true, \"matches\": "
-             << matches(-1, -1) << "}";
+        json << ", \"" << 50 + k << "\": {\"dage\": " << age(random)
+             << ", \"altruistic\": true, \"matches\": " << matches(-1, -1) << "}";
     }
     json << "}}";
     return json.str();
@@ -194,7 +195,7 @@ bool CheckPool(unsigned seed, int chainLength, int shared = 0, Route route = Rou
     std::vector<std::vector<int>> packings, free;
     std::vector<int> chosen;
     std::function<void(int, unsigned long long, unsigned long long)> extend = [&](int next, unsigned long long used,
-                                                                                 unsigned long long gave) {
+                                                                                  unsigned long long gave) {
         free.push_back(chosen);
         if (gave != ~0ull) packings.push_back(chosen);
         for (int i = next; i < cycles; ++i) {
@@ -294,9 +295,7 @@ TEST(LexicographicOptimalityTest, EveryCriterionMatchesAnExhaustiveSearch) {
 // same with and without the reduced-cost reduction, over cycle and chain
 // limits.
 TEST(LexicographicOptimalityTest, TheReductionKeepsEveryCriterionsValue) {
-    const struct {
-        int cycle, chain;
-    } limits[] = {{2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {4, 1}};
+    const struct { int cycle, chain; } limits[] = {{2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}, {4, 1}};
     unsigned seed = 40;
     for (const auto& limit : limits) {
         for (int k = 0; k < 2; ++k, ++seed) {

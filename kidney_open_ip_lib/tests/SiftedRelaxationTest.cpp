@@ -102,8 +102,7 @@ TEST(SiftedRelaxationTest, ReachesTheRelaxationsOptimumAndBoundsEverySolution) {
             }
             ASSERT_GE(start.size(), 4u);
         }
-        SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(),
-                                    p.rowUpper.data());
+        SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(), p.rowUpper.data());
         ASSERT_TRUE(relaxation.Solve(start));
         EXPECT_NEAR(relaxation.Bound(), optimum, 1e-6 * optimum);
         // From a feasible start only a part of the columns is ever loaded.
@@ -145,8 +144,7 @@ TEST(SiftedRelaxationTest, ReachesTheRelaxationsOptimumAndBoundsEverySolution) {
 TEST(SiftedRelaxationTest, AnInfeasibleRelaxationAnswersFalse) {
     // The last row asks more than the packing rows allow.
     const Programme p(3, 20, 500, 1000.0);
-    SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(),
-                                p.rowUpper.data());
+    SiftedRelaxation relaxation(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(), p.rowUpper.data());
     EXPECT_FALSE(relaxation.Solve({0, 1, 2}));
 }
 
@@ -176,8 +174,8 @@ struct SmallProgramme {
             starts.push_back(static_cast<CoinBigIndex>(indices.size()));
             upper.push_back(j % 9 == 8 ? 0.0 : 1.0);
         }
-        matrix = CoinPackedMatrix(true, kRows + 1, kColumns, static_cast<CoinBigIndex>(indices.size()),
-                                  elements.data(), indices.data(), starts.data(), nullptr);
+        matrix = CoinPackedMatrix(true, kRows + 1, kColumns, static_cast<CoinBigIndex>(indices.size()), elements.data(),
+                                  indices.data(), starts.data(), nullptr);
         rowLower.assign(kRows, 0.0);
         rowUpper.assign(kRows, 1.0);
         rowLower.push_back(fractionalRow ? 3.0 : 6.0);

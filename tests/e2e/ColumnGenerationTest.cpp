@@ -62,7 +62,7 @@ struct Solved {
 };
 
 Solved Solve(const std::string& pool, const std::vector<std::pair<std::string, std::string>>& settings,
-          const std::vector<std::string>& args) {
+             const std::vector<std::string>& args) {
     E2eHarness harness;
     harness.CopyRunTimeFiles();
     harness.WriteFile("pool.json", pool);
@@ -145,8 +145,8 @@ TEST(ColumnGeneration, ForcedBranchAndPriceReachesTheEnumeratedOptima) {
         const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
         const std::string pool = GeneratePool(pairs, altruists, density, random);
         auto variant = variants[static_cast<std::size_t>(i) % variants.size()];
-        const std::vector<std::string> args = {"-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit),
-                                               "-t", "json"};
+        const std::vector<std::string> args = {
+            "-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t", "json"};
         SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " +
                      std::to_string(altruists) + " altruists, -c " + std::to_string(cycleLimit) + " -a " +
                      std::to_string(chainLimit) + ", variant " + std::to_string(i % variants.size()));
@@ -174,8 +174,8 @@ TEST(ColumnGeneration, EveryReportLayoutCarriesTheCollectedCycles) {
     for (const char* format : {"peltov1", "peltov2"}) {
         for (const char* type : {"xml", "json"}) {
             SCOPED_TRACE(std::string(format) + " " + type);
-            const Solved run = Solve(pool, {{"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}},
-                                  {"-f", format, "-t", type, "-a", "2"});
+            const Solved run =
+                Solve(pool, {{"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}}, {"-f", format, "-t", type, "-a", "2"});
             ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
             EXPECT_NE(run.result.out.find(std::string(type) == "xml" ? "<collected_cycles" : "\"collected_cycles\""),
                       std::string::npos);
@@ -280,9 +280,10 @@ TEST(ColumnGeneration, ValuesNoSolverCanTakeAreReported) {
         harness.CopyRunTimeFiles();
         harness.CopyFromSource("examples/example_pool.json");
         harness.WriteFile("constraints/bad.lua", std::string(script) + c.functions);
-        harness.EditFile("config/app_config.json",
-                         {{"\"optimal\"\\s*:\\s*\"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
-                          {"\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}"}});
+        harness.EditFile(
+            "config/app_config.json",
+            {{"\"optimal\"\\s*:\\s*\"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
+             {"\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}"}});
         const RunResult result = harness.Run({"-i", "examples/example_pool.json"});
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
@@ -292,9 +293,9 @@ TEST(ColumnGeneration, ValuesNoSolverCanTakeAreReported) {
 
 TEST(ColumnGeneration, AMalformedTimeLimitIsReported) {
     std::mt19937 random(3);
-    const Solved run = Solve(GeneratePool(12, 0, 0.3, random),
-                          {{"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}, {"max_col_gen_iteration_time", "\"1:2\""}},
-                          {});
+    const Solved run =
+        Solve(GeneratePool(12, 0, 0.3, random),
+              {{"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}, {"max_col_gen_iteration_time", "\"1:2\""}}, {});
     EXPECT_EQ(run.result.exitStatus, 1);
     EXPECT_NE(run.result.err.find("hh:mm:ss"), std::string::npos) << run.result.err;
 }

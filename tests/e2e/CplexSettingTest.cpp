@@ -20,8 +20,7 @@ RunResult RunExample(const std::string& solver) {
 // The first value of a numeric key of the report ("" when missing).
 std::string Value(const std::string& report, const std::string& key) {
     std::smatch match;
-    return std::regex_search(report, match, std::regex("\"" + key + "\"\\s*:\\s*([0-9.eE+-]+)")) ? match[1].str()
-                                                                                                  : "";
+    return std::regex_search(report, match, std::regex("\"" + key + "\"\\s*:\\s*([0-9.eE+-]+)")) ? match[1].str() : "";
 }
 
 TEST(CplexSetting, RunsTheDefaultCriteriaToTheSameAnswerAsCoin) {

@@ -18,8 +18,8 @@ using FileEdits = std::vector<std::pair<std::string, std::string>>;
 
 struct RunResult {
     int exitStatus = -1;
-    std::string out;   // standard output
-    std::string err;   // standard error
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 class E2eHarness {

@@ -20,8 +20,7 @@ TEST(E2eHarness, EditsMustMatchOrTheFileStaysAsItWas) {
                                                 {"\"log_level\": \"info\"", "\"log_level\": \"debug\""}});
         ADD_FAILURE() << "an edit that matches nothing was accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "the edit of config/app_config.json matches nothing: \"log_level\": \"info\"");
+        EXPECT_EQ(std::string(e.what()), "the edit of config/app_config.json matches nothing: \"log_level\": \"info\"");
     }
     EXPECT_EQ(run.ReadFile("config/app_config.json"), "{\"solver\": \"cplex\", \"max_run_time_secs\": 60}");
     EXPECT_THROW(run.EditFile("config/missing.json", {{"x", "y"}}), std::runtime_error);

@@ -69,8 +69,8 @@ TEST(ExamplePool, TheThreeFormsGiveTheSameAnswer) {
         EXPECT_EQ(result.exitStatus, 0) << form << ": " << result.err;
         return result.out;
     };
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 std::vector<std::string>{"-t", "json", "-f", "peltov2"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"-t", "json", "-f", "peltov2"}}) {
         EXPECT_EQ(report("xml", args), report("json", args));
     }
     // Plain text has neither donor ids nor altruistic donors: without chains

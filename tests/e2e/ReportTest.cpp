@@ -81,11 +81,11 @@ std::string Field(const std::string& json, const std::string& key) {
 }
 
 // Parses the report with python3's strict parsers (tests/e2e/report_summary.py).
-bool Summarise(const E2eHarness& run, const std::string& file, const std::string& format,
-               const std::string& version, Summary& summary) {
-    const std::string command = std::string(kPython) + " '" + KIDNEY_SOURCE_DIR +
-                                "/tests/e2e/report_summary.py' '" + run.Dir() + "/" + file + "' " + format + " " +
-                                version + " > '" + run.Dir() + "/summary.json'";
+bool Summarise(const E2eHarness& run, const std::string& file, const std::string& format, const std::string& version,
+               Summary& summary) {
+    const std::string command = std::string(kPython) + " '" + KIDNEY_SOURCE_DIR + "/tests/e2e/report_summary.py' '" +
+                                run.Dir() + "/" + file + "' " + format + " " + version + " > '" + run.Dir() +
+                                "/summary.json'";
     if (std::system(command.c_str()) != 0) return false;
     const std::string json = run.ReadFile("summary.json");
     summary.raw = json;
@@ -108,7 +108,7 @@ struct ReportCase {
     int twoWays;
     std::string chosen;
     std::string unused;
-    int cycles;   // cycles and chains listed in the report
+    int cycles;  // cycles and chains listed in the report
 };
 
 class ReportLayouts : public ::testing::Test {
@@ -173,8 +173,7 @@ TEST_F(ReportLayouts, FreeTextOfAScriptCannotBreakTheReport) {
     std::string script = run.ReadFile("constraints/size.lua");
     const std::string from = "return \"Maximise the number of transplants\"";
     ASSERT_NE(script.find(from), std::string::npos);
-    script.replace(script.find(from), from.size(),
-                   "return \"Say \\\"<b>&amp;</b>\\\" ]]> {{X}} \\1\\31\\127 end\"");
+    script.replace(script.find(from), from.size(), "return \"Say \\\"<b>&amp;</b>\\\" ]]> {{X}} \\1\\31\\127 end\"");
     run.WriteFile("constraints/odd.lua", script);
     run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:odd\""}});
 

@@ -38,7 +38,9 @@ std::string TwoWayPool(const std::string& form, const std::string& score) {
     }
     if (form == "xml") {
         return "<data><entry donor_id=\"1\"><dage>40</dage><sources><source>1</source></sources><matches><match>"
-               "<recipient>2</recipient><score>" + score + "</score></match></matches></entry>"
+               "<recipient>2</recipient><score>" +
+               score +
+               "</score></match></matches></entry>"
                "<entry donor_id=\"2\"><dage>45</dage><sources><source>2</source></sources><matches><match>"
                "<recipient>1</recipient><score>20</score></match></matches></entry></data>";
     }
@@ -65,7 +67,8 @@ TEST(Robustness, SettingsThatOverflowTheWeightsAreReportedNotAborted) {
         Edits weight;
     } cases[] = {
         {"coin", {}, {{"\"overall_factor\": 1000", "\"overall_factor\": 1e308"}}},
-        {"cplex", {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}},
+        {"cplex",
+         {{"\"solver\": \"coin\"", "\"solver\": \"cplex\""}},
          {{"\"overall_factor\": 1000", "\"overall_factor\": 1e308"}}},
     };
     for (const auto& test : cases) {
@@ -177,9 +180,10 @@ TEST(Robustness, CriterionScriptsThatBreakTheSolverOrTheRunAreReported) {
         // Only the cases about the time limit run under a short one, long
         // enough for a loaded machine to reach "bad".
         const bool timed = std::string(test.error).find("Time limit") != std::string::npos;
-        c.Edit("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
-                                          {"\"max_run_time_secs\": 0", timed ? "\"max_run_time_secs\": 3" : "\"max_run_time_secs\": 60"},
-                                          {"\"solver\": \"coin\"", std::string("\"solver\": \"") + test.solver + "\""}});
+        c.Edit("config/app_config.json",
+               {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
+                {"\"max_run_time_secs\": 0", timed ? "\"max_run_time_secs\": 3" : "\"max_run_time_secs\": 60"},
+                {"\"solver\": \"coin\"", std::string("\"solver\": \"") + test.solver + "\""}});
         const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr(test.error));
@@ -203,8 +207,7 @@ TEST(Robustness, AReportWriteThatFailsPartWayLeavesTheFileAsItWas) {
         if (test.previous != nullptr) c.run.WriteFile("out/report.xml", test.previous);
         std::filesystem::create_directories(c.run.Dir() + "/out");
         // The report (several KB) outgrows the limit of a few blocks.
-        const RunResult result =
-            c.run.Run({"-i", "examples/example_pool.json", "-o", "out/report.xml"}, "ulimit -f 4");
+        const RunResult result = c.run.Run({"-i", "examples/example_pool.json", "-o", "out/report.xml"}, "ulimit -f 4");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr("Cannot write the report to the output file out/report.xml"));
         std::vector<std::string> left;
@@ -223,10 +226,10 @@ TEST(Robustness, AReportWriteThatFailsPartWayLeavesTheFileAsItWas) {
 TEST(Robustness, SeedingEndsWithTheRunsTime) {
     Case c;
     c.run.CopyFromSource("examples/example_pool.json");
-    c.Edit("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 3"},
-                                      {"\"random_seed_limits\": \\[\\[.*\\]\\]",
-                                       "\"random_seed_limits\": [[2147483647, 2147483647]]"},
-                                      {"\"coin\": 3000000", "\"coin\": 0"}});
+    c.Edit("config/app_config.json",
+           {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 3"},
+            {"\"random_seed_limits\": \\[\\[.*\\]\\]", "\"random_seed_limits\": [[2147483647, 2147483647]]"},
+            {"\"coin\": 3000000", "\"coin\": 0"}});
     ASSERT_THAT(c.run.ReadFile("config/app_config.json"), HasSubstr("[[2147483647, 2147483647]]"));
     const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
     EXPECT_EQ(result.exitStatus, 1);

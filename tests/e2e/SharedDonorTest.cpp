@@ -16,7 +16,7 @@ namespace {
 struct SharedDonorCase {
     const char* name;
     const char* pool;
-    int transplants;   // of the answer
+    int transplants;  // of the answer
 };
 
 // Donor 10 is named for several patients in each pool.

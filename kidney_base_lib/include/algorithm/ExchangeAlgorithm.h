@@ -25,14 +25,18 @@ public:
     // "exchange".
     std::string Display(std::shared_ptr<DisplayContext> displayContext) override;
 
-    virtual void SetExchangeList(std::shared_ptr<ExchangeList> exchangeList) { exchangeList_ = std::move(exchangeList); }
+    virtual void SetExchangeList(std::shared_ptr<ExchangeList> exchangeList) {
+        exchangeList_ = std::move(exchangeList);
+    }
     virtual std::shared_ptr<ExchangeList> GetExchangeList() const { return exchangeList_; }
     virtual void SetCycleStrategy(std::shared_ptr<CycleStrategy> strategy) { cycleStrategy_ = std::move(strategy); }
     virtual std::shared_ptr<CycleStrategy> GetCycleStrategy() const { return cycleStrategy_; }
     // Input data, exchange list and cycle strategy from the bundle.
     virtual void SetExchangeData(const ExchangeData& data);
     virtual void SetData(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList);
-    virtual void SetAlgorithmContext(std::shared_ptr<AlgorithmContext> context) { algorithmContext_ = std::move(context); }
+    virtual void SetAlgorithmContext(std::shared_ptr<AlgorithmContext> context) {
+        algorithmContext_ = std::move(context);
+    }
     virtual std::shared_ptr<AlgorithmContext> GetAlgorithmContext() const { return algorithmContext_; }
     virtual void SetDataStore(std::shared_ptr<DataStore> dataStore) { dataStore_ = std::move(dataStore); }
     virtual std::shared_ptr<DataStore> GetDataStore() const { return dataStore_; }

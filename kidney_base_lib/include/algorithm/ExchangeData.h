@@ -14,7 +14,8 @@ class ExchangeData {
 public:
     ExchangeData(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                  std::shared_ptr<CycleStrategy> cycleStrategy)
-        : inputData(std::move(inputData)), exchangeList(std::move(exchangeList)),
+        : inputData(std::move(inputData)),
+          exchangeList(std::move(exchangeList)),
           cycleStrategy(std::move(cycleStrategy)) {}
     virtual ~ExchangeData() = default;
 

@@ -40,12 +40,12 @@ public:
         double ageDifferencePoints;
         double tieBreaker;
         double weightBetween;
-        uint8_t set;   // which of the three values were stored (bit per part)
+        uint8_t set;  // which of the three values were stored (bit per part)
     };
     struct BackArc {
         int32_t first;
         int32_t second;
-        int32_t id;    // the two-cycle's entry id, or -1
+        int32_t id;  // the two-cycle's entry id, or -1
     };
     // Size -> the embedded cycles of that size that were stored, ascending size.
     using EmbeddedLists = boost::container::small_vector<std::pair<int32_t, CycleList>, 1>;
@@ -164,7 +164,7 @@ private:
     int32_t CountBackArcFirsts() const;
 
     EntrySet participants_;
-    boost::container::small_vector<std::pair<int32_t, int32_t>, 3> donors_;   // participant -> donor
+    boost::container::small_vector<std::pair<int32_t, int32_t>, 3> donors_;  // participant -> donor
     std::vector<BackArc> backArcs_;
     boost::container::small_vector<WeightParts, 3> weightParts_;
     double weight_ = -1.0;
@@ -172,9 +172,9 @@ private:
     int32_t id_ = -1;
     int32_t embeddedTotal_ = 0;
     bool altruistic_ = false;
-    bool countOnAdd_ = false;   // once true, stays true
+    bool countOnAdd_ = false;  // once true, stays true
     struct AlternativeLinks;
-    std::unique_ptr<AlternativeLinks> alternatives_;   // none for an entry without alternatives
+    std::unique_ptr<AlternativeLinks> alternatives_;  // none for an entry without alternatives
     EmbeddedLists embeddedCycles_;
     EmbeddedCounts embeddedCounts_;
 };

@@ -36,7 +36,8 @@ class CycleEntryGenerator {
 public:
     using EntriesByWeight = std::multimap<double, std::shared_ptr<CycleEntry>>;
 
-    CycleEntryGenerator(std::shared_ptr<WeightConfig> weightConfig, std::shared_ptr<AltruisticEntryMap> altruisticEntries);
+    CycleEntryGenerator(std::shared_ptr<WeightConfig> weightConfig,
+                        std::shared_ptr<AltruisticEntryMap> altruisticEntries);
     virtual ~CycleEntryGenerator() = default;
 
     double TransplantWeight(const PDPairEntryPtr& arc, const PDPairEntryPtr& nextArc) const {

@@ -42,7 +42,7 @@ private:
     // addressing table keyed by the packed pair; longer ones in a hash map.
     struct PairSlot {
         uint64_t key;
-        int32_t entry;   // index into pairEntries_, -1 for a free slot
+        int32_t entry;  // index into pairEntries_, -1 for a free slot
     };
     static uint64_t PairKey(int32_t first, int32_t second) {
         return (static_cast<uint64_t>(static_cast<uint32_t>(first)) << 32) | static_cast<uint32_t>(second);

@@ -21,9 +21,9 @@ class ExchangeList;
 class CycleSearchGraph {
 public:
     struct Arc {
-        int32_t to;                       // recipient (for the in-arcs: the giver)
-        int32_t outIndex;                 // the arc's position among all out-arcs
-        const PDPairEntryList* entries;   // the arc's entries, giver -> recipient
+        int32_t to;                      // recipient (for the in-arcs: the giver)
+        int32_t outIndex;                // the arc's position among all out-arcs
+        const PDPairEntryList* entries;  // the arc's entries, giver -> recipient
         // An arc with one donor: a copy of its entry kept beside the arcs, so
         // that a path's arcs are read without visiting the list's entries.
         const PDPairEntry* single;
@@ -75,9 +75,9 @@ private:
     std::vector<uint64_t> arcBits_;
 
     // Tarjan's algorithm, scratch of FirstComponent.
-    std::vector<int32_t> order_;       // discovery index, -1 when unvisited
+    std::vector<int32_t> order_;  // discovery index, -1 when unvisited
     std::vector<int32_t> lowLink_;
-    std::vector<int32_t> component_;   // component number, -1 while open
+    std::vector<int32_t> component_;  // component number, -1 while open
     std::vector<int32_t> componentSize_;
     std::vector<char> onStack_;
     std::vector<int32_t> stack_;

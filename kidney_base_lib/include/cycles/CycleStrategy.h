@@ -51,28 +51,28 @@ public:
     // list (the report's collected cycles under column generation).
     virtual void ExpandCycles(const std::shared_ptr<CycleList>& solution, const std::shared_ptr<AllCyclesList>& list);
     // Set by the column-generation algorithm once it has solved.
-    virtual bool IsSolved() const { return solved; }
-    virtual void SetSolved(bool isSolved) { solved = isSolved; }
+    virtual bool IsSolved() const { return solved_; }
+    virtual void SetSolved(bool isSolved) { solved_ = isSolved; }
     // Arms the dual snapshot exactly when the mode is depth-first; returns
     // the new value.
     virtual bool ResetPricingMode() = 0;
 
     // When the run's time is up; seeding stops then.  None by default.
-    void SetSeedDeadline(std::chrono::steady_clock::time_point deadline) { seedDeadline = deadline; }
+    void SetSeedDeadline(std::chrono::steady_clock::time_point deadline) { seedDeadline_ = deadline; }
 
-    void SetDataStore(std::shared_ptr<DataStore> store) { dataStore = std::move(store); }
-    std::shared_ptr<DataStore> GetDataStore() const { return dataStore; }
+    void SetDataStore(std::shared_ptr<DataStore> store) { dataStore_ = std::move(store); }
+    std::shared_ptr<DataStore> GetDataStore() const { return dataStore_; }
 
     // Written by the column-generation master.
     int pricingMode = 1;
 
 protected:
-    std::shared_ptr<ExchangeList> exchangeList;
-    std::shared_ptr<InputData> inputData;
-    std::shared_ptr<AlgorithmContext> algorithmContext;
-    std::shared_ptr<DataStore> dataStore;
-    bool solved = false;
-    std::chrono::steady_clock::time_point seedDeadline = std::chrono::steady_clock::time_point::max();
+    std::shared_ptr<ExchangeList> exchangeList_;
+    std::shared_ptr<InputData> inputData_;
+    std::shared_ptr<AlgorithmContext> algorithmContext_;
+    std::shared_ptr<DataStore> dataStore_;
+    bool solved_ = false;
+    std::chrono::steady_clock::time_point seedDeadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 #endif

@@ -24,9 +24,14 @@ public:
     EntrySetIterator(const EntrySet* set, int32_t item) : set_(set), item_(item) {}
 
     const int32_t& operator*() const;
-    EntrySetIterator& operator++() { Next(); return *this; }
+    EntrySetIterator& operator++() {
+        Next();
+        return *this;
+    }
     EntrySetIterator operator++(int) { return PostIncrement(); }
-    bool operator==(const EntrySetIterator& other) const { return item_ == other.item_ && (item_ < 0 || set_ == other.set_); }
+    bool operator==(const EntrySetIterator& other) const {
+        return item_ == other.item_ && (item_ < 0 || set_ == other.set_);
+    }
     bool operator!=(const EntrySetIterator& other) const { return !(*this == other); }
 
     // Advances in place.
@@ -36,7 +41,7 @@ public:
 
 private:
     const EntrySet* set_ = nullptr;
-    int32_t item_ = -1;   // -1: the end
+    int32_t item_ = -1;  // -1: the end
 };
 
 // The participants of one cycle or chain, kept as a singly linked list that
@@ -78,7 +83,7 @@ private:
     friend class EntrySetIterator;
     struct Item {
         int32_t id;
-        int32_t next;   // index of the following item, -1 for the last
+        int32_t next;  // index of the following item, -1 for the last
     };
     boost::container::small_vector<Item, 3> items_;
     int32_t head_ = -1;

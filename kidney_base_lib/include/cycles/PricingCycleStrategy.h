@@ -25,25 +25,24 @@ public:
     ~PricingCycleStrategy() override;
 
     std::shared_ptr<CycleList> Seed() override;
-    PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor,
-                              std::shared_ptr<IPObjective> objective) override;
+    PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective) override;
     std::shared_ptr<AllCyclesList> GetAllCycles() override;
-    bool HasAllCycles() const override { return allCycles != nullptr; }
+    bool HasAllCycles() const override { return allCycles_ != nullptr; }
     void PrepareColumns() override {}
     void StartPricing() override;
     bool ResetPricingMode() override;
 
     // True when the next FindColumns first stores every participant's dual.
-    bool TakesDualSnapshot() const { return takeDualSnapshot; }
-    SeedController& GetSeedController() { return seedController; }
-    RootFinder& GetRootFinder() { return rootFinder; }
+    bool TakesDualSnapshot() const { return takeDualSnapshot_; }
+    SeedController& GetSeedController() { return seedController_; }
+    RootFinder& GetRootFinder() { return rootFinder_; }
 
 private:
-    std::shared_ptr<AllCyclesList> allCycles;
-    SeedController seedController;
-    RootFinder rootFinder;
-    bool takeDualSnapshot = false;
-    std::shared_ptr<CycleSearchGraph> searchGraph;
+    std::shared_ptr<AllCyclesList> allCycles_;
+    SeedController seedController_;
+    RootFinder rootFinder_;
+    bool takeDualSnapshot_ = false;
+    std::shared_ptr<CycleSearchGraph> searchGraph_;
 };
 
 #endif

@@ -17,8 +17,8 @@ public:
     // The numbers below are fixed: never renumber.
     enum RunType : int { PAIRS = 0, OPTIMAL = 1, MAXCARD = 2, CUSTOM = 3 };
     enum SolverType : int { COIN = 0, CPLEX = 1, GUROBI = 2 };
-    enum DisplayType : int { PELTOV1 = 0, PELTOV2 = 1 };    // report version: the templates' subdirectory
-    enum DisplayFormat : int { XML = 0, JSON = 1 };        // report format
+    enum DisplayType : int { PELTOV1 = 0, PELTOV2 = 1 };  // report version: the templates' subdirectory
+    enum DisplayFormat : int { XML = 0, JSON = 1 };       // report format
 
     AlgorithmContext();
     virtual ~AlgorithmContext() = default;
@@ -64,7 +64,7 @@ public:
     int32_t pricingSteps = 1;
     int32_t farkasPricingSteps = 1;
     int32_t strongBranchingCandidates = 0;
-    int32_t fixedRandomSeedCount = -1;   // -1: the seeder table decides
+    int32_t fixedRandomSeedCount = -1;  // -1: the seeder table decides
     bool abacusLogging = false;
     bool abacusPrintLp = false;
     // 0 switches the primal heuristic off; filled with the low 32 bits of the

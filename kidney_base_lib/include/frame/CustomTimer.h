@@ -15,7 +15,7 @@ public:
     double SecondsLeft() const;
 
     int64_t limit;
-    int64_t start;   // calendar time in seconds
+    int64_t start;  // calendar time in seconds
 
 private:
     double Elapsed() const;

@@ -9,10 +9,10 @@
 // Levels of a log record.  The numbers are stored in the configuration and
 // compared with Log::CurrentLevel: never renumber.
 enum class LogLevel : int {
-    ERROR = 0,    // always written
+    ERROR = 0,  // always written
     WARNING = 1,
-    INFO = 2,     // main steps of a run and their outcomes
-    DEBUG = 3     // model building, pricing, seeding, branching
+    INFO = 2,  // main steps of a run and their outcomes
+    DEBUG = 3  // model building, pricing, seeding, branching
 };
 
 // One log record.  A Log lives for one record: its constructor opens the log
@@ -44,8 +44,8 @@ public:
     // The file name without its directories ("/" or "\" separated).
     static std::string BaseName(const std::string& path);
 
-    static std::string FileName;   // empty: logging is off
-    static int CurrentLevel;       // records above this level are dropped
+    static std::string FileName;  // empty: logging is off
+    static int CurrentLevel;      // records above this level are dropped
 
 private:
     std::ofstream stream_;
@@ -55,9 +55,8 @@ private:
 inline bool LogEnabled(LogLevel level) { return static_cast<int>(level) <= Log::CurrentLevel; }
 
 // KLOG(INFO) << "message" << value;
-#define KLOG(level)                                   \
-    if (!LogEnabled(LogLevel::level)) {               \
-    } else                                            \
-        Log().Get(LogLevel::level, __FILE__, __LINE__)
+#define KLOG(level)                     \
+    if (!LogEnabled(LogLevel::level)) { \
+    } else Log().Get(LogLevel::level, __FILE__, __LINE__)
 
 #endif

@@ -13,9 +13,7 @@ public:
     RandomSeederContext() = default;
     virtual ~RandomSeederContext() = default;
 
-    static std::map<int32_t, int32_t> DefaultLimits() {
-        return {{200, 0}, {400, 1000}, {600, 10000}, {800, 100000}};
-    }
+    static std::map<int32_t, int32_t> DefaultLimits() { return {{200, 0}, {400, 1000}, {600, 10000}, {800, 100000}}; }
 
     std::map<int32_t, int32_t> limits = DefaultLimits();
 };

@@ -68,8 +68,8 @@ public:
     virtual void RemoveEntries(const PDPairEntryList& entries);
     // Removes every arc into each id and each id's own table; see the filter.
     virtual void RemoveParticipants(const std::set<int>& ids);
-    virtual int GetEntryCount() const { return entryCount; }
-    virtual int GetParticipantCount() const { return static_cast<int>(participants.size()); }
+    virtual int GetEntryCount() const { return entryCount_; }
+    virtual int GetParticipantCount() const { return static_cast<int>(participants_.size()); }
     // True when the id has no table or an empty one.
     virtual bool HasNoMatches(int id) const;
 
@@ -85,7 +85,7 @@ public:
 
     // The filter's Filter on this list, then Renumber when it says Changed.
     virtual void ApplyFilter(ExchangeFilter& filter, std::shared_ptr<IdMapperManager> manager);
-    virtual const std::set<int>& GetParticipants() const { return participants; }
+    virtual const std::set<int>& GetParticipants() const { return participants_; }
     // Numbers patients and donors again from 0 over the filed entries, in
     // walk order (per entry: source, recipient, donor), rewriting them in
     // place, and rebuilds the tables.  The walks are not reset.  Raises
@@ -106,7 +106,7 @@ public:
     virtual void BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph::NodeMap<int>& nodeIds,
                                     lemon::ListGraph::EdgeMap<std::pair<int, int>>& edgeIds, int chainLength,
                                     std::shared_ptr<AltruisticEntryMap> altruisticEntries) const;
-    virtual double GetMaxScore() const { return maxScore; }
+    virtual double GetMaxScore() const { return maxScore_; }
 
     // Files the entries anew (the highest score is kept).
     void BuildDataStructures(const PDPairEntryList& entries);
@@ -117,25 +117,25 @@ public:
     const PDPairEntryList& GetEntriesInto(int recipient) const;
 
 private:
-    bool HasTable(int id) const { return id >= 0 && static_cast<std::size_t>(id) < hasTable.size() && hasTable[id]; }
+    bool HasTable(int id) const { return id >= 0 && static_cast<std::size_t>(id) < hasTable_.size() && hasTable_[id]; }
     const PDPairEntryList* FindArc(int source, int recipient) const;
     PDPairEntryList AllEntries() const;
 
     // Indexed by source id; a table exists where hasTable is set.
-    std::vector<AdjacencyTable> arcsBySource;
-    std::vector<char> hasTable;
+    std::vector<AdjacencyTable> arcsBySource_;
+    std::vector<char> hasTable_;
     // Indexed by recipient id; an id has a list when it is not empty.
-    std::vector<PDPairEntryList> arcsByRecipient;
-    std::set<int> participants;
+    std::vector<PDPairEntryList> arcsByRecipient_;
+    std::set<int> participants_;
     struct Cursor {
         std::size_t source = 0;
         std::size_t arc = 0;
         std::size_t entry = 0;
     };
-    Cursor entryCursor;
-    Cursor matchListCursor;
-    double maxScore = -1.0;
-    int entryCount = 0;
+    Cursor entryCursor_;
+    Cursor matchListCursor_;
+    double maxScore_ = -1.0;
+    int entryCount_ = 0;
 };
 
 #endif

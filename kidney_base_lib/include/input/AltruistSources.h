@@ -35,11 +35,11 @@ public:
     static void CheckDonor(int donorId);
 
 private:
-    int nextAltruistSource = kFirstSyntheticId;
-    std::unordered_map<int, int> altruistSources;  // donor id -> synthetic id
-    std::unordered_map<int, int> syntheticOwners;  // synthetic id -> donor id
-    std::unordered_map<int, int> namedNodes;       // named source -> altruistic donor id
-    std::unordered_map<int, int> pairedPatients;   // paired donor's source -> the first such donor
+    int nextAltruistSource_ = kFirstSyntheticId;
+    std::unordered_map<int, int> altruistSources_;  // donor id -> synthetic id
+    std::unordered_map<int, int> syntheticOwners_;  // synthetic id -> donor id
+    std::unordered_map<int, int> namedNodes_;       // named source -> altruistic donor id
+    std::unordered_map<int, int> pairedPatients_;   // paired donor's source -> the first such donor
 };
 
 #endif

@@ -25,11 +25,11 @@ public:
     // (with dense indices, only the index equal to Size()).
     int GetExternal(int internal) const;
     // The number of internal indices mapped.
-    int Size() const { return static_cast<int>(internalToExternal.size()); }
+    int Size() const { return static_cast<int>(internalToExternal_.size()); }
 
 private:
-    std::unordered_map<int, int> externalToInternal;
-    std::unordered_map<int, int> internalToExternal;
+    std::unordered_map<int, int> externalToInternal_;
+    std::unordered_map<int, int> internalToExternal_;
 };
 
 #endif

@@ -34,10 +34,10 @@ public:
     IdMapperManager& operator=(const IdMapperManager&) = delete;
 
     // Empty until the first registration.
-    virtual std::shared_ptr<IdMapper> GetPatientMapper() const { return patientMapper; }
-    virtual void SetPatientMapper(std::shared_ptr<IdMapper> mapper) { patientMapper = std::move(mapper); }
-    virtual void SetDonorMapper(std::shared_ptr<IdMapper> mapper) { donorMapper = std::move(mapper); }
-    virtual std::shared_ptr<IdMapper> GetDonorMapper() const { return donorMapper; }
+    virtual std::shared_ptr<IdMapper> GetPatientMapper() const { return patientMapper_; }
+    virtual void SetPatientMapper(std::shared_ptr<IdMapper> mapper) { patientMapper_ = std::move(mapper); }
+    virtual void SetDonorMapper(std::shared_ptr<IdMapper> mapper) { donorMapper_ = std::move(mapper); }
+    virtual std::shared_ptr<IdMapper> GetDonorMapper() const { return donorMapper_; }
 
     // Give the id the next index without looking whether it is known: a known
     // id gets a further index, and its old index still maps back to it.
@@ -61,30 +61,31 @@ public:
     virtual void EndRemap();
 
     virtual void SetAltruisticEntries(std::shared_ptr<AltruisticEntryMap> entries) {
-        altruisticEntries = std::move(entries);
+        altruisticEntries_ = std::move(entries);
     }
-    virtual std::shared_ptr<AltruisticEntryMap> GetAltruisticEntries() const { return altruisticEntries; }
-    virtual void SetPatientDonors(std::shared_ptr<PatientDonorMap> donors) { patientDonors = std::move(donors); }
-    virtual std::shared_ptr<PatientDonorMap> GetPatientDonors() const { return patientDonors; }
+    virtual std::shared_ptr<AltruisticEntryMap> GetAltruisticEntries() const { return altruisticEntries_; }
+    virtual void SetPatientDonors(std::shared_ptr<PatientDonorMap> donors) { patientDonors_ = std::move(donors); }
+    virtual std::shared_ptr<PatientDonorMap> GetPatientDonors() const { return patientDonors_; }
 
-    std::shared_ptr<DonorAgeMap> GetDonorAges() const { return donorAges; }
+    std::shared_ptr<DonorAgeMap> GetDonorAges() const { return donorAges_; }
 
 private:
     // Numbers the ids not yet in the given mappers, files an altruistic arc
     // under its source and rewrites the arc to the mappers' indices.
-    void MapEntry(const PDPairEntryPtr& entry, IdMapper& patients, IdMapper& donors, int source, int recipient, int donor);
+    void MapEntry(const PDPairEntryPtr& entry, IdMapper& patients, IdMapper& donors, int source, int recipient,
+                  int donor);
     void AddDonorForPatient(int patient, int donor);
     void EnsureMappers();
 
-    std::shared_ptr<IdMapper> patientMapper;
-    std::shared_ptr<IdMapper> donorMapper;
-    std::shared_ptr<IdMapper> nextPatientMapper;
-    std::shared_ptr<IdMapper> nextDonorMapper;
-    std::shared_ptr<AltruisticEntryMap> altruisticEntries;
-    std::shared_ptr<PatientDonorMap> patientDonors;
-    std::shared_ptr<DonorAgeMap> donorAges;
-    int nextPatientIndex = 0;  // serves whichever mappers are being filled
-    int nextDonorIndex = 0;
+    std::shared_ptr<IdMapper> patientMapper_;
+    std::shared_ptr<IdMapper> donorMapper_;
+    std::shared_ptr<IdMapper> nextPatientMapper_;
+    std::shared_ptr<IdMapper> nextDonorMapper_;
+    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
+    std::shared_ptr<PatientDonorMap> patientDonors_;
+    std::shared_ptr<DonorAgeMap> donorAges_;
+    int nextPatientIndex_ = 0;  // serves whichever mappers are being filled
+    int nextDonorIndex_ = 0;
 };
 
 #endif

@@ -44,7 +44,7 @@ private:
     int AltruistSource(int donorId, const Json::Value& donor);
     void CheckMatches(const Json::Value& matches, bool altruistic, int donorId) const;
 
-    AltruistSources altruists;
+    AltruistSources altruists_;
 };
 
 #endif

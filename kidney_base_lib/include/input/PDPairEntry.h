@@ -17,8 +17,7 @@ class PDPairEntry {
 public:
     PDPairEntry() = default;
     PDPairEntry(int source, int donor, int recipient, double score, int donorAge, bool altruistic)
-        : source(source), recipient(recipient), donor(donor), donorAge(donorAge), score(score),
-          altruistic(altruistic) {}
+        : source(source), recipient(recipient), donor(donor), donorAge(donorAge), score(score), altruistic(altruistic) {}
     virtual ~PDPairEntry() = default;
 
     // Same ids, age and flag, and scores equal within a relative 1e-8.

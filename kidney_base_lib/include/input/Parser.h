@@ -29,7 +29,7 @@ public:
     virtual std::shared_ptr<InputData> ParseFile(const std::string& fileName);
     virtual std::string Name() const = 0;
 
-    std::shared_ptr<IdMapperManager> GetIdMapperManager() const { return idMapperManager; }
+    std::shared_ptr<IdMapperManager> GetIdMapperManager() const { return idMapperManager_; }
 
     // Opens an input file for reading; raises "Cannot find file <name>" when
     // it cannot be opened or names a directory.
@@ -42,7 +42,7 @@ protected:
     // Logs around ReadEntries and wraps its result with the manager.
     virtual std::shared_ptr<InputData> Parse(std::istream& in);
 
-    std::shared_ptr<IdMapperManager> idMapperManager;
+    std::shared_ptr<IdMapperManager> idMapperManager_;
 };
 
 #endif

@@ -18,20 +18,20 @@
 // id; the factory always uses 4.
 class TabParser : public InputHandler, public Parser {
 public:
-    explicit TabParser(int columns) : columns(columns) {}
+    explicit TabParser(int columns) : columns_(columns) {}
 
     std::string Name() const override { return "Tab Parser"; }
     // Parses fileName; the result is dropped.
     void Read() override;
-    virtual void SetColumns(int count) { columns = count; }
-    virtual int GetColumns() const { return columns; }
+    virtual void SetColumns(int count) { columns_ = count; }
+    virtual int GetColumns() const { return columns_; }
 
 protected:
     std::shared_ptr<PDPairEntryList> ReadEntries(std::istream& in) override;
 
 private:
-    std::string fileName;
-    int columns;
+    std::string fileName_;
+    int columns_;
 };
 
 #endif

@@ -48,7 +48,7 @@ private:
     int AltruistSource(int donorId, const Node& entry);
     void CheckMatches(const Node* matches, int donorId, bool altruistic) const;
 
-    AltruistSources altruists;
+    AltruistSources altruists_;
 };
 
 #endif

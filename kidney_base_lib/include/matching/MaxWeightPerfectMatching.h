@@ -38,9 +38,9 @@ public:
 
     // Results of Step(); the numbers are fixed.
     enum StepResult {
-        STEP_CONTINUE = 0,       // augmented or changed the potentials: call again
-        STEP_NO_PERFECT = 1,     // no perfect matching exists
-        STEP_PERFECT = 2         // every red and every blue node is matched
+        STEP_CONTINUE = 0,    // augmented or changed the potentials: call again
+        STEP_NO_PERFECT = 1,  // no perfect matching exists
+        STEP_PERFECT = 2      // every red and every blue node is matched
     };
 
     // Both are referenced, not copied.  Potentials start at 0.
@@ -67,10 +67,10 @@ public:
 private:
     struct IncidentEdge {
         Graph::Edge edge;
-        int blue;   // blue partition index
+        int blue;  // blue partition index
         W weight;
     };
-    enum SearchEnd { SEARCH_AUGMENTED, SEARCH_PATH_EXISTS, SEARCH_EXHAUSTED };
+    enum class SearchEnd { SEARCH_AUGMENTED, SEARCH_PATH_EXISTS, SEARCH_EXHAUSTED };
 
     void CacheGraph();
     void MatchEdge(const Graph::Edge& edge);
@@ -99,7 +99,7 @@ private:
     std::vector<Graph::BlueNode> blueNodes_;
     std::vector<int> redOrder_;
     std::vector<int> blueOrder_;
-    std::vector<std::vector<IncidentEdge>> incident_;   // per red node, incidence order
+    std::vector<std::vector<IncidentEdge>> incident_;  // per red node, incidence order
     std::size_t matchedRed_ = 0;
     std::size_t matchedBlue_ = 0;
 

@@ -35,8 +35,7 @@ public:
     // altruistic donor count.
     void ExtractResult(const MaxWeightPerfectMatching<int>& matching,
                        const UnboundedGraphBuilder::RecipientNodeMap& recipientNodes,
-                       const UnboundedGraphBuilder::DonorNodeMap& donorNodes,
-                       const UnboundedGraphBuilder::Graph& graph,
+                       const UnboundedGraphBuilder::DonorNodeMap& donorNodes, const UnboundedGraphBuilder::Graph& graph,
                        const UnboundedGraphBuilder::Graph::NodeMap<int>& nodeParticipants);
 
 private:

@@ -62,7 +62,7 @@ public:
 
 private:
     std::vector<int32_t> donorOfRow_;
-    std::vector<int32_t> rowOfDonor_;   // by internal donor index, -1: no row
+    std::vector<int32_t> rowOfDonor_;  // by internal donor index, -1: no row
 };
 
 #endif

@@ -16,10 +16,7 @@ class ProblemInfo;
 class IPObjective {
 public:
     // The numbers are fixed (scripts return them): never renumber.
-    enum ObjectiveSense : int32_t {
-        MIN = 0,
-        MAX = 1
-    };
+    enum ObjectiveSense : int32_t { MIN = 0, MAX = 1 };
 
     IPObjective() = default;
     virtual ~IPObjective() = default;

@@ -103,9 +103,7 @@ public:
     void AltruisticMapper(std::shared_ptr<AltruisticEntryMap> entries) { altruisticEntries_ = std::move(entries); }
 
 protected:
-    int NumberOfAltruistics() const {
-        return altruisticEntries_ ? static_cast<int>(altruisticEntries_->size()) : 0;
-    }
+    int NumberOfAltruistics() const { return altruisticEntries_ ? static_cast<int>(altruisticEntries_->size()) : 0; }
 
     ConstraintOp op_;
     double bound_;

@@ -7,8 +7,8 @@
 // KidneyVariableType.CYCLE and KidneyVariableType.ALTRUISTIC.
 // The numbers are fixed: never renumber.
 enum class KidneyVariableType : int32_t {
-    CYCLE = 0,       // one cycle or chain
-    ALTRUISTIC = 1   // one altruistic donor left unused
+    CYCLE = 0,      // one cycle or chain
+    ALTRUISTIC = 1  // one altruistic donor left unused
 };
 
 #endif

@@ -38,8 +38,7 @@ public:
     // graph: the exchange list's arcs, shared between calls; built for the
     // call when empty.
     CycleFinder(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
-                std::shared_ptr<AlgorithmContext> algorithmContext,
-                std::shared_ptr<CycleSearchGraph> graph = nullptr);
+                std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<CycleSearchGraph> graph = nullptr);
     virtual ~CycleFinder();
     CycleFinder(const CycleFinder&) = delete;
     CycleFinder& operator=(const CycleFinder&) = delete;
@@ -92,9 +91,7 @@ protected:
 
 private:
     bool Extend(int32_t v);
-    bool Allowed(int32_t id) const {
-        return id >= minId_ && !excluded_[static_cast<std::size_t>(id)];
-    }
+    bool Allowed(int32_t id) const { return id >= minId_ && !excluded_[static_cast<std::size_t>(id)]; }
     const std::vector<const CycleSearchGraph::Arc*>& Sorted(int32_t v);
     bool OfferClosed(const CycleSearchGraph::Arc* closingArc);
 
@@ -112,8 +109,8 @@ private:
     double bound_ = 0.0;
     double epsilon_ = 0.0;
     int32_t maxCycle_ = 0;
-    int32_t chainCap_ = 0;    // chain length + 1
-    int32_t maxLength_ = 0;   // the larger of the two
+    int32_t chainCap_ = 0;   // chain length + 1
+    int32_t maxLength_ = 0;  // the larger of the two
     int32_t root_ = -1;
     int32_t minId_ = 0;
     int32_t altruistOnPath_ = -1;
@@ -123,13 +120,13 @@ private:
     std::vector<char> excluded_;
     std::vector<char> onPath_;
     std::vector<int32_t> path_;
-    std::vector<const PDPairEntryList*> arcLists_;    // arcLists_[i]: path_[i] -> path_[i + 1]
-    std::vector<const CycleSearchGraph::Arc*> closing_;                // the arc back to the root
+    std::vector<const PDPairEntryList*> arcLists_;       // arcLists_[i]: path_[i] -> path_[i + 1]
+    std::vector<const CycleSearchGraph::Arc*> closing_;  // the arc back to the root
     std::vector<int32_t> closingStamp_;
     std::vector<int32_t> distance_;
     std::vector<int32_t> distanceStamp_;
     std::vector<int32_t> queue_;
-    std::vector<std::vector<const CycleSearchGraph::Arc*>> sorted_;   // out-arcs by ascending weight
+    std::vector<std::vector<const CycleSearchGraph::Arc*>> sorted_;  // out-arcs by ascending weight
     std::vector<char> sortedReady_;
 };
 

@@ -38,15 +38,15 @@ public:
 private:
     // How a walk ended.
     enum class WalkEnd {
-        Closed,      // back on its path: the walk's cycle is the closed part
-        Emptied,     // making room for the next participant left no path
-        Abandoned,   // a dead end, or too many steps without closing
+        Closed,     // back on its path: the walk's cycle is the closed part
+        Emptied,    // making room for the next participant left no path
+        Abandoned,  // a dead end, or too many steps without closing
     };
     // What became of a closed path.
     enum class SeedOutcome {
         Added,
-        Invalid,    // no column: dropped
-        Repeated,   // already a seed
+        Invalid,   // no column: dropped
+        Repeated,  // already a seed
     };
     using SeedKeys = std::unordered_set<ColumnKey, ColumnKey::Hasher>;
     struct Walk;

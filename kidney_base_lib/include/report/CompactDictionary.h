@@ -30,8 +30,8 @@ private:
     // What only the owner of the storage can give: a dictionary of its own.
     class Handout {
         friend class CompactDictionary;
-        explicit Handout(Storage* storage) : storage(storage) {}
-        Storage* storage;
+        explicit Handout(Storage* storage) : storage_(storage) {}
+        Storage* storage_;
     };
 
 public:
@@ -65,7 +65,8 @@ private:
     const CompactDictionary* Find(int32_t first, const ctemplate::TemplateString& name) const;
     // Appends a new member to the group of that name in the list starting at
     // `first`, adding the group when there is none.
-    CompactDictionary* AddMember(int32_t& first, const ctemplate::TemplateString& name, CompactDictionary* sectionParent);
+    CompactDictionary* AddMember(int32_t& first, const ctemplate::TemplateString& name,
+                                 CompactDictionary* sectionParent);
     // The first member of the section (or include) of that name here or in
     // an enclosing section, or null.
     const CompactDictionary* FindSection(const ctemplate::TemplateString& name) const;
@@ -85,7 +86,7 @@ private:
     // Set only on the dictionary that was constructed.
     std::unique_ptr<Storage> owned_;
     Storage* storage_;
-    const CompactDictionary* parent_ = nullptr;  // the enclosing section's, for lookups
+    const CompactDictionary* parent_ = nullptr;      // the enclosing section's, for lookups
     const CompactDictionary* nextMember_ = nullptr;  // in the same section or include
     // Heads of this dictionary's lists of records.
     int32_t firstValue_ = kNone;

@@ -48,14 +48,14 @@ private:
     void GuardTemporary();
     void ReleaseTemporary();
 
-    std::string target_;     // as given, for the messages
-    std::string path_;       // the file replaced (a link's destination)
-    std::string temporary_;  // empty when the target is written directly
+    std::string target_;                      // as given, for the messages
+    std::string path_;                        // the file replaced (a link's destination)
+    std::string temporary_;                   // empty when the target is written directly
     std::unique_ptr<std::streambuf> buffer_;  // on the temporary file
     std::unique_ptr<std::ostream> stream_;
     bool committed_ = false;
     bool guarding_ = false;
-    struct sigaction previousActions_[2] {};
+    struct sigaction previousActions_[2]{};
 };
 
 #endif

@@ -51,8 +51,7 @@ public:
     // it is expanded (the lists must then outlive the expansion); any other
     // dictionary is filled with a section per entry.
     void FillAllCycles(std::shared_ptr<const AllCyclesList> allCycles, ctemplate::TemplateDictionary* root) const;
-    void FillCollectedCycles(std::shared_ptr<const AllCyclesList> collected,
-                             ctemplate::TemplateDictionary* root) const;
+    void FillCollectedCycles(std::shared_ptr<const AllCyclesList> collected, ctemplate::TemplateDictionary* root) const;
     void FillExchangeData(const std::shared_ptr<AlgorithmResultSet>& resultSet,
                           ctemplate::TemplateDictionary* root) const;
 

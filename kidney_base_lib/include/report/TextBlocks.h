@@ -51,8 +51,7 @@ private:
 
     // Hands every text, places filled, to write in order, releasing the
     // blocks, and calls atPlace with the mark's index of an unfilled place.
-    void Drain(const std::function<void(const std::string& text)>& write,
-               const std::function<void(int mark)>& atPlace);
+    void Drain(const std::function<void(const std::string& text)>& write, const std::function<void(int mark)>& atPlace);
 
     std::vector<std::string> marks_;
     std::vector<Piece> pieces_;

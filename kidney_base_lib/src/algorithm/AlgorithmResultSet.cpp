@@ -5,7 +5,9 @@
 #include "frame/Log.h"
 #include "frame/Raise.h"
 
-void AlgorithmResultSet::Add(std::shared_ptr<FinderAlgorithm> algorithm) { algorithms_.push_back(std::move(algorithm)); }
+void AlgorithmResultSet::Add(std::shared_ptr<FinderAlgorithm> algorithm) {
+    algorithms_.push_back(std::move(algorithm));
+}
 
 std::shared_ptr<CycleList> AlgorithmResultSet::Result(uint32_t index) {
     return InRange(index) ? algorithms_[index]->Result() : nullptr;

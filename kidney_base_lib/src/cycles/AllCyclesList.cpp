@@ -77,9 +77,7 @@ std::shared_ptr<CycleEntry> AllCyclesList::GetCycle(int32_t i) const {
     return nullptr;
 }
 
-bool AllCyclesList::ContainsCycle(const CycleEntry& entry) const {
-    return FindCycle(entry) != nullptr;
-}
+bool AllCyclesList::ContainsCycle(const CycleEntry& entry) const { return FindCycle(entry) != nullptr; }
 
 std::shared_ptr<CycleEntry> AllCyclesList::FindCycle(const CycleEntry& entry) const {
     // Walks the lists once instead of calling GetCycle for every index.

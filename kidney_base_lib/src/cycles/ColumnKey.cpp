@@ -14,13 +14,9 @@ namespace {
 
 constexpr uint64_t kOffset = 1469598103934665603ULL;
 
-uint64_t Mix(uint64_t hash, int32_t value) {
-    return (hash ^ static_cast<uint32_t>(value)) * 1099511628211ULL;
-}
+uint64_t Mix(uint64_t hash, int32_t value) { return (hash ^ static_cast<uint32_t>(value)) * 1099511628211ULL; }
 
-std::size_t Finish(uint64_t hash) {
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
-}
+std::size_t Finish(uint64_t hash) { return static_cast<std::size_t>(hash ^ (hash >> 29)); }
 
 }  // namespace
 

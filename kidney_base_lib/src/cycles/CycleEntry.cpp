@@ -36,7 +36,7 @@ struct AlternativeGroup {
 struct CycleEntry::AlternativeLinks {
     std::weak_ptr<AlternativeGroup> group;
     std::shared_ptr<AlternativeGroup> heldGroup;
-    int32_t index = -1;   // the place of this entry (or of the entry copied) in the group
+    int32_t index = -1;  // the place of this entry (or of the entry copied) in the group
     CycleList added;
 
     std::shared_ptr<AlternativeGroup> Group() const { return heldGroup ? heldGroup : group.lock(); }
@@ -327,9 +327,12 @@ double CycleEntry::GetPart(int32_t a, int32_t b, uint8_t bit, const char* what) 
         KRAISE(std::string(what) + std::to_string(a) + " and " + std::to_string(b));
     }
     switch (bit) {
-        case DIF: return parts->ageDifferencePoints;
-        case TB: return parts->tieBreaker;
-        default: return parts->weightBetween;
+        case DIF:
+            return parts->ageDifferencePoints;
+        case TB:
+            return parts->tieBreaker;
+        default:
+            return parts->weightBetween;
     }
 }
 

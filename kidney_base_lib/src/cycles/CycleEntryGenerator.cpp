@@ -56,7 +56,7 @@ CycleEntryGenerator::CycleEntryGenerator(std::shared_ptr<WeightConfig> weightCon
 
 double CycleEntryGenerator::TransplantWeight(const PDPairEntry& arc, const PDPairEntry& nextArc) const {
     if (nextArc.altruistic) {
-        return 0.0;   // the chain-closing transplant into the altruistic donor's node
+        return 0.0;  // the chain-closing transplant into the altruistic donor's node
     }
     const double d = static_cast<double>(AgeDifference(arc, nextArc));
     const double points = d <= pointsUnder_ ? ageWeight_ : 0.0;

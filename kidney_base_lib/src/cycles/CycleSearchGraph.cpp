@@ -62,7 +62,7 @@ CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList, bool forEnu
         inStart_[id + 1] = inStart_[id] + inDegree[id];
     }
     in_.resize(inStart_[count]);
-    singles_.reserve(in_.size());   // never reallocated: the arcs point into it
+    singles_.reserve(in_.size());  // never reallocated: the arcs point into it
     std::vector<std::size_t> inFill(inStart_.begin(), inStart_.end() - 1);
     for (std::size_t id = 0; id < count; ++id) {
         outStart_[id] = out_.size();
@@ -80,7 +80,8 @@ CycleSearchGraph::CycleSearchGraph(const ExchangeList& exchangeList, bool forEnu
             }
             const auto index = static_cast<int32_t>(out_.size());
             out_.push_back(Arc{arc.first, index, &arc.second, single});
-            in_[inFill[static_cast<std::size_t>(arc.first)]++] = Arc{static_cast<int32_t>(id), index, &arc.second, single};
+            in_[inFill[static_cast<std::size_t>(arc.first)]++] =
+                Arc{static_cast<int32_t>(id), index, &arc.second, single};
         }
     }
     outStart_[count] = out_.size();

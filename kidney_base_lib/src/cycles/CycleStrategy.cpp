@@ -5,12 +5,12 @@
 
 CycleStrategy::CycleStrategy(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
                              std::shared_ptr<AlgorithmContext> algorithmContext)
-    : exchangeList(std::move(exchangeList)),
-      inputData(std::move(inputData)),
-      algorithmContext(std::move(algorithmContext)) {}
+    : exchangeList_(std::move(exchangeList)),
+      inputData_(std::move(inputData)),
+      algorithmContext_(std::move(algorithmContext)) {}
 
 void CycleStrategy::ExpandCycles(const std::shared_ptr<CycleList>& solution,
                                  const std::shared_ptr<AllCyclesList>& list) {
-    CycleExpander expander(exchangeList, inputData);
+    CycleExpander expander(exchangeList_, inputData_);
     expander.Expand(*solution, *list);
 }

@@ -9,7 +9,9 @@
 
 EmbeddedCycleCounter::EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList, int32_t maxCycleSize,
                                            std::shared_ptr<AltruisticEntryMap> altruisticNodes)
-    : exchangeList_(std::move(exchangeList)), maxCycleSize_(maxCycleSize), altruisticNodes_(std::move(altruisticNodes)) {}
+    : exchangeList_(std::move(exchangeList)),
+      maxCycleSize_(maxCycleSize),
+      altruisticNodes_(std::move(altruisticNodes)) {}
 
 bool EmbeddedCycleCounter::CouldBeEntry(const std::vector<int32_t>& path) const {
     if (maxCycleSize_ <= 0 || static_cast<int32_t>(path.size()) <= maxCycleSize_) {

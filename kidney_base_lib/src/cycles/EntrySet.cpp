@@ -1,8 +1,6 @@
 #include "cycles/EntrySet.h"
 
-const int32_t& EntrySetIterator::operator*() const {
-    return set_->items_[static_cast<std::size_t>(item_)].id;
-}
+const int32_t& EntrySetIterator::operator*() const { return set_->items_[static_cast<std::size_t>(item_)].id; }
 
 void EntrySetIterator::Next() {
     if (item_ >= 0) {

@@ -16,12 +16,12 @@ struct JohnsonsCycleCalculator::Search {
     const CycleSearchGraph* graph = nullptr;
     AllCyclesList* allCycles = nullptr;
     std::vector<int32_t> path;
-    std::vector<const CycleSearchGraph::Arc*> arcs;   // arcs[i]: path[i] -> path[i + 1]
-    std::vector<char> blocked;                  // set while on the path
-    std::vector<char> altruist;                 // an altruistic donor's node
-    std::vector<int32_t> memberStamp;           // == stamp: in the current component
-    std::vector<const CycleSearchGraph::Arc*> closing;   // the arc back to the start
-    std::vector<int32_t> closingStamp;          // == stamp: closing is valid
+    std::vector<const CycleSearchGraph::Arc*> arcs;     // arcs[i]: path[i] -> path[i + 1]
+    std::vector<char> blocked;                          // set while on the path
+    std::vector<char> altruist;                         // an altruistic donor's node
+    std::vector<int32_t> memberStamp;                   // == stamp: in the current component
+    std::vector<const CycleSearchGraph::Arc*> closing;  // the arc back to the start
+    std::vector<int32_t> closingStamp;                  // == stamp: closing is valid
     // For paths longer than three: how many arcs at least lead from a
     // participant back to the start (== stamp: known, at most maxLength - 1).
     bool useDistance = false;
@@ -33,10 +33,10 @@ struct JohnsonsCycleCalculator::Search {
     int32_t altruistOnPath = -1;
     std::size_t maxLength = 0;
     std::size_t maxCycle = 0;
-    std::size_t chainCap = 0;   // the most participants of a chain: chain length + 1
-    CycleList found;            // the entries of the path just closed
-    std::vector<const PDPairEntry*> singles;          // scratch of Close
-    std::vector<const PDPairEntryList*> arcLists;     // scratch of Close
+    std::size_t chainCap = 0;                      // the most participants of a chain: chain length + 1
+    CycleList found;                               // the entries of the path just closed
+    std::vector<const PDPairEntry*> singles;       // scratch of Close
+    std::vector<const PDPairEntryList*> arcLists;  // scratch of Close
 };
 
 struct JohnsonsCycleCalculator::Embedded {
@@ -67,7 +67,7 @@ struct JohnsonsCycleCalculator::Starts {
 
     const bool byComponent;
     CycleGraph components;
-    std::vector<int32_t> members;   // the current component's
+    std::vector<int32_t> members;  // the current component's
     int32_t nextRoot = 0;
 };
 
@@ -90,8 +90,9 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
     const CycleSearchGraph& graph = *searchGraph;
     Starts starts(searchGraph, cycleLimit_ != 0);
     for (int32_t id : graph.SelfArcs()) {
-        KLOG(WARNING) << "A donor of patient " << id
-                      << " is compatible with that patient; a pair does not exchange with itself, so the arc is left out";
+        KLOG(WARNING)
+            << "A donor of patient " << id
+            << " is compatible with that patient; a pair does not exchange with itself, so the arc is left out";
     }
     KLOG(DEBUG) << "Starting to find cycles.....";
 
@@ -280,7 +281,7 @@ bool JohnsonsCycleCalculator::WorthEntering(const Search& search, int32_t w, std
     }
     if (search.useDistance && (search.distanceStamp[wi] != search.stamp ||
                                length + static_cast<std::size_t>(search.distance[wi]) - 1 > search.maxLength)) {
-        return false;   // no way back to the start within the longest length
+        return false;  // no way back to the start within the longest length
     }
     const std::size_t cap = chain ? std::min(search.maxLength, search.chainCap) : search.maxLength;
     if (length < cap) {

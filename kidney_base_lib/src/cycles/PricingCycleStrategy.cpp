@@ -19,18 +19,18 @@ PricingCycleStrategy::PricingCycleStrategy(std::shared_ptr<ExchangeList> exchang
                                            std::shared_ptr<InputData> inputData,
                                            std::shared_ptr<AlgorithmContext> algorithmContext)
     : CycleStrategy(exchangeList, inputData, algorithmContext),
-      seedController(exchangeList, inputData, algorithmContext),
-      rootFinder(exchangeList->GetParticipantCount()) {}
+      seedController_(exchangeList, inputData, algorithmContext),
+      rootFinder_(exchangeList->GetParticipantCount()) {}
 
 PricingCycleStrategy::~PricingCycleStrategy() = default;
 
 std::shared_ptr<CycleList> PricingCycleStrategy::Seed() {
     auto seeds = std::make_shared<CycleList>();
-    seedController.Restart();
-    seedController.SetLastResult(dataStore ? dataStore->GetLastResult() : nullptr);
-    for (auto seeder = seedController.NextSeeder(); seeder; seeder = seedController.NextSeeder()) {
+    seedController_.Restart();
+    seedController_.SetLastResult(dataStore_ ? dataStore_->GetLastResult() : nullptr);
+    for (auto seeder = seedController_.NextSeeder(); seeder; seeder = seedController_.NextSeeder()) {
         KLOG(DEBUG) << "Seeding with seeder " << seeder->Name();
-        seeder->SetDeadline(seedDeadline);
+        seeder->SetDeadline(seedDeadline_);
         seeder->Seed(*seeds);
     }
     KLOG(INFO) << "Seeding with " << seeds->size() << " cycles";
@@ -39,49 +39,50 @@ std::shared_ptr<CycleList> PricingCycleStrategy::Seed() {
 
 PricingResult PricingCycleStrategy::FindColumns(std::shared_ptr<ValueAccessor> accessor,
                                                 std::shared_ptr<IPObjective> objective) {
-    if (takeDualSnapshot) {
-        const int participants = exchangeList->GetParticipantCount();
+    if (takeDualSnapshot_) {
+        const int participants = exchangeList_->GetParticipantCount();
         for (int i = 0; i < participants; ++i) {
-            rootFinder.SetDual(i, accessor->Dual(i));
+            rootFinder_.SetDual(i, accessor->Dual(i));
         }
-        takeDualSnapshot = false;
+        takeDualSnapshot_ = false;
     }
-    if (!searchGraph) {
-        searchGraph = std::make_shared<CycleSearchGraph>(*exchangeList);
+    if (!searchGraph_) {
+        searchGraph_ = std::make_shared<CycleSearchGraph>(*exchangeList_);
     }
     std::unique_ptr<CycleFinder> finder;
     if (accessor->IsInfeasible()) {
-        finder = std::make_unique<JohnsonsFarkasCycleFinder>(exchangeList, inputData, algorithmContext, searchGraph);
+        finder =
+            std::make_unique<JohnsonsFarkasCycleFinder>(exchangeList_, inputData_, algorithmContext_, searchGraph_);
     } else if (pricingMode != 0) {
-        finder = std::make_unique<JohnsonsCycleFinder>(exchangeList, inputData, algorithmContext, searchGraph);
+        finder = std::make_unique<JohnsonsCycleFinder>(exchangeList_, inputData_, algorithmContext_, searchGraph_);
     } else {
-        finder = std::make_unique<EfficientDepthFirstCycleFinder>(exchangeList, inputData, algorithmContext,
-                                                                  searchGraph);
+        finder = std::make_unique<EfficientDepthFirstCycleFinder>(exchangeList_, inputData_, algorithmContext_,
+                                                                  searchGraph_);
     }
-    return finder->Price(std::move(accessor), std::move(objective), rootFinder);
+    return finder->Price(std::move(accessor), std::move(objective), rootFinder_);
 }
 
 std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {
-    if (allCycles) {
-        return allCycles;
+    if (allCycles_) {
+        return allCycles_;
     }
-    KLOG(INFO) << "Finding all cycles of size less than " << algorithmContext->GetMaxCycleSize() << " ....";
-    const auto manager = inputData->GetIdMapperManager();
-    Cycles cycles(exchangeList, algorithmContext, inputData->GetWeightConfig(),
+    KLOG(INFO) << "Finding all cycles of size less than " << algorithmContext_->GetMaxCycleSize() << " ....";
+    const auto manager = inputData_->GetIdMapperManager();
+    Cycles cycles(exchangeList_, algorithmContext_, inputData_->GetWeightConfig(),
                   manager ? manager->GetAltruisticEntries() : nullptr);
     cycles.Run();
-    allCycles = cycles.GetAllCycles();
-    KLOG(INFO) << "Found " << allCycles->TotalNumberOfCycles() << " cycles in total";
-    return allCycles;
+    allCycles_ = cycles.GetAllCycles();
+    KLOG(INFO) << "Found " << allCycles_->TotalNumberOfCycles() << " cycles in total";
+    return allCycles_;
 }
 
 void PricingCycleStrategy::StartPricing() {
-    rootFinder.Clear();
+    rootFinder_.Clear();
     pricingMode = 1;
-    takeDualSnapshot = false;
+    takeDualSnapshot_ = false;
 }
 
 bool PricingCycleStrategy::ResetPricingMode() {
-    takeDualSnapshot = pricingMode == 0;
-    return takeDualSnapshot;
+    takeDualSnapshot_ = pricingMode == 0;
+    return takeDualSnapshot_;
 }

@@ -104,7 +104,8 @@ std::shared_ptr<RandomSeederContext> AppConfig::ReadRandomSeedLimits(const Json:
     for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
         const Json::Value& element = value[i];
         if (!element.isArray() || element.size() != 2) {
-            throw KidneyException("Each element in the random_seed_limits key array must be an array with two elements");
+            throw KidneyException(
+                "Each element in the random_seed_limits key array must be an array with two elements");
         }
         const int32_t threshold = JsonConversion::ToInt(element[0]);
         const int32_t seeds = JsonConversion::ToInt(element[1]);
@@ -125,7 +126,8 @@ void AppConfig::ReadColGenDetect(const Json::Value& value) {
         if (value.isMember("coin") && !value["coin"].isNull()) coin = JsonConversion::ToInt(value["coin"]);
         if (value.isMember("cplex") && !value["cplex"].isNull()) cplex = JsonConversion::ToInt(value["cplex"]);
     } else if (!value.isNull()) {
-        throw KidneyException("The key col_gen_detect must be an object of the form {\"coin\": 100000, \"cplex\": 400000}");
+        throw KidneyException(
+            "The key col_gen_detect must be an object of the form {\"coin\": 100000, \"cplex\": 400000}");
     }
     colGenDetectorData_->thresholds.clear();
     colGenDetectorData_->thresholds[0] = coin;

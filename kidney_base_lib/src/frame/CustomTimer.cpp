@@ -1,8 +1,6 @@
 #include "frame/CustomTimer.h"
 
-double CustomTimer::Elapsed() const {
-    return std::difftime(std::time(nullptr), static_cast<std::time_t>(start));
-}
+double CustomTimer::Elapsed() const { return std::difftime(std::time(nullptr), static_cast<std::time_t>(start)); }
 
 bool CustomTimer::IsTimeLeft() const {
     if (limit == 0) return true;

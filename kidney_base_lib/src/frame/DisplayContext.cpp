@@ -7,9 +7,7 @@
 #include "frame/Log.h"
 #include "frame/Raise.h"
 
-void DisplayContext::SetFormat(std::string text) {
-    format = boost::algorithm::to_lower_copy(text);
-}
+void DisplayContext::SetFormat(std::string text) { format = boost::algorithm::to_lower_copy(text); }
 
 void DisplayContext::SetTemplatesDir(std::string dir) {
     if (!dir.empty() && dir.back() == '/') {

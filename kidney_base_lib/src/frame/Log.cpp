@@ -51,11 +51,16 @@ void Log::SetLogFile(const std::string& fileName) { FileName = fileName; }
 
 std::string Log::LevelName(int level) {
     switch (level) {
-        case 0: return "ERROR";
-        case 1: return "WARNING";
-        case 2: return "INFO";
-        case 3: return "DEBUG";
-        default: return "UNKNOWN";
+        case 0:
+            return "ERROR";
+        case 1:
+            return "WARNING";
+        case 2:
+            return "INFO";
+        case 3:
+            return "DEBUG";
+        default:
+            return "UNKNOWN";
     }
 }
 

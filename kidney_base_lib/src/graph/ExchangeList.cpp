@@ -38,11 +38,11 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
         maxId = std::max({maxId, entry->source, entry->recipient});
     }
     const std::size_t size = static_cast<std::size_t>(maxId + 1);
-    arcsBySource.assign(size, AdjacencyTable());
-    hasTable.assign(size, 0);
-    arcsByRecipient.assign(size, PDPairEntryList());
-    participants.clear();
-    entryCount = 0;
+    arcsBySource_.assign(size, AdjacencyTable());
+    hasTable_.assign(size, 0);
+    arcsByRecipient_.assign(size, PDPairEntryList());
+    participants_.clear();
+    entryCount_ = 0;
 
     // Group the entries by source (a stable counting sort, so list order is
     // kept), then each source's entries by recipient.
@@ -58,11 +58,11 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
         std::vector<std::size_t> next(start.begin(), start.end() - 1);
         for (const auto& entry : entries) {
             bySource[next[entry->source]++] = &entry;
-            arcsByRecipient[entry->recipient].push_back(entry);
-            if (entry->score > maxScore) {
-                maxScore = entry->score;
+            arcsByRecipient_[entry->recipient].push_back(entry);
+            if (entry->score > maxScore_) {
+                maxScore_ = entry->score;
             }
-            ++entryCount;
+            ++entryCount_;
         }
     }
     for (std::size_t source = 0; source < size; ++source) {
@@ -74,7 +74,7 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
         std::stable_sort(first, last, [](const PDPairEntryPtr* a, const PDPairEntryPtr* b) {
             return (*a)->recipient < (*b)->recipient;
         });
-        AdjacencyTable& table = arcsBySource[source];
+        AdjacencyTable& table = arcsBySource_[source];
         for (auto it = first; it != last; ++it) {
             const int recipient = (**it)->recipient;
             if (table.empty() || (table.end() - 1)->first != recipient) {
@@ -82,8 +82,8 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
             }
             (table.end() - 1)->second.push_back(**it);
         }
-        hasTable[source] = 1;
-        participants.insert(participants.end(), static_cast<int>(source));
+        hasTable_[source] = 1;
+        participants_.insert(participants_.end(), static_cast<int>(source));
     }
     KLOG(INFO) << "Finished building data structures....";
 }
@@ -92,7 +92,7 @@ const PDPairEntryList* ExchangeList::FindArc(int source, int recipient) const {
     if (!HasTable(source)) {
         return nullptr;
     }
-    const AdjacencyTable& table = arcsBySource[source];
+    const AdjacencyTable& table = arcsBySource_[source];
     auto it = table.find(recipient);
     return it == table.end() ? nullptr : &it->second;
 }
@@ -138,7 +138,7 @@ const AdjacencyTable& ExchangeList::GetAdjacency(int source) const {
             "Patient " + std::to_string(source) + " has no compatible patients and should have been removed";
         KRAISE(message);
     }
-    return arcsBySource[source];
+    return arcsBySource_[source];
 }
 
 bool ExchangeList::IsCompatibleEntry(const PDPairEntry& entry) const {
@@ -150,14 +150,14 @@ bool ExchangeList::IsCompatible(int source, int recipient) const {
     return arc != nullptr && !arc->empty();
 }
 
-bool ExchangeList::HasNoMatches(int id) const { return !HasTable(id) || arcsBySource[id].empty(); }
+bool ExchangeList::HasNoMatches(int id) const { return !HasTable(id) || arcsBySource_[id].empty(); }
 
 const PDPairEntryList& ExchangeList::GetEntriesInto(int recipient) const {
     static const PDPairEntryList none;
-    if (recipient < 0 || static_cast<std::size_t>(recipient) >= arcsByRecipient.size()) {
+    if (recipient < 0 || static_cast<std::size_t>(recipient) >= arcsByRecipient_.size()) {
         return none;
     }
-    return arcsByRecipient[recipient];
+    return arcsByRecipient_[recipient];
 }
 
 void ExchangeList::RemoveEntries(const PDPairEntryList& entries) {
@@ -165,7 +165,7 @@ void ExchangeList::RemoveEntries(const PDPairEntryList& entries) {
         if (!HasTable(entry->source)) {
             continue;
         }
-        AdjacencyTable& table = arcsBySource[entry->source];
+        AdjacencyTable& table = arcsBySource_[entry->source];
         auto arc = table.find(entry->recipient);
         if (arc == table.end()) {
             continue;
@@ -180,22 +180,22 @@ void ExchangeList::RemoveEntries(const PDPairEntryList& entries) {
         if (list.empty()) {
             table.erase(arc);
         }
-        --entryCount;
+        --entryCount_;
     }
 }
 
 void ExchangeList::RemoveParticipants(const std::set<int>& ids) {
     // All arcs into the removed ids go in one pass over each source that has
     // such an arc, rather than one erase per arc.
-    std::vector<char> removed(arcsByRecipient.size(), 0);
+    std::vector<char> removed(arcsByRecipient_.size(), 0);
     std::vector<int> sources;
     for (int id : ids) {
         KLOG(DEBUG) << "Removing participant " << id;
-        if (id < 0 || static_cast<std::size_t>(id) >= arcsByRecipient.size() || arcsByRecipient[id].empty()) {
+        if (id < 0 || static_cast<std::size_t>(id) >= arcsByRecipient_.size() || arcsByRecipient_[id].empty()) {
             continue;
         }
         removed[id] = 1;
-        for (const auto& entry : arcsByRecipient[id]) {
+        for (const auto& entry : arcsByRecipient_[id]) {
             sources.push_back(entry->source);
         }
     }
@@ -205,18 +205,17 @@ void ExchangeList::RemoveParticipants(const std::set<int>& ids) {
         if (!HasTable(source)) {
             continue;
         }
-        AdjacencyTable& table = arcsBySource[source];
+        AdjacencyTable& table = arcsBySource_[source];
         auto sequence = table.extract_sequence();
         const std::size_t before = sequence.size();
-        sequence.erase(std::remove_if(sequence.begin(), sequence.end(),
-                                      [&removed](const AdjacencyTable::value_type& arc) {
-                                          return removed[arc.first] != 0;
-                                      }),
-                       sequence.end());
+        sequence.erase(
+            std::remove_if(sequence.begin(), sequence.end(),
+                           [&removed](const AdjacencyTable::value_type& arc) { return removed[arc.first] != 0; }),
+            sequence.end());
         const bool changed = sequence.size() != before;
         table.adopt_sequence(boost::container::ordered_unique_range, boost::move(sequence));
         if (changed && table.empty()) {
-            hasTable[source] = 0;  // the source stays a participant
+            hasTable_[source] = 0;  // the source stays a participant
         }
     }
     for (int id : ids) {
@@ -224,21 +223,21 @@ void ExchangeList::RemoveParticipants(const std::set<int>& ids) {
             continue;
         }
         if (HasTable(id)) {
-            hasTable[id] = 0;
-            AdjacencyTable().swap(arcsBySource[id]);
+            hasTable_[id] = 0;
+            AdjacencyTable().swap(arcsBySource_[id]);
         }
-        participants.erase(id);
-        PDPairEntryList().swap(arcsByRecipient[id]);
+        participants_.erase(id);
+        PDPairEntryList().swap(arcsByRecipient_[id]);
     }
 }
 
 PDPairEntryPtr ExchangeList::NextEntry() {
-    Cursor& c = entryCursor;
-    for (; c.source < arcsBySource.size(); ++c.source, c.arc = 0, c.entry = 0) {
-        if (!hasTable[c.source]) {
+    Cursor& c = entryCursor_;
+    for (; c.source < arcsBySource_.size(); ++c.source, c.arc = 0, c.entry = 0) {
+        if (!hasTable_[c.source]) {
             continue;
         }
-        const AdjacencyTable& table = arcsBySource[c.source];
+        const AdjacencyTable& table = arcsBySource_[c.source];
         for (; c.arc < table.size(); ++c.arc, c.entry = 0) {
             const PDPairEntryList& list = table.nth(c.arc)->second;
             if (c.entry < list.size()) {
@@ -249,15 +248,15 @@ PDPairEntryPtr ExchangeList::NextEntry() {
     return nullptr;
 }
 
-void ExchangeList::ResetEntryIterator() { entryCursor = Cursor(); }
+void ExchangeList::ResetEntryIterator() { entryCursor_ = Cursor(); }
 
 const PDPairEntryList* ExchangeList::NextMatchList() {
-    Cursor& c = matchListCursor;
-    for (; c.source < arcsBySource.size(); ++c.source, c.arc = 0) {
-        if (!hasTable[c.source]) {
+    Cursor& c = matchListCursor_;
+    for (; c.source < arcsBySource_.size(); ++c.source, c.arc = 0) {
+        if (!hasTable_[c.source]) {
             continue;
         }
-        const AdjacencyTable& table = arcsBySource[c.source];
+        const AdjacencyTable& table = arcsBySource_[c.source];
         if (c.arc < table.size()) {
             return &table.nth(c.arc++)->second;
         }
@@ -265,7 +264,7 @@ const PDPairEntryList* ExchangeList::NextMatchList() {
     return nullptr;
 }
 
-void ExchangeList::ResetMatchListIterator() { matchListCursor = Cursor(); }
+void ExchangeList::ResetMatchListIterator() { matchListCursor_ = Cursor(); }
 
 void ExchangeList::ApplyFilter(ExchangeFilter& filter, std::shared_ptr<IdMapperManager> manager) {
     filter.Filter(*this);
@@ -276,12 +275,12 @@ void ExchangeList::ApplyFilter(ExchangeFilter& filter, std::shared_ptr<IdMapperM
 
 PDPairEntryList ExchangeList::AllEntries() const {
     PDPairEntryList all;
-    all.reserve(static_cast<std::size_t>(entryCount > 0 ? entryCount : 0));
-    for (std::size_t source = 0; source < arcsBySource.size(); ++source) {
-        if (!hasTable[source]) {
+    all.reserve(static_cast<std::size_t>(entryCount_ > 0 ? entryCount_ : 0));
+    for (std::size_t source = 0; source < arcsBySource_.size(); ++source) {
+        if (!hasTable_[source]) {
             continue;
         }
-        for (const auto& arc : arcsBySource[source]) {
+        for (const auto& arc : arcsBySource_[source]) {
             all.insert(all.end(), arc.second.begin(), arc.second.end());
         }
     }
@@ -302,7 +301,7 @@ void ExchangeList::Renumber(std::shared_ptr<IdMapperManager> manager) {
 }
 
 void ExchangeList::FillAdjacency(const std::set<int>& ids, std::map<int, std::vector<int>>& adjacency) const {
-    std::vector<char> member(arcsBySource.size(), 0);
+    std::vector<char> member(arcsBySource_.size(), 0);
     for (int id : ids) {
         if (id >= 0 && static_cast<std::size_t>(id) < member.size()) {
             member[id] = 1;
@@ -315,7 +314,7 @@ void ExchangeList::FillAdjacency(const std::set<int>& ids, std::map<int, std::ve
         }
         std::vector<int>& recipients = adjacency[id];
         recipients.clear();
-        for (const auto& arc : arcsBySource[id]) {
+        for (const auto& arc : arcsBySource_[id]) {
             if (member[arc.first]) {
                 recipients.push_back(arc.first);
             }
@@ -325,19 +324,19 @@ void ExchangeList::FillAdjacency(const std::set<int>& ids, std::map<int, std::ve
 
 void ExchangeList::BuildSccGraph(SccGraph& graph, SccVertexMap& vertices, int root) const {
     const std::size_t first = static_cast<std::size_t>(std::max(root, 0));
-    std::vector<int> vertexOf(arcsBySource.size(), -1);
-    for (std::size_t source = first; source < arcsBySource.size(); ++source) {
-        if (hasTable[source]) {
+    std::vector<int> vertexOf(arcsBySource_.size(), -1);
+    for (std::size_t source = first; source < arcsBySource_.size(); ++source) {
+        if (hasTable_[source]) {
             const auto vertex = boost::add_vertex(graph);
             vertexOf[source] = static_cast<int>(vertex);
             vertices.insert(SccVertexMap::value_type(static_cast<int>(source), static_cast<int>(vertex)));
         }
     }
-    for (std::size_t source = first; source < arcsBySource.size(); ++source) {
-        if (!hasTable[source]) {
+    for (std::size_t source = first; source < arcsBySource_.size(); ++source) {
+        if (!hasTable_[source]) {
             continue;
         }
-        for (const auto& arc : arcsBySource[source]) {
+        for (const auto& arc : arcsBySource_[source]) {
             if (arc.first < root) {
                 continue;
             }
@@ -353,10 +352,8 @@ void ExchangeList::BuildSccGraph(SccGraph& graph, SccVertexMap& vertices, int ro
 void ExchangeList::BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph::NodeMap<int>& nodeIds,
                                       lemon::ListGraph::EdgeMap<std::pair<int, int>>& edgeIds, int chainLength,
                                       std::shared_ptr<AltruisticEntryMap> altruisticEntries) const {
-    auto leftOut = [&](int id) {
-        return altruisticEntries && chainLength == 0 && altruisticEntries->count(id) != 0;
-    };
-    std::vector<lemon::ListGraph::Node> nodeOf(arcsBySource.size(), lemon::INVALID);
+    auto leftOut = [&](int id) { return altruisticEntries && chainLength == 0 && altruisticEntries->count(id) != 0; };
+    std::vector<lemon::ListGraph::Node> nodeOf(arcsBySource_.size(), lemon::INVALID);
     auto nodeFor = [&](int id) {
         if (nodeOf[id] == lemon::INVALID) {
             nodeOf[id] = graph.addNode();
@@ -366,15 +363,15 @@ void ExchangeList::BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph:
     };
     // Sources are visited in ascending order, so a two-way exchange gets its
     // edge when its first participant is visited and is passed over later.
-    std::vector<char> visited(arcsBySource.size(), 0);
-    for (std::size_t s = 0; s < arcsBySource.size(); ++s) {
+    std::vector<char> visited(arcsBySource_.size(), 0);
+    for (std::size_t s = 0; s < arcsBySource_.size(); ++s) {
         const int source = static_cast<int>(s);
-        if (!hasTable[s] || leftOut(source)) {
+        if (!hasTable_[s] || leftOut(source)) {
             continue;
         }
         const auto sourceNode = nodeFor(source);
         visited[s] = 1;
-        for (const auto& arc : arcsBySource[s]) {
+        for (const auto& arc : arcsBySource_[s]) {
             const int other = arc.first;
             if (other == source || leftOut(other) || !IsCompatible(other, source)) {
                 continue;

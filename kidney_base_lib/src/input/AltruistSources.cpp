@@ -17,27 +17,27 @@ namespace {
 }  // namespace
 
 void AltruistSources::Reset() {
-    nextAltruistSource = kFirstSyntheticId;
-    altruistSources.clear();
-    syntheticOwners.clear();
-    namedNodes.clear();
-    pairedPatients.clear();
+    nextAltruistSource_ = kFirstSyntheticId;
+    altruistSources_.clear();
+    syntheticOwners_.clear();
+    namedNodes_.clear();
+    pairedPatients_.clear();
 }
 
 int AltruistSources::SyntheticSource(int donorId, const IdMapperManager& manager) {
-    auto known = altruistSources.find(donorId);
-    if (known != altruistSources.end()) {
+    auto known = altruistSources_.find(donorId);
+    if (known != altruistSources_.end()) {
         return known->second;
     }
-    const int id = nextAltruistSource;
+    const int id = nextAltruistSource_;
     const auto patients = manager.GetPatientMapper();
     if (patients && patients->ContainsExternal(id)) {
         KRAISE("Patient id " + std::to_string(id) + " is also the id given to altruistic donor " +
                std::to_string(donorId) + ", which names no source");
     }
-    altruistSources.emplace(donorId, id);
-    syntheticOwners.emplace(id, donorId);
-    --nextAltruistSource;
+    altruistSources_.emplace(donorId, id);
+    syntheticOwners_.emplace(id, donorId);
+    --nextAltruistSource_;
     return id;
 }
 
@@ -46,29 +46,29 @@ void AltruistSources::CheckPatient(int patientId, int donorId, const char* role)
         KRAISE("Donor with id " + std::to_string(donorId) + " has the negative " + role + " id " +
                std::to_string(patientId) + "; ids must be 0 or greater");
     }
-    if (patientId > nextAltruistSource) {
+    if (patientId > nextAltruistSource_) {
         KRAISE("The " + std::string(role) + " id " + std::to_string(patientId) + " of donor with id " +
                std::to_string(donorId) + " is also the id given to altruistic donor " +
-               std::to_string(syntheticOwners.at(patientId)) + ", which names no source");
+               std::to_string(syntheticOwners_.at(patientId)) + ", which names no source");
     }
 }
 
 void AltruistSources::ClaimNode(int patientId, int donorId) {
-    auto [it, inserted] = namedNodes.emplace(patientId, donorId);
+    auto [it, inserted] = namedNodes_.emplace(patientId, donorId);
     if (!inserted && it->second != donorId) {
         KRAISE("Altruistic donors " + std::to_string(it->second) + " and " + std::to_string(donorId) +
                " both name patient " + std::to_string(patientId) + " as their source");
     }
-    const auto paired = pairedPatients.find(patientId);
-    if (paired != pairedPatients.end()) {
+    const auto paired = pairedPatients_.find(patientId);
+    if (paired != pairedPatients_.end()) {
         RejectPairedPatient(KHERE, donorId, patientId, paired->second);
     }
 }
 
 void AltruistSources::ClaimPairedPatient(int patientId, int donorId) {
-    pairedPatients.emplace(patientId, donorId);
-    const auto altruist = namedNodes.find(patientId);
-    if (altruist != namedNodes.end()) {
+    pairedPatients_.emplace(patientId, donorId);
+    const auto altruist = namedNodes_.find(patientId);
+    if (altruist != namedNodes_.end()) {
         RejectPairedPatient(KHERE, altruist->second, patientId, donorId);
     }
 }

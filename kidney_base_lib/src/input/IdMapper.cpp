@@ -1,22 +1,22 @@
 #include "input/IdMapper.h"
 
 void IdMapper::Add(int internal, int external) {
-    externalToInternal[external] = internal;
-    internalToExternal[internal] = external;
+    externalToInternal_[external] = internal;
+    internalToExternal_[internal] = external;
 }
 
 bool IdMapper::ContainsExternal(int external) const {
-    return external == -1 || externalToInternal.count(external) != 0;
+    return external == -1 || externalToInternal_.count(external) != 0;
 }
 
 int IdMapper::GetInternal(int external) const {
-    auto it = externalToInternal.find(external);
-    return it == externalToInternal.end() ? -1 : it->second;
+    auto it = externalToInternal_.find(external);
+    return it == externalToInternal_.end() ? -1 : it->second;
 }
 
 bool IdMapper::FindInternal(int external, int& internal) const {
-    auto it = externalToInternal.find(external);
-    if (it == externalToInternal.end()) {
+    auto it = externalToInternal_.find(external);
+    if (it == externalToInternal_.end()) {
         return false;
     }
     internal = it->second;
@@ -27,6 +27,6 @@ int IdMapper::GetExternal(int internal) const {
     if (internal < 0 || internal > Size()) {
         return -1;
     }
-    auto it = internalToExternal.find(internal);
-    return it == internalToExternal.end() ? internal : it->second;
+    auto it = internalToExternal_.find(internal);
+    return it == internalToExternal_.end() ? internal : it->second;
 }

@@ -3,49 +3,49 @@
 #include "frame/KidneyException.h"
 
 IdMapperManager::IdMapperManager()
-    : altruisticEntries(std::make_shared<AltruisticEntryMap>()),
-      patientDonors(std::make_shared<PatientDonorMap>()),
-      donorAges(std::make_shared<DonorAgeMap>()) {}
+    : altruisticEntries_(std::make_shared<AltruisticEntryMap>()),
+      patientDonors_(std::make_shared<PatientDonorMap>()),
+      donorAges_(std::make_shared<DonorAgeMap>()) {}
 
 void IdMapperManager::EnsureMappers() {
-    if (!patientMapper) {
-        patientMapper = std::make_shared<IdMapper>();
+    if (!patientMapper_) {
+        patientMapper_ = std::make_shared<IdMapper>();
     }
-    if (!donorMapper) {
-        donorMapper = std::make_shared<IdMapper>();
+    if (!donorMapper_) {
+        donorMapper_ = std::make_shared<IdMapper>();
     }
 }
 
 void IdMapperManager::AddPatient(int external) {
-    if (!patientMapper) {
-        patientMapper = std::make_shared<IdMapper>();
+    if (!patientMapper_) {
+        patientMapper_ = std::make_shared<IdMapper>();
     }
-    patientMapper->Add(nextPatientIndex++, external);
+    patientMapper_->Add(nextPatientIndex_++, external);
 }
 
 void IdMapperManager::AddDonor(int external) {
-    if (!donorMapper) {
-        donorMapper = std::make_shared<IdMapper>();
+    if (!donorMapper_) {
+        donorMapper_ = std::make_shared<IdMapper>();
     }
-    donorMapper->Add(nextDonorIndex++, external);
+    donorMapper_->Add(nextDonorIndex_++, external);
 }
 
 void IdMapperManager::AddPatientDonor(int patient, int donor, int age) {
     EnsureMappers();
-    if (!patientMapper->ContainsExternal(patient)) {
-        patientMapper->Add(nextPatientIndex++, patient);
+    if (!patientMapper_->ContainsExternal(patient)) {
+        patientMapper_->Add(nextPatientIndex_++, patient);
     }
-    if (!donorMapper->ContainsExternal(donor)) {
-        donorMapper->Add(nextDonorIndex++, donor);
+    if (!donorMapper_->ContainsExternal(donor)) {
+        donorMapper_->Add(nextDonorIndex_++, donor);
     }
-    const int internalDonor = donorMapper->GetInternal(donor);
-    AddDonorForPatient(patientMapper->GetInternal(patient), internalDonor);
-    (*donorAges)[internalDonor] = age;
+    const int internalDonor = donorMapper_->GetInternal(donor);
+    AddDonorForPatient(patientMapper_->GetInternal(patient), internalDonor);
+    (*donorAges_)[internalDonor] = age;
 }
 
 void IdMapperManager::AddEntry(PDPairEntryPtr entry) {
     EnsureMappers();
-    MapEntry(entry, *patientMapper, *donorMapper, entry->source, entry->recipient, entry->donor);
+    MapEntry(entry, *patientMapper_, *donorMapper_, entry->source, entry->recipient, entry->donor);
 }
 
 void IdMapperManager::MapEntry(const PDPairEntryPtr& entry, IdMapper& patients, IdMapper& donors, int source,
@@ -63,45 +63,45 @@ void IdMapperManager::MapEntry(const PDPairEntryPtr& entry, IdMapper& patients, 
         }
         return internal;
     };
-    const int newSource = indexOf(patients, source, nextPatientIndex);
-    const int newRecipient = indexOf(patients, recipient, nextPatientIndex);
-    const int newDonor = donor == -1 ? -1 : indexOf(donors, donor, nextDonorIndex);
+    const int newSource = indexOf(patients, source, nextPatientIndex_);
+    const int newRecipient = indexOf(patients, recipient, nextPatientIndex_);
+    const int newDonor = donor == -1 ? -1 : indexOf(donors, donor, nextDonorIndex_);
     if (entry->altruistic) {
-        (*altruisticEntries)[newSource] = entry;
+        (*altruisticEntries_)[newSource] = entry;
     }
     entry->source = newSource;
     entry->recipient = newRecipient;
     entry->donor = newDonor;
 }
 
-void IdMapperManager::AddDonorForPatient(int patient, int donor) { (*patientDonors)[patient].insert(donor); }
+void IdMapperManager::AddDonorForPatient(int patient, int donor) { (*patientDonors_)[patient].insert(donor); }
 
 void IdMapperManager::BeginRemap() {
-    nextPatientMapper = std::make_shared<IdMapper>();
-    nextDonorMapper = std::make_shared<IdMapper>();
-    nextPatientIndex = 0;
-    nextDonorIndex = 0;
-    altruisticEntries->clear();
-    patientDonors->clear();
-    donorAges->clear();
+    nextPatientMapper_ = std::make_shared<IdMapper>();
+    nextDonorMapper_ = std::make_shared<IdMapper>();
+    nextPatientIndex_ = 0;
+    nextDonorIndex_ = 0;
+    altruisticEntries_->clear();
+    patientDonors_->clear();
+    donorAges_->clear();
 }
 
 void IdMapperManager::RemapEntry(PDPairEntryPtr entry) {
-    if (!nextPatientMapper || !nextDonorMapper) {
+    if (!nextPatientMapper_ || !nextDonorMapper_) {
         throw KidneyException("BeginRemap must be called before RemapEntry");
     }
-    const int source = patientMapper ? patientMapper->GetExternal(entry->source) : entry->source;
-    const int recipient = patientMapper ? patientMapper->GetExternal(entry->recipient) : entry->recipient;
+    const int source = patientMapper_ ? patientMapper_->GetExternal(entry->source) : entry->source;
+    const int recipient = patientMapper_ ? patientMapper_->GetExternal(entry->recipient) : entry->recipient;
     int donor = entry->donor;
-    if (donor != -1 && donorMapper) {
-        donor = donorMapper->GetExternal(donor);
+    if (donor != -1 && donorMapper_) {
+        donor = donorMapper_->GetExternal(donor);
     }
-    MapEntry(entry, *nextPatientMapper, *nextDonorMapper, source, recipient, donor);
-    (*donorAges)[entry->donor] = entry->donorAge;
+    MapEntry(entry, *nextPatientMapper_, *nextDonorMapper_, source, recipient, donor);
+    (*donorAges_)[entry->donor] = entry->donorAge;
     AddDonorForPatient(entry->source, entry->donor);
 }
 
 void IdMapperManager::EndRemap() {
-    patientMapper = nextPatientMapper;
-    donorMapper = nextDonorMapper;
+    patientMapper_ = nextPatientMapper_;
+    donorMapper_ = nextDonorMapper_;
 }

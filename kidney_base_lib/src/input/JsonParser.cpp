@@ -18,7 +18,7 @@ bool Absent(const Json::Value& value) { return value.isNull(); }
 
 std::shared_ptr<PDPairEntryList> JsonParser::ReadEntries(std::istream& in) {
     KLOG(INFO) << "Started parsing using JSON parser";
-    altruists.Reset();
+    altruists_.Reset();
     Json::Value root;
     std::string errors;
     if (!JsonConversion::Parse(in, root, errors)) {
@@ -67,14 +67,14 @@ void JsonParser::ReadDonor(const std::string& key, const Json::Value& donor, PDP
     } else {
         ReadSources(donor["sources"], donorId, sources);
         for (int source : sources) {
-            altruists.ClaimPairedPatient(source, donorId);
+            altruists_.ClaimPairedPatient(source, donorId);
         }
     }
     const Json::Value& matches = donor["matches"];
     CheckMatches(matches, altruistic, donorId);
 
     for (int source : sources) {
-        idMapperManager->AddPatientDonor(source, donorId, age);
+        idMapperManager_->AddPatientDonor(source, donorId, age);
         if (!matches.isArray()) {
             continue;
         }
@@ -83,10 +83,10 @@ void JsonParser::ReadDonor(const std::string& key, const Json::Value& donor, PDP
                 KRAISE("Every element of the matches of donor " + std::to_string(donorId) + " must be an object");
             }
             const int recipient = ReadInteger("recipient", match);
-            altruists.CheckPatient(recipient, donorId, "recipient");
+            altruists_.CheckPatient(recipient, donorId, "recipient");
             const double score = ReadDouble("score", match);
             auto arc = std::make_shared<PDPairEntry>(source, donorId, recipient, score, age, altruistic);
-            idMapperManager->AddEntry(arc);
+            idMapperManager_->AddEntry(arc);
             entries.push_back(arc);
         }
     }
@@ -181,7 +181,7 @@ void JsonParser::ReadSources(const Json::Value& sources, int donorId, std::vecto
     }
     for (const Json::Value& source : sources) {
         const int patient = ReadSourceAt(source);
-        altruists.CheckPatient(patient, donorId, "source");
+        altruists_.CheckPatient(patient, donorId, "source");
         list.push_back(patient);
     }
 }
@@ -189,14 +189,14 @@ void JsonParser::ReadSources(const Json::Value& sources, int donorId, std::vecto
 int JsonParser::AltruistSource(int donorId, const Json::Value& donor) {
     const Json::Value& sources = donor["sources"];
     if (Absent(sources)) {
-        return altruists.SyntheticSource(donorId, *idMapperManager);
+        return altruists_.SyntheticSource(donorId, *idMapperManager_);
     }
     std::vector<int> list;
     ReadSources(sources, donorId, list);
     if (list.size() > 1) {
         KRAISE("Donor with id " + std::to_string(donorId) + "is an altruistic donor so cannot have multiple sources");
     }
-    altruists.ClaimNode(list.front(), donorId);
+    altruists_.ClaimNode(list.front(), donorId);
     return list.front();
 }
 

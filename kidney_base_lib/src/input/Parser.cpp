@@ -8,7 +8,7 @@
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 
-Parser::Parser() : idMapperManager(std::make_shared<IdMapperManager>()) {}
+Parser::Parser() : idMapperManager_(std::make_shared<IdMapperManager>()) {}
 
 std::shared_ptr<InputData> Parser::ParseStream(std::istream& in) { return Parse(in); }
 
@@ -33,7 +33,7 @@ std::shared_ptr<InputData> Parser::Parse(std::istream& in) {
     KLOG(INFO) << "Starting to parse file....";
     auto entries = ReadEntries(in);
     auto input = std::make_shared<InputData>();
-    input->SetIdMapperManager(idMapperManager);
+    input->SetIdMapperManager(idMapperManager_);
     input->SetEntries(entries);
     KLOG(INFO) << "Finished parsing file....";
     return input;

@@ -7,7 +7,7 @@
 #include "frame/KidneyException.h"
 #include "input/TextNumbers.h"
 
-void TabParser::Read() { (void)ParseFile(fileName); }
+void TabParser::Read() { (void)ParseFile(fileName_); }
 
 std::shared_ptr<PDPairEntryList> TabParser::ReadEntries(std::istream& in) {
     auto entries = std::make_shared<PDPairEntryList>();
@@ -27,12 +27,12 @@ std::shared_ptr<PDPairEntryList> TabParser::ReadEntries(std::istream& in) {
         const char* cursor = line.c_str();
         const bool read = TextNumbers::ReadInt(cursor, source) && TextNumbers::ReadInt(cursor, recipient) &&
                           TextNumbers::ReadDouble(cursor, score) && TextNumbers::ReadInt(cursor, donorAge) &&
-                          (columns != 5 || TextNumbers::ReadInt(cursor, donor));
+                          (columns_ != 5 || TextNumbers::ReadInt(cursor, donor));
         if (!read || source == -1 || recipient == -1 || donorAge == -1 || TextNumbers::NearlyEqual(score, -1.0)) {
             throw KidneyException("There appears to be a problem with your input file near - " + line);
         }
         auto entry = std::make_shared<PDPairEntry>(source, donor, recipient, score, donorAge, false);
-        idMapperManager->AddEntry(entry);
+        idMapperManager_->AddEntry(entry);
         entries->push_back(entry);
     }
     return entries;

@@ -75,7 +75,7 @@ bool NestsTooDeep(const char* text) {
 
 std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
     KLOG(INFO) << "Started parsing using XML parser";
-    altruists.Reset();
+    altruists_.Reset();
     auto entries = std::make_shared<PDPairEntryList>();
 
     // rapidxml parses a NUL-terminated buffer in place; it must outlive the
@@ -112,24 +112,23 @@ void XMLParser::ReadEntry(const Node& entry, PDPairEntryList& entries) {
     } else {
         ReadSources(entry, donorId, sources);
         for (int source : sources) {
-            altruists.ClaimPairedPatient(source, donorId);
+            altruists_.ClaimPairedPatient(source, donorId);
         }
     }
     const Node* matches = entry.first_node("matches");
     CheckMatches(matches, donorId, altruistic);
 
     for (int source : sources) {
-        idMapperManager->AddPatientDonor(source, donorId, age);
+        idMapperManager_->AddPatientDonor(source, donorId, age);
         if (matches == nullptr) {
             continue;
         }
-        for (const Node* match = matches->first_node("match"); match != nullptr;
-             match = match->next_sibling("match")) {
+        for (const Node* match = matches->first_node("match"); match != nullptr; match = match->next_sibling("match")) {
             const int recipient = ReadInteger(*match, "recipient");
-            altruists.CheckPatient(recipient, donorId, "recipient");
+            altruists_.CheckPatient(recipient, donorId, "recipient");
             const double score = ReadDouble(*match, "score");
             auto arc = std::make_shared<PDPairEntry>(source, donorId, recipient, score, age, altruistic);
-            idMapperManager->AddEntry(arc);
+            idMapperManager_->AddEntry(arc);
             entries.push_back(arc);
         }
     }
@@ -165,8 +164,9 @@ bool XMLParser::ReadBool(const Node& element, const char* name) const {
     if (std::strncmp(cursor, "false", 5) == 0) {
         return false;
     }
-    KRAISE("Problem converting the altruistic element to a boolean. Make sure the value is true or false, case "
-           "sensitive.");
+    KRAISE(
+        "Problem converting the altruistic element to a boolean. Make sure the value is true or false, case "
+        "sensitive.");
 }
 
 std::string XMLParser::ReadText(const Node& element, const char* name) const {
@@ -188,12 +188,12 @@ int XMLParser::ReadInteger(const Node& element, const char* name) const {
 int XMLParser::ReadBoundedInteger(const Node& element, const char* name, int lower, int upper) const {
     const int value = ReadInteger(element, name);
     if (value < lower) {
-        KRAISE("XML integer element with lower bound of " + std::to_string(lower) + " was not met (Value was: " +
-                   std::to_string(value) + ")");
+        KRAISE("XML integer element with lower bound of " + std::to_string(lower) +
+               " was not met (Value was: " + std::to_string(value) + ")");
     }
     if (value > upper) {
-        KRAISE("XML integer element with upper bound of " + std::to_string(upper) + " was not met (Value was: " +
-                   std::to_string(value) + ")");
+        KRAISE("XML integer element with upper bound of " + std::to_string(upper) +
+               " was not met (Value was: " + std::to_string(value) + ")");
     }
     return value;
 }
@@ -230,7 +230,7 @@ void XMLParser::ReadSources(const Node& entry, int donorId, std::vector<int>& so
     }
     for (; source != nullptr; source = source->next_sibling("source")) {
         const int id = ParseInteger(Text(*source), -1);
-        altruists.CheckPatient(id, donorId, "source");
+        altruists_.CheckPatient(id, donorId, "source");
         sources.push_back(id);
     }
 }
@@ -238,7 +238,7 @@ void XMLParser::ReadSources(const Node& entry, int donorId, std::vector<int>& so
 int XMLParser::AltruistSource(int donorId, const Node& entry) {
     const Node* list = entry.first_node("sources");
     if (list == nullptr) {
-        return altruists.SyntheticSource(donorId, *idMapperManager);
+        return altruists_.SyntheticSource(donorId, *idMapperManager_);
     }
     const Node* source = list->first_node("source");
     if (source == nullptr) {
@@ -250,8 +250,8 @@ int XMLParser::AltruistSource(int donorId, const Node& entry) {
                               " should only have a single source element");
     }
     const int id = ParseInteger(Text(*source), donorId);
-    altruists.CheckPatient(id, donorId, "source");
-    altruists.ClaimNode(id, donorId);
+    altruists_.CheckPatient(id, donorId, "source");
+    altruists_.ClaimNode(id, donorId);
     return id;
 }
 

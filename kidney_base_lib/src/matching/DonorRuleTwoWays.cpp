@@ -46,7 +46,7 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
         rows.RowsOf(*entry, donorRows);
         for (std::size_t k = 0; k < donorRows.size(); ++k) {
             if (k > 0 && donorRows[k] == donorRows[k - 1]) {
-                elements.back() += 1.0;   // the donor gives twice in this one
+                elements.back() += 1.0;  // the donor gives twice in this one
                 continue;
             }
             indices.push_back(donorRows[k]);
@@ -92,7 +92,6 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
     for (int j = 0; j < columns; ++j) {
         if (CoinValues::Chosen(solution[j])) chosen.push_back(candidates[static_cast<std::size_t>(j)]);
     }
-    KLOG(DEBUG) << "Two-way exchanges under the donor rows: " << chosen.size() << " of " << columns
-                << " candidates";
+    KLOG(DEBUG) << "Two-way exchanges under the donor rows: " << chosen.size() << " of " << columns << " candidates";
     return chosen;
 }

@@ -132,9 +132,9 @@ bool MaxWeightPerfectMatching<W>::ReachBlue(int blue, const Graph::Edge& edge, b
     if (!BlueMatched(blue)) {
         if (augment) {
             Augment(blue);
-            end = SEARCH_AUGMENTED;
+            end = SearchEnd::SEARCH_AUGMENTED;
         } else {
-            end = SEARCH_PATH_EXISTS;
+            end = SearchEnd::SEARCH_PATH_EXISTS;
         }
         return true;
     }
@@ -162,7 +162,7 @@ typename MaxWeightPerfectMatching<W>::SearchEnd MaxWeightPerfectMatching<W>::Sca
             }
             const W sum = redPotential + BluePotential(inc.blue);
             if (inc.weight == sum) {
-                SearchEnd end = SEARCH_EXHAUSTED;
+                SearchEnd end = SearchEnd::SEARCH_EXHAUSTED;
                 if (ReachBlue(inc.blue, inc.edge, augment, end)) {
                     return end;
                 }
@@ -175,7 +175,7 @@ typename MaxWeightPerfectMatching<W>::SearchEnd MaxWeightPerfectMatching<W>::Sca
             }
         }
     }
-    return SEARCH_EXHAUSTED;
+    return SearchEnd::SEARCH_EXHAUSTED;
 }
 
 template <typename W>
@@ -233,7 +233,7 @@ int MaxWeightPerfectMatching<W>::Step() {
     if (matchedRed_ == redOrder_.size() && matchedBlue_ == blueOrder_.size()) {
         return STEP_PERFECT;
     }
-    SearchEnd end = SEARCH_EXHAUSTED;
+    SearchEnd end = SearchEnd::SEARCH_EXHAUSTED;
     if (forestValid_) {
         // The potentials changed and the matching did not: the forest of the
         // last search still holds, and only the edges to the blue nodes whose
@@ -247,10 +247,10 @@ int MaxWeightPerfectMatching<W>::Step() {
                 break;
             }
         }
-        if (end != SEARCH_PATH_EXISTS) {
+        if (end != SearchEnd::SEARCH_PATH_EXISTS) {
             end = Scan(false);
         }
-        if (end == SEARCH_PATH_EXISTS) {
+        if (end == SearchEnd::SEARCH_PATH_EXISTS) {
             StartSearch();
             end = Scan(true);
         }
@@ -258,7 +258,7 @@ int MaxWeightPerfectMatching<W>::Step() {
         StartSearch();
         end = Scan(true);
     }
-    if (end == SEARCH_AUGMENTED) {
+    if (end == SearchEnd::SEARCH_AUGMENTED) {
         return STEP_CONTINUE;
     }
     return ChangePotentials();

@@ -14,8 +14,7 @@ void PairwiseRepository::SetData(std::shared_ptr<ExchangeList> exchangeList,
     inputData_ = std::move(inputData);
 }
 
-std::pair<int, int> PairwiseRepository::BuildGraph(Graph& graph, Graph::NodeMap<int>& participants,
-                                                   EntryMap& entries) {
+std::pair<int, int> PairwiseRepository::BuildGraph(Graph& graph, Graph::NodeMap<int>& participants, EntryMap& entries) {
     const auto twoCycles = cycleStrategy_->GetAllCycles()->FindNCycles(2);
     int nodeCount = 0;
     int edgeCount = 0;
@@ -29,8 +28,8 @@ std::pair<int, int> PairwiseRepository::BuildGraph(Graph& graph, Graph::NodeMap<
     return {nodeCount, edgeCount};
 }
 
-PairwiseRepository::Graph::Node PairwiseRepository::AddNode(Graph& graph, Graph::NodeMap<int>& participants, NodeByParticipant& nodes,
-                                        int participant) {
+PairwiseRepository::Graph::Node PairwiseRepository::AddNode(Graph& graph, Graph::NodeMap<int>& participants,
+                                                            NodeByParticipant& nodes, int participant) {
     const Graph::Node node = graph.addNode();
     participants[node] = participant;
     nodes.emplace(participant, node);

@@ -69,8 +69,14 @@ public:
                 int chainLength, UnboundedGraphBuilder::RecipientNodeMap& recipientNodes,
                 UnboundedGraphBuilder::DonorNodeMap& donorNodes, Graph& graph, Graph::NodeMap<int>& nodeParticipants,
                 Graph::EdgeMap<W>& weights, Graph::EdgeMap<std::string>* labels)
-        : input_(input), exchangeList_(exchangeList), chainLength_(chainLength), recipientNodes_(recipientNodes),
-          donorNodes_(donorNodes), graph_(graph), nodeParticipants_(nodeParticipants), weights_(weights),
+        : input_(input),
+          exchangeList_(exchangeList),
+          chainLength_(chainLength),
+          recipientNodes_(recipientNodes),
+          donorNodes_(donorNodes),
+          graph_(graph),
+          nodeParticipants_(nodeParticipants),
+          weights_(weights),
           labels_(labels) {
         manager_ = input->GetIdMapperManager();
         if (manager_) {
@@ -261,7 +267,8 @@ double UnboundedGraphBuilder::EdgeWeight(const std::shared_ptr<InputData>& input
 double UnboundedGraphBuilder::TransplantWeight(double score, int ageDifference,
                                                const std::shared_ptr<WeightConfig>& config) {
     if (!config) {
-        throw KidneyException("Ensure that a weight configuration file has been set before calculating the unbounded weight");
+        throw KidneyException(
+            "Ensure that a weight configuration file has been set before calculating the unbounded weight");
     }
     const double d = static_cast<double>(ageDifference);
     const double points = d <= config->pointsForAgeDifferenceUnder ? config->ageWeight : 0.0;

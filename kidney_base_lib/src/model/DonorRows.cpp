@@ -13,7 +13,7 @@ DonorRows::DonorRows(const std::shared_ptr<IdMapperManager>& manager) {
     if (!patientDonors) {
         return;
     }
-    std::map<int32_t, int32_t> patientsOfDonor;   // ascending donor index
+    std::map<int32_t, int32_t> patientsOfDonor;  // ascending donor index
     for (const auto& patient : *patientDonors) {
         for (int donor : patient.second) {
             if (donor >= 0) ++patientsOfDonor[donor];

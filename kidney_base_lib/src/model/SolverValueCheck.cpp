@@ -7,8 +7,7 @@
 #include "frame/Log.h"
 #include "frame/Raise.h"
 
-void SolverValueCheck::CheckColumns(const double* values, int count, const std::string& source,
-                                    const char* what) {
+void SolverValueCheck::CheckColumns(const double* values, int count, const std::string& source, const char* what) {
     for (int k = 0; k < count; ++k) {
         if (!Acceptable(values[k])) {
             Refuse(KHERE, values[k], source, std::string("the ") + what + " of column " + std::to_string(k));

@@ -136,9 +136,10 @@ const std::vector<const CycleSearchGraph::Arc*>& CycleFinder::Sorted(int32_t v) 
         for (const auto* arc = graph.OutBegin(v); arc != graph.OutEnd(v); ++arc) {
             arcs.push_back(arc);
         }
-        std::stable_sort(arcs.begin(), arcs.end(), [this](const CycleSearchGraph::Arc* a, const CycleSearchGraph::Arc* b) {
-            return weights_[static_cast<std::size_t>(a->to)] < weights_[static_cast<std::size_t>(b->to)];
-        });
+        std::stable_sort(
+            arcs.begin(), arcs.end(), [this](const CycleSearchGraph::Arc* a, const CycleSearchGraph::Arc* b) {
+                return weights_[static_cast<std::size_t>(a->to)] < weights_[static_cast<std::size_t>(b->to)];
+            });
         sortedReady_[vi] = 1;
     }
     return arcs;
@@ -210,14 +211,14 @@ bool CycleFinder::Extend(int32_t v) {
         const int32_t w = arc->to;
         const auto wi = static_cast<std::size_t>(w);
         if (bound_ - pathSum_ - weights_[wi] <= epsilon_) {
-            break;   // every later neighbour weighs at least as much
+            break;  // every later neighbour weighs at least as much
         }
         if (onPath_[wi] || !Allowed(w)) {
             continue;
         }
         const bool altruist = IsAltruist(w);
         if (altruist && (chain || chainCap_ < 2)) {
-            continue;   // at most one altruistic donor, and only with chains
+            continue;  // at most one altruistic donor, and only with chains
         }
         const bool newChain = chain || altruist;
         const int32_t newCap = newChain ? std::min(maxLength_, chainCap_) : maxLength_;
@@ -225,10 +226,10 @@ bool CycleFinder::Extend(int32_t v) {
             continue;
         }
         if (newLength == newCap && closingStamp_[wi] != stamp_) {
-            continue;   // the path cannot grow and w does not close it
+            continue;  // the path cannot grow and w does not close it
         }
         if (useDistance_ && (distanceStamp_[wi] != stamp_ || newLength + distance_[wi] - 1 > newCap)) {
-            continue;   // no way back to the root within the limit
+            continue;  // no way back to the root within the limit
         }
         path_.push_back(w);
         arcLists_.push_back(arc->entries);

@@ -17,8 +17,9 @@ RandomCycleSeeder::RandomCycleSeeder(std::shared_ptr<ExchangeList> exchangeList,
     : Seeder(exchangeList, std::move(inputData), std::move(algorithmContext), "random"),
       random_(std::make_shared<RandomGenerator>()),
       participantCount_(exchangeList->GetParticipantCount()) {
-    const auto ticks = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch()).count();
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     std::srand(static_cast<unsigned>(ticks));
 }
 
@@ -50,8 +51,8 @@ struct RandomCycleSeeder::Walk {
     int32_t limit = 0;
     bool chain = false;
     std::deque<int32_t> path;
-    std::vector<int32_t> cycle;        // the closed part of the path
-    std::vector<int32_t> recipients;   // scratch of CollectRecipients
+    std::vector<int32_t> cycle;       // the closed part of the path
+    std::vector<int32_t> recipients;  // scratch of CollectRecipients
 };
 
 void RandomCycleSeeder::Seed(CycleList& seeds) {
@@ -85,25 +86,25 @@ void RandomCycleSeeder::Seed(CycleList& seeds) {
             break;
         }
         switch (TakeWalk(walk)) {
-        case WalkEnd::Abandoned:
-            ++abandoned;
-            break;
-        case WalkEnd::Emptied:
-            ++made;
-            break;
-        case WalkEnd::Closed:
-            ++made;
-            switch (AddSeed(walk.cycle, known, seeds)) {
-            case SeedOutcome::Added:
+            case WalkEnd::Abandoned:
+                ++abandoned;
                 break;
-            case SeedOutcome::Invalid:
-                ++invalid;
+            case WalkEnd::Emptied:
+                ++made;
                 break;
-            case SeedOutcome::Repeated:
-                ++repeated;
+            case WalkEnd::Closed:
+                ++made;
+                switch (AddSeed(walk.cycle, known, seeds)) {
+                    case SeedOutcome::Added:
+                        break;
+                    case SeedOutcome::Invalid:
+                        ++invalid;
+                        break;
+                    case SeedOutcome::Repeated:
+                        ++repeated;
+                        break;
+                }
                 break;
-            }
-            break;
         }
     }
     KLOG(DEBUG) << "RandomCycleSeeder produced " << wanted << " seeds";

@@ -28,8 +28,9 @@ void AlgorithmTemplateModel::Fill(const std::shared_ptr<CycleList>& result, std:
     dictionary->SetValue("WEIGHT", NumbersUtils::DoubleToText(CycleListUtils::CalculateWeight(list), 15));
     dictionary->SetIntValue("TOTAL", CycleListUtils::CountTotalTransplants(list));
     dictionary->SetIntValue("TWO_WAYS", CycleListUtils::GetNumberOfNCycles(2, list));
-    const std::string threeWays =
-        displayContext_->maxCycleSize == 2 ? std::string() : std::to_string(CycleListUtils::GetNumberOfNCycles(3, list));
+    const std::string threeWays = displayContext_->maxCycleSize == 2
+                                      ? std::string()
+                                      : std::to_string(CycleListUtils::GetNumberOfNCycles(3, list));
     dictionary->SetValueAndShowSection("THREE_WAYS", threeWays, "THREE");
 
     for (const auto& entry : list) {

@@ -47,7 +47,7 @@ struct CompactDictionary::Storage {
     struct Value {
         const char* name;
         uint32_t nameSize;
-        int32_t next;  // the dictionary's next value
+        int32_t next;     // the dictionary's next value
         uint32_t offset;  // of the text in the buffer
         uint32_t size;
     };
@@ -115,7 +115,7 @@ private:
 
 CompactDictionary::CompactDictionary() : owned_(std::make_unique<Storage>()), storage_(owned_.get()) {}
 
-CompactDictionary::CompactDictionary(Handout handout) : storage_(handout.storage) {}
+CompactDictionary::CompactDictionary(Handout handout) : storage_(handout.storage_) {}
 
 CompactDictionary::~CompactDictionary() = default;
 
@@ -317,7 +317,8 @@ void CompactDictionary::DumpToString(std::string* out, int level) const {
         const Storage::Group& group = storage.groups[g];
         for (const CompactDictionary* member = group.first; member; member = member->nextMember_) {
             const std::string filename =
-                member->hasFilename_ ? std::string(storage.text.get() + member->filenameOffset_, member->filenameSize_) : "";
+                member->hasFilename_ ? std::string(storage.text.get() + member->filenameOffset_, member->filenameSize_)
+                                     : "";
             *out += indent + "include " + std::string(group.name, group.nameSize) + " (" + filename + ") {\n";
             member->DumpToString(out, level + ctemplate::kIndent);
             *out += indent + "}\n";

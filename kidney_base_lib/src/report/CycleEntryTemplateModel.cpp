@@ -47,8 +47,7 @@ int External(const std::shared_ptr<IdMapper>& mapper, int internal) {
 
 // The number in the report's form, without a string of its own.
 template <class Dictionary>
-void SetDouble(Dictionary* dictionary, const ctemplate::TemplateString& variable, double value,
-               int significantDigits) {
+void SetDouble(Dictionary* dictionary, const ctemplate::TemplateString& variable, double value, int significantDigits) {
     char text[NumbersUtils::kDoubleTextSize];
     dictionary->SetValue(variable,
                          ctemplate::TemplateString(text, NumbersUtils::DoubleToChars(value, significantDigits, text)));

@@ -10,7 +10,10 @@ namespace {
 // A one-line template whose text no report template holds: it marks the
 // place of a listing.  Registered once per process under its own text.
 std::string ListingMark(size_t number) {
-    const std::string mark = "\x1e" "kidney cycle listing " + std::to_string(number) + "\x1e";
+    const std::string mark =
+        "\x1e"
+        "kidney cycle listing " +
+        std::to_string(number) + "\x1e";
     if (!ctemplate::mutable_default_template_cache()->StringToTemplateCache(mark, mark, ctemplate::STRIP_WHITESPACE)) {
         // Already registered by an earlier report: the same text.
     }

@@ -32,8 +32,7 @@ void TemplateModel::FillExchangeData(const std::shared_ptr<AlgorithmResultSet>& 
     ExchangeDataTemplateModel(displayContext_).Fill(resultSet, root);
 }
 
-void TemplateModel::FillCycleList(const char* include, const char* section,
-                                  std::shared_ptr<const AllCyclesList> cycles,
+void TemplateModel::FillCycleList(const char* include, const char* section, std::shared_ptr<const AllCyclesList> cycles,
                                   ctemplate::TemplateDictionary* root) const {
     const std::string allCyclesTemplate = displayContext_->AllCyclesTemplate();
     TemplateExpander::Check(allCyclesTemplate);

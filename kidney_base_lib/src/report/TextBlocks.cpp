@@ -67,8 +67,7 @@ void TextBlocks::AppendTo(std::string& output) {
 }
 
 void TextBlocks::WriteTo(std::ostream& out, const std::function<void(int mark)>& atPlace) {
-    Drain([&](const std::string& text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); },
-          atPlace);
+    Drain([&](const std::string& text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); }, atPlace);
 }
 
 void TextBlocks::Drain(const std::function<void(const std::string& text)>& write,

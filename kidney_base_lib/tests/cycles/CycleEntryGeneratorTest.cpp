@@ -34,10 +34,10 @@ TEST(CycleEntryGeneratorTest, TransplantWeightOfTheDefaultConfiguration) {
         double weight;
     };
     const std::vector<Case> cases = {
-        {40, 50, 5.0, 1000 * (3 + 5.0) + 3600},   // d 10
-        {40, 60, 0.0, 1000 * 3 + 2500},           // d 20: still DIF
-        {40, 61, 0.0, 2401},                      // d 21: no DIF
-        {20, 95, 1.5, 1000 * 1.5 + 25},           // d 75: TB grows again
+        {40, 50, 5.0, 1000 * (3 + 5.0) + 3600},  // d 10
+        {40, 60, 0.0, 1000 * 3 + 2500},          // d 20: still DIF
+        {40, 61, 0.0, 2401},                     // d 21: no DIF
+        {20, 95, 1.5, 1000 * 1.5 + 25},          // d 75: TB grows again
         {50, 50, 0.25, 1000 * 3.25 + 4900},
         // Ages whose difference no 32-bit integer holds.
         {2147483647, -2147483647, 40.0, 1000 * 40.0 + (70 - 4294967294.0) * (70 - 4294967294.0)},
@@ -99,7 +99,7 @@ TEST(CycleEntryGeneratorTest, ATwoCycleStoresBothTransplants) {
     EXPECT_FALSE(cycle.AltruisticCycle());
     EXPECT_EQ(cycle.AltruisticDonor(), -1);
     EXPECT_EQ(cycle.GetWeightBetween(0, 1), 5.0);
-    EXPECT_EQ(cycle.AllWeightParts()[1].weightBetween, 6.0);   // under (1, 0)
+    EXPECT_EQ(cycle.AllWeightParts()[1].weightBetween, 6.0);  // under (1, 0)
     EXPECT_EQ(cycle.AllWeightParts()[0].tieBreaker, cycle.AllWeightParts()[1].tieBreaker);
     EXPECT_DOUBLE_EQ(cycle.CycleWeight(), 2 * 1600 + 1000 * 11.0);
 }
@@ -147,16 +147,16 @@ TEST(CycleEntryGeneratorTest, AlternativesLiveAsLongAsOneOfThemIsHeld) {
     std::weak_ptr<CycleEntry> light = entries->at(0);
     std::shared_ptr<CycleEntry> heavy = entries->at(1);
     entries.reset();
-    ASSERT_FALSE(light.expired());   // held through its alternative
+    ASSERT_FALSE(light.expired());  // held through its alternative
     CycleEntry copy(*heavy);
     heavy.reset();
-    ASSERT_FALSE(light.expired());   // and through a copy's alternatives
+    ASSERT_FALSE(light.expired());  // and through a copy's alternatives
     EXPECT_EQ(copy.GetAlternatives().at(0), light.lock());
     auto clone = copy.Clone();
     copy = CycleEntry();
     EXPECT_EQ(clone->GetAlternatives().size(), 1u);
     clone.reset();
-    EXPECT_TRUE(light.expired());    // nothing holds the group any more: no cycle keeps it
+    EXPECT_TRUE(light.expired());  // nothing holds the group any more: no cycle keeps it
 }
 
 TEST(CycleEntryGeneratorTest, ADonorNeverGivesTwiceInOneEntry) {

@@ -49,7 +49,7 @@ TEST(EntrySetTest, KeepsThePathRotatedToItsSmallestId) {
         {{5, 3, 8}, {3, 8, 5}},
         {{8, 5, 3}, {3, 8, 5}},
         {{3, 8, 5}, {3, 8, 5}},
-        {{8, 3, 5}, {3, 5, 8}},   // the reverse direction
+        {{8, 3, 5}, {3, 5, 8}},  // the reverse direction
         {{5, 7, 3, 1}, {1, 5, 7, 3}},
         {{2, 7, 4}, {2, 7, 4}},
         {{9, 1, 6, 0}, {0, 9, 1, 6}},
@@ -61,7 +61,7 @@ TEST(EntrySetTest, KeepsThePathRotatedToItsSmallestId) {
         EntrySet set(c.added);
         EXPECT_EQ(Ids(set), c.expected);
         EXPECT_EQ(set.Size(), static_cast<int32_t>(c.added.size()));
-        EXPECT_EQ(Ids(EntrySet(set)), c.expected);   // a copy re-adds in list order
+        EXPECT_EQ(Ids(EntrySet(set)), c.expected);  // a copy re-adds in list order
     }
 }
 
@@ -85,7 +85,7 @@ TEST(EntrySetTest, IteratorsAssignAndClear) {
 TEST(CycleEntryTest, EqualsFollowsRotationDirectionDonorsAndWeight) {
     auto a = Entry({4, 7, 2});
     EXPECT_TRUE(a->Equals(*Entry({7, 2, 4})));
-    EXPECT_FALSE(a->Equals(*Entry({4, 2, 7})));             // reverse direction
+    EXPECT_FALSE(a->Equals(*Entry({4, 2, 7})));               // reverse direction
     EXPECT_TRUE(a->Equals(*Entry({4, 7, 2}, 100.0 + 5e-6)));  // relative 1e-7
     EXPECT_FALSE(a->Equals(*Entry({4, 7, 2}, 100.0 + 2e-5)));
     EXPECT_TRUE(Entry({1, 2}, 0.0)->Equals(*Entry({2, 1}, 0.0)));
@@ -114,7 +114,7 @@ TEST(CycleEntryTest, BackArcsAnswerInBothDirections) {
     auto entry = Entry({1, 4, 7});
     EXPECT_EQ(entry->BackArcCount(), 0u);
     entry->AddBackArc(1, 4, 12);
-    entry->AddBackArc(1, 4, 13);   // replaces
+    entry->AddBackArc(1, 4, 13);  // replaces
     entry->AddBackArc(7, 1, -1);
     EXPECT_TRUE(entry->BackArcExists(4, 1));
     EXPECT_EQ(entry->BackArcId(4, 1), 13);
@@ -172,9 +172,10 @@ TEST(CycleEntryTest, StoredEmbeddedCyclesAreCountedOnlyWhenNoCountsCameFirst) {
 }
 
 TEST(CycleEntryTest, GetEmbeddedNWaysRaisesForASizeWithoutAStoredList) {
-    const std::string noList = "No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling";
+    const std::string noList =
+        "No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling";
     auto entry = Entry({1, 2, 3});
-    entry->CountEmbedded(2);   // counted, as a pricing finder does, never stored
+    entry->CountEmbedded(2);  // counted, as a pricing finder does, never stored
     ASSERT_TRUE(entry->ContainsEmbeddedNWays(2));
     EXPECT_EQ(Message([&] { entry->GetEmbeddedNWays(2); }), noList);
     EXPECT_FALSE(entry->ContainsEmbeddedNWays(5));
@@ -223,7 +224,7 @@ TEST(CycleEntryTest, MapIdsCopiesIntoExternalIds) {
     auto manager = std::make_shared<IdMapperManager>();
     auto patients = std::make_shared<IdMapper>();
     auto donors = std::make_shared<IdMapper>();
-    const int32_t externalPatients[] = {500, 300, 800};   // internal 0, 1, 2
+    const int32_t externalPatients[] = {500, 300, 800};  // internal 0, 1, 2
     for (int32_t i = 0; i < 3; ++i) {
         patients->Add(i, externalPatients[i]);
         donors->Add(i, 1000 + i);
@@ -250,7 +251,7 @@ TEST(CycleEntryTest, MapIdsCopiesIntoExternalIds) {
     EXPECT_EQ(mapped->GetWeightBetween(500, 300), 4.5);
     EXPECT_EQ(mapped->EmbeddedNCount(2), 1);
     EXPECT_TRUE(mapped->Contains(800));
-    EXPECT_EQ(Ids(entry.Participants()), (std::vector<int32_t>{0, 1, 2}));   // unchanged
+    EXPECT_EQ(Ids(entry.Participants()), (std::vector<int32_t>{0, 1, 2}));  // unchanged
 
     CycleEntry unknown;
     unknown.AddPair(5, 1);

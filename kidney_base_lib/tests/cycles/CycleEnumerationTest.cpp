@@ -56,7 +56,8 @@ struct Pool {
         }
         for (const auto& giver : givers) {
             for (const auto& altruist : *altruists) {
-                arcs.push_back(std::make_shared<PDPairEntry>(giver.first, giver.second, altruist.first, 0.0, 40, false));
+                arcs.push_back(
+                    std::make_shared<PDPairEntry>(giver.first, giver.second, altruist.first, 0.0, 40, false));
             }
         }
         return *this;
@@ -133,7 +134,7 @@ private:
         for (const auto& vertex : vertices.left) {
             members[component[static_cast<std::size_t>(vertex.second)]].insert(vertex.first);
         }
-        for (const auto& vertex : vertices.left) {   // ascending ids
+        for (const auto& vertex : vertices.left) {  // ascending ids
             const auto& ids = members[component[static_cast<std::size_t>(vertex.second)]];
             if (ids.size() > 1) {
                 SCCHolder holder;
@@ -262,27 +263,28 @@ private:
 // and the arcs that close their chains.
 struct RandomPool {
     std::shared_ptr<FilteredExchangeList> list;
-    Pool pool;   // the altruistic entries, renumbered
+    Pool pool;  // the altruistic entries, renumbered
 
     RandomPool(int pairs, int altruists, double density, unsigned seed) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         std::uniform_int_distribution<int> age(18, 75);
         auto entries = std::make_shared<PDPairEntryList>();
-        std::vector<std::tuple<int, int, int>> givers;   // patient, donor, age
+        std::vector<std::tuple<int, int, int>> givers;  // patient, donor, age
         for (int p = 0; p < pairs; ++p) {
             givers.emplace_back(p, 1000 + p, age(random));
             if (unit(random) < 0.2) {
                 givers.emplace_back(p, 2000 + p, age(random));
             }
             if (p > 0 && unit(random) < 0.1) {
-                givers.emplace_back(p, 1000 + p - 1, std::get<2>(givers.front()));   // a donor of two patients
+                givers.emplace_back(p, 1000 + p - 1, std::get<2>(givers.front()));  // a donor of two patients
             }
         }
         for (const auto& [patient, donor, donorAge] : givers) {
             for (int r = 0; r < pairs; ++r) {
                 if (r != patient && unit(random) < density) {
-                    entries->push_back(std::make_shared<PDPairEntry>(patient, donor, r, unit(random) * 10, donorAge, false));
+                    entries->push_back(
+                        std::make_shared<PDPairEntry>(patient, donor, r, unit(random) * 10, donorAge, false));
                 }
             }
             for (int a = 0; a < altruists; ++a) {
@@ -292,7 +294,8 @@ struct RandomPool {
         for (int a = 0; a < altruists; ++a) {
             for (int r = 0; r < pairs; ++r) {
                 if (unit(random) < density) {
-                    entries->push_back(std::make_shared<PDPairEntry>(500 + a, 3000 + a, r, unit(random) * 10, age(random), true));
+                    entries->push_back(
+                        std::make_shared<PDPairEntry>(500 + a, 3000 + a, r, unit(random) * 10, age(random), true));
                 }
             }
         }
@@ -352,16 +355,16 @@ bool HasDonorChoice(const ExchangeList& list, const std::vector<int32_t>& path, 
 
 // Every closed path of distinct participants from its smallest one that
 // has a choice of donors, as sequences in stored order, by brute force.
-std::set<std::vector<int32_t>> BruteForce(const ExchangeList& list, const AltruisticEntryMap& altruists,
-                                          int maxCycle, int chainLength) {
+std::set<std::vector<int32_t>> BruteForce(const ExchangeList& list, const AltruisticEntryMap& altruists, int maxCycle,
+                                          int chainLength) {
     std::set<std::vector<int32_t>> found;
     const std::vector<int> ids(list.GetParticipants().begin(), list.GetParticipants().end());
     const std::size_t maxLength = static_cast<std::size_t>(std::max(maxCycle, chainLength + 1));
     std::vector<int32_t> path;
     std::function<void()> extend = [&]() {
         const std::size_t length = path.size();
-        const int nodes = static_cast<int>(std::count_if(path.begin(), path.end(),
-                                                         [&](int v) { return altruists.count(v) != 0; }));
+        const int nodes =
+            static_cast<int>(std::count_if(path.begin(), path.end(), [&](int v) { return altruists.count(v) != 0; }));
         if (length >= 2 && list.IsCompatible(path.back(), path.front()) &&
             ((nodes == 0 && length <= static_cast<std::size_t>(maxCycle)) ||
              (nodes == 1 && length <= static_cast<std::size_t>(chainLength + 1)))) {
@@ -399,9 +402,8 @@ TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
         unsigned seed;
     };
     const std::vector<Case> cases = {
-        {14, 2, 0.30, 3, 1, 1},  {14, 2, 0.30, 2, 2, 2},  {12, 2, 0.30, 4, 0, 3},
-        {10, 3, 0.35, 3, 3, 4},  {11, 1, 0.30, 5, 2, 5},  {16, 0, 0.20, 3, 1, 6},
-        {25, 2, 0.12, 4, 3, 7},
+        {14, 2, 0.30, 3, 1, 1}, {14, 2, 0.30, 2, 2, 2}, {12, 2, 0.30, 4, 0, 3}, {10, 3, 0.35, 3, 3, 4},
+        {11, 1, 0.30, 5, 2, 5}, {16, 0, 0.20, 3, 1, 6}, {25, 2, 0.12, 4, 3, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
@@ -454,8 +456,8 @@ TEST(CycleEnumerationTest, LengthLimitsOfCyclesAndChains) {
     };
     const std::vector<Case> cases = {
         {3, 1, {{0, 1}, {0, 3}, {0, 1, 2}}},
-        {2, 2, {{0, 1}, {0, 3}, {0, 1, 3}}},   // no three-cycle of pairs, chains of two pairs
-        {3, 0, {{0, 1}, {0, 1, 2}}},           // no chain at all
+        {2, 2, {{0, 1}, {0, 3}, {0, 1, 3}}},  // no three-cycle of pairs, chains of two pairs
+        {3, 0, {{0, 1}, {0, 1, 2}}},          // no chain at all
         {3, 3, {{0, 1}, {0, 3}, {0, 1, 2}, {0, 1, 3}, {0, 1, 2, 3}}},
     };
     ExchangeList list(pool.arcs);
@@ -508,7 +510,7 @@ TEST(CycleEnumerationTest, DonorAlternativesAreAllListed) {
     JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), Context(3, 1), pool.altruists, 0);
     EXPECT_TRUE(calculator.FindCycles(list, all));
     ASSERT_EQ(all.TotalNumberOfCycles(), 2);
-    EXPECT_EQ(all.GetCycle(0)->GetDonorFor(0), 10);   // the lighter first
+    EXPECT_EQ(all.GetCycle(0)->GetDonorFor(0), 10);  // the lighter first
     EXPECT_EQ(all.GetCycle(0)->GetAlternatives()[0], all.GetCycle(1));
     EXPECT_EQ(all.GetCycle(1)->Id(), 2);
 }

@@ -36,14 +36,10 @@ TEST(NumbersEqualTest, ComparesRelativeToTheLargerMagnitude) {
         bool equal;
     };
     const std::vector<Case> cases = {
-        {0.0, 0.0, 1e-7, true},
-        {0.0, 1e-300, 1e-7, false},
-        {100.0, 100.000009, 1e-7, true},
-        {100.0, 100.00002, 1e-7, false},
-        {-5.0, -5.0000001, 1e-7, true},
-        {2.0, 4.0, 0.5, false},   // exactly eps apart is not equal
-        {2.0, 4.0, 0.51, true},
-        {-1.0, 1.0, 10.0, true},
+        {0.0, 0.0, 1e-7, true},          {0.0, 1e-300, 1e-7, false},
+        {100.0, 100.000009, 1e-7, true}, {100.0, 100.00002, 1e-7, false},
+        {-5.0, -5.0000001, 1e-7, true},  {2.0, 4.0, 0.5, false},  // exactly eps apart is not equal
+        {2.0, 4.0, 0.51, true},          {-1.0, 1.0, 10.0, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(NumbersEqual(c.a, c.b, c.eps), c.equal) << c.a << " " << c.b;
@@ -74,7 +70,7 @@ TEST(AllCyclesListTest, GetCycleWalksSizesInAscendingOrder) {
     auto twoA = Entry({4, 5});
     auto twoB = Entry({6, 7});
     list.AddCycle(three);
-    list.AddCycles(CycleList{twoA, twoB, twoA});   // the same entry twice is filed twice
+    list.AddCycles(CycleList{twoA, twoB, twoA});  // the same entry twice is filed twice
     EXPECT_EQ(list.TotalNumberOfCycles(), 4);
     EXPECT_EQ(list.GetCycle(0), twoA);
     EXPECT_EQ(list.GetCycle(1), twoB);
@@ -108,7 +104,7 @@ TEST(CycleListUtilsTest, MeasuresOfAResult) {
     auto plain = Entry({6, 7, 8}, 30.5);
     auto four = Entry({9, 10, 11, 12}, 1.0);
     four->CountEmbedded(2);
-    auto chain = Chain({13, 14, 15}, 99);   // a chain of two pairs
+    auto chain = Chain({13, 14, 15}, 99);  // a chain of two pairs
     const CycleList list{twoCycle, withBackArc, plain, four, chain};
 
     EXPECT_DOUBLE_EQ(CycleListUtils::CalculateWeight(list), 62.5);

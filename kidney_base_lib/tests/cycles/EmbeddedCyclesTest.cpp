@@ -43,7 +43,7 @@ TEST(EmbeddedCycleCounterTest, AThreeCycleGetsItsBackArcsWithoutIds) {
     EXPECT_TRUE(three->BackArcExists(7, 1));
     EXPECT_FALSE(three->BackArcExists(4, 7));
     ASSERT_EQ(three->BackArcs().size(), 2u);
-    EXPECT_EQ(three->BackArcs()[1].first, 7);   // filed under the transplant 7 -> 1
+    EXPECT_EQ(three->BackArcs()[1].first, 7);  // filed under the transplant 7 -> 1
 
     auto two = Entry({1, 4});
     counter.Count(two);
@@ -61,7 +61,7 @@ TEST(EmbeddedCycleCounterTest, ALargerEntryCountsEverySmallerCycleAndNoBackArc) 
     EXPECT_EQ(four->EmbeddedCount(), 2);
     EXPECT_EQ(four->BackArcCount(), 2u);
     EXPECT_TRUE(four->BackArcs().empty());
-    counter.Count(four);   // counting again counts again
+    counter.Count(four);  // counting again counts again
     EXPECT_EQ(four->EmbeddedCount(), 4);
 }
 
@@ -128,11 +128,11 @@ TEST(CycleHolderTest, LookupsAreExact) {
     auto entry = Entry({2, 5, 9});
     entry->SetId(4);
     holder.Add(entry);
-    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{5, 9, 2})), entry);   // rotated into stored order
-    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{2, 5})), nullptr);    // a prefix
+    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{5, 9, 2})), entry);  // rotated into stored order
+    EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{2, 5})), nullptr);   // a prefix
     EXPECT_EQ(holder.FindId(EntrySet(std::vector<int32_t>{2, 5})), -1);
     EXPECT_EQ(holder.Find(EntrySet(std::vector<int32_t>{2, 9, 5})), nullptr);  // the reverse
     EXPECT_EQ(holder.Find(EntrySet()), nullptr);
     const int32_t rotated[] = {5, 9, 2};
-    EXPECT_EQ(holder.Find(rotated, 3), nullptr);   // raw sequences must be in stored order
+    EXPECT_EQ(holder.Find(rotated, 3), nullptr);  // raw sequences must be in stored order
 }

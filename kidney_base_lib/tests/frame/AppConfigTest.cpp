@@ -97,7 +97,9 @@ TEST(AppConfigTest, ValuesAreReadAndConverted) {
              EXPECT_EQ(c.GetRandomSeederContext()->limits, (std::map<int32_t, int32_t>{{100, 5}, {300, 0}}));
          }},
         {R"({"random_seed_limits": []})",
-         [](const AppConfig& c) { EXPECT_EQ(c.GetRandomSeederContext()->limits, RandomSeederContext::DefaultLimits()); }},
+         [](const AppConfig& c) {
+             EXPECT_EQ(c.GetRandomSeederContext()->limits, RandomSeederContext::DefaultLimits());
+         }},
         {R"({"col_gen_detect": {"cplex": 0}})",
          [](const AppConfig& c) {
              EXPECT_EQ(c.GetColGenDetectorData()->thresholds.at(0), 100000);

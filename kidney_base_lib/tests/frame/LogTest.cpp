@@ -30,8 +30,8 @@ protected:
     void SetUp() override {
         savedFile_ = Log::FileName;
         savedLevel_ = Log::CurrentLevel;
-        path_ = ::testing::TempDir() + "log_test_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
+        path_ = ::testing::TempDir() + "log_test_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                ".txt";
         std::remove(path_.c_str());
         Log::SetLogFile(path_);
     }
@@ -54,8 +54,8 @@ TEST_F(LogTest, RecordsFollowTheLayoutWithALeadingLineEndAndNoTrailingOne) {
     const std::string text = ReadAll(path_);
     // asctime form with a two-digit day: "Sat Dec 05 09:03:01 2026".
     const std::string stamp = "[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
-    const std::regex expected("\n- " + stamp + " : INFO : \\[First\\.cpp:12\\]\tfirst 0\\.1" +
-                              "\n- " + stamp + " : ERROR : \\[Second\\.cpp:7\\]\tsecond");
+    const std::regex expected("\n- " + stamp + " : INFO : \\[First\\.cpp:12\\]\tfirst 0\\.1" + "\n- " + stamp +
+                              " : ERROR : \\[Second\\.cpp:7\\]\tsecond");
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
@@ -64,7 +64,7 @@ TEST(LogTimestampTest, EveryNumberHasItsFixedWidthWithLeadingZeros) {
         int year, month, day, weekday, hour, minute, second;
         const char* expected;
     } cases[] = {
-        {2026, 11, 5, 6, 9, 3, 1, "Sat Dec 05 09:03:01 2026"},   // asctime would write "Dec  5"
+        {2026, 11, 5, 6, 9, 3, 1, "Sat Dec 05 09:03:01 2026"},  // asctime would write "Dec  5"
         {2024, 0, 31, 3, 23, 59, 59, "Wed Jan 31 23:59:59 2024"},
         {999, 6, 1, 0, 0, 0, 0, "Sun Jul 01 00:00:00 0999"},
     };
@@ -90,8 +90,8 @@ TEST_F(LogTest, ALineBufferWritesOneRecordPerLine) {
     }
     const std::string text = ReadAll(path_);
     const std::string head = "\n- [^\n]* : INFO : \\[LogLineBuffer\\.cpp:[0-9]+\\]\t";
-    EXPECT_TRUE(std::regex_match(text, std::regex(head + "Nodes  Bound" + head + "12  3\\.5" + head +
-                                                  "last without line end")))
+    EXPECT_TRUE(
+        std::regex_match(text, std::regex(head + "Nodes  Bound" + head + "12  3\\.5" + head + "last without line end")))
         << text;
     Log::CurrentLevel = static_cast<int>(LogLevel::WARNING);
     {
@@ -141,8 +141,9 @@ TEST_F(LogTest, RecordsWrittenOnSeveralThreadsAtOnceStayWholeLines) {
     std::string line;
     ASSERT_TRUE(std::getline(text, line));
     EXPECT_EQ(line, "");
-    const std::regex record("- [A-Z][a-z]{2} .{20} : ERROR : \\[LogTest\\.cpp:[0-9]+\\]\t"
-                            "thread ([0-9]) record ([0-9]+) x{200}");
+    const std::regex record(
+        "- [A-Z][a-z]{2} .{20} : ERROR : \\[LogTest\\.cpp:[0-9]+\\]\t"
+        "thread ([0-9]) record ([0-9]+) x{200}");
     std::set<std::pair<int, int>> seen;
     int mixed = 0;
     while (std::getline(text, line)) {
@@ -177,8 +178,8 @@ TEST_F(LogTest, ARaiseRecordsAtTheCallersFileAndLineAndThrowsItsText) {
         KRAISE("the same " + std::to_string(2) + " texts");
     });
     EXPECT_EQ(same.first, "the same 2 texts");
-    EXPECT_THAT(same.second, ::testing::EndsWith(" : ERROR : [LogTest.cpp:" + std::to_string(line) +
-                                                  "]\tthe same 2 texts"));
+    EXPECT_THAT(same.second,
+                ::testing::EndsWith(" : ERROR : [LogTest.cpp:" + std::to_string(line) + "]\tthe same 2 texts"));
 
     const auto differ = Raised(path_, [&] {
         line = __LINE__ + 1;

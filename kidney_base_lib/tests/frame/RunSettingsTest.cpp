@@ -69,9 +69,12 @@ TEST(AlgorithmContextTest, NamesAreMatchedExactly) {
 
 TEST(DisplayContextTest, TemplatesDirLosesOneTrailingSlashAndFormatIsLowerCased) {
     DisplayContext display;
-    const std::vector<std::pair<std::string, std::string>> dirs = {
-        {"templates/", "templates"}, {"templates//", "templates/"}, {"templates", "templates"},
-        {"templates\\", "templates\\"}, {"", ""}, {"/", ""}};
+    const std::vector<std::pair<std::string, std::string>> dirs = {{"templates/", "templates"},
+                                                                   {"templates//", "templates/"},
+                                                                   {"templates", "templates"},
+                                                                   {"templates\\", "templates\\"},
+                                                                   {"", ""},
+                                                                   {"/", ""}};
     for (const auto& dir : dirs) {
         display.SetTemplatesDir(dir.first);
         EXPECT_EQ(display.templatesDir, dir.second) << dir.first;

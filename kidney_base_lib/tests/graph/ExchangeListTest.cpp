@@ -93,7 +93,9 @@ TEST(ExchangeListTest, EmptyListHasNothing) {
 }
 
 TEST(ExchangeListTest, RejectsNegativeIds) {
-    EXPECT_EQ(Message([] { ExchangeList list(Entries({{-1, 2, 0, 1.0}})); }),
+    EXPECT_EQ(Message([] {
+                  ExchangeList list(Entries({{-1, 2, 0, 1.0}}));
+              }),
               "Cannot file the arc (-1,2): participant ids must not be negative");
 }
 
@@ -160,8 +162,7 @@ TEST(ExchangeListTest, FillAdjacencyKeepsRecipientsInsideTheSet) {
     std::map<int, std::vector<int>> adjacency{{0, {9}}};
     list.FillAdjacency({0, 1}, adjacency);
     EXPECT_EQ(adjacency, (std::map<int, std::vector<int>>{{0, {1}}, {1, {0}}}));
-    EXPECT_EQ(Message([&] { list.FillAdjacency({0, 2}, adjacency); }),
-              "Cannot find adjacent entries for patient 2");
+    EXPECT_EQ(Message([&] { list.FillAdjacency({0, 2}, adjacency); }), "Cannot find adjacent entries for patient 2");
     EXPECT_TRUE(log.Has("ERROR", "Cannot find adjacent entries for patient 2"));
 }
 

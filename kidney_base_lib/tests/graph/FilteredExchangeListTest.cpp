@@ -47,7 +47,8 @@ TEST(FilteredExchangeListTest, RemovesDeadEndsUntilEveryRecipientGivesOnward) {
     } cases[] = {
         {"one dead end", {{10, 11}, {11, 10}, {11, 12}}, {{10, 11}, {11, 10}}},
         {"chain of dead ends", {{10, 11}, {11, 12}, {12, 13}}, {}},
-        {"nothing to remove, yet numbered again", {{12, 11}, {11, 10}, {10, 11}, {11, 12}},
+        {"nothing to remove, yet numbered again",
+         {{12, 11}, {11, 10}, {10, 11}, {11, 12}},
          {{12, 11}, {11, 12}, {11, 10}, {10, 11}}},
         {"dead end behind a cycle",
          {{10, 11}, {11, 10}, {11, 12}, {12, 13}, {13, 12}, {12, 14}},

@@ -34,24 +34,28 @@ TEST(JsonParserTest, ReadsDonorsInKeyOrder) {
          Data(Donor("9", "\"dage\": 30, \"sources\": [3], " + kMatch2) + ", " + Paired("10")),
          {{1, 2, 10, 50, 0.9, false}, {3, 2, 9, 30, 0.9, false}}},
         {"key followed by letters, real age cut, null members absent",
-         Data(Donor("7abc", "\"dage\": 40.9, \"altruistic\": null, \"sources\": [1], " + kMatch2 +
-                                ", \"unknown\": [1]")),
+         Data(Donor("7abc",
+                    "\"dage\": 40.9, \"altruistic\": null, \"sources\": [1], " + kMatch2 + ", \"unknown\": [1]")),
          {{1, 2, 7, 40, 0.9, false}}},
         {"booleans read as numbers, null source as 0",
          Data(Donor("7", "\"dage\": 50, \"sources\": [null], \"matches\": [{\"recipient\": true, \"score\": false}]")),
          {{0, 1, 7, 50, 0.0, false}}},
         {"two sources, two matches",
-         Data(Donor("7", "\"dage\": 50, \"sources\": [1, 3], \"matches\": [{\"recipient\": 2, \"score\": 1}, "
-                         "{\"recipient\": 4, \"score\": 2}]")),
+         Data(Donor("7",
+                    "\"dage\": 50, \"sources\": [1, 3], \"matches\": [{\"recipient\": 2, \"score\": 1}, "
+                    "{\"recipient\": 4, \"score\": 2}]")),
          {{1, 2, 7, 50, 1, false}, {1, 4, 7, 50, 2, false}, {3, 2, 7, 50, 1, false}, {3, 4, 7, 50, 2, false}}},
-        {"altruistic flags", Data(Altruist("3") + ", " + Altruist("9", ", \"altruistic\": \"true\"") + ", " +
-                                  Paired("8", "[5]", ", \"altruistic\": \"false\"") + ", " +
-                                  Paired("7", "[6]", ", \"altruistic\": false")),
-         {{2147483647, 2, 3, 40, 0.9, true}, {6, 2, 7, 50, 0.9, false}, {5, 2, 8, 50, 0.9, false},
+        {"altruistic flags",
+         Data(Altruist("3") + ", " + Altruist("9", ", \"altruistic\": \"true\"") + ", " +
+              Paired("8", "[5]", ", \"altruistic\": \"false\"") + ", " + Paired("7", "[6]", ", \"altruistic\": false")),
+         {{2147483647, 2, 3, 40, 0.9, true},
+          {6, 2, 7, 50, 0.9, false},
+          {5, 2, 8, 50, 0.9, false},
           {2147483646, 2, 9, 40, 0.9, true}}},
         {"altruist with one source", Data(Altruist("3", ", \"sources\": [12]")), {{12, 2, 3, 40, 0.9, true}}},
         {"paired donor without matches", Data(Donor("7", "\"dage\": 50, \"sources\": [1]")), {}},
-        {"key given twice keeps the later value", Data(Paired("7", "[1]") + ", " + Paired("7", "[4]")),
+        {"key given twice keeps the later value",
+         Data(Paired("7", "[1]") + ", " + Paired("7", "[4]")),
          {{4, 2, 7, 50, 0.9, false}}},
     };
     for (const auto& c : cases) {
@@ -88,11 +92,13 @@ TEST(JsonParserTest, ReportsTheFirstFault) {
         {Data(Donor("7", "\"dage\": 151")), intFound + "dage the upper bound of 150 was not met (Value was: 151)", ""},
         {Data(Donor("7", "\"dage\": -1")), intFound + "dage the lower bound of 0 was not met (Value was: -1)", ""},
         {Data(Paired("7", "[1]", ", \"altruistic\": 1")), "The altruistic value of donor 7 must be true or false", ""},
-        {Data(Paired("7", "[1]", ", \"altruistic\": \"yes\"")), "The altruistic value of donor 7 must be true or false", ""},
+        {Data(Paired("7", "[1]", ", \"altruistic\": \"yes\"")), "The altruistic value of donor 7 must be true or false",
+         ""},
         {Data(Donor("7", "\"dage\": 50")), "Donor 7 has no sources", ""},
         {Data(Paired("7", "{\"a\": 1}")), "Sources element is not an array for donor 7", ""},
         {Data(Paired("7", "[]")), "There are no sources in the sources array for donor 7", ""},
-        {Data(Paired("7", "[\"1\"]")), "It appears that you have something other than an integer value for a source id.",
+        {Data(Paired("7", "[\"1\"]")),
+         "It appears that you have something other than an integer value for a source id.",
          "When trying to parse a source id found something other than an integer."},
         {Data(Altruist("3", ", \"sources\": [1, 2]")),
          "Donor with id 3is an altruistic donor so cannot have multiple sources", ""},

@@ -11,12 +11,9 @@ TEST(ParserFactoryTest, RecognisesTheFormFromTheFirstNonBlankLine) {
         InputFileType type;
         const char* parser;
     } cases[] = {
-        {"   <data></data>", XML_FILE, "XML Parser"},
-        {"\n  \t \n\t{\"data\": {}}", JSON_FILE, "JSON Parser"},
-        {"  \t <", XML_FILE, "XML Parser"},
-        {"", TAB_FILE, "Tab Parser"},
-        {"\n \n\t\n", TAB_FILE, "Tab Parser"},
-        {"\xEF\xBB\xBF{\"data\": {}}", TAB_FILE, "Tab Parser"},
+        {"   <data></data>", XML_FILE, "XML Parser"}, {"\n  \t \n\t{\"data\": {}}", JSON_FILE, "JSON Parser"},
+        {"  \t <", XML_FILE, "XML Parser"},           {"", TAB_FILE, "Tab Parser"},
+        {"\n \n\t\n", TAB_FILE, "Tab Parser"},        {"\xEF\xBB\xBF{\"data\": {}}", TAB_FILE, "Tab Parser"},
         {"1 2 0.5 40\n", TAB_FILE, "Tab Parser"},
     };
     for (const auto& c : cases) {

@@ -41,8 +41,8 @@ TEST(TabParserTest, NumbersPatientsInOrderOfFirstAppearance) {
 }
 
 TEST(TabParserTest, RejectsLinesWithMissingValues) {
-    const char* lines[] = {"1 2 0.5", "1 -1 0.5 40", "-1 2 0.5 40", "1 2 -1 40", "1 2 -1.0000000001 40",
-                           "1 2 0.5 -1", "1,2,0.5,40", "a b c d", "1 2 nan 40", "1 99999999999 0.5 40"};
+    const char* lines[] = {"1 2 0.5",    "1 -1 0.5 40", "-1 2 0.5 40", "1 2 -1 40",  "1 2 -1.0000000001 40",
+                           "1 2 0.5 -1", "1,2,0.5,40",  "a b c d",     "1 2 nan 40", "1 99999999999 0.5 40"};
     for (const char* line : lines) {
         TabParser parser(4);
         EXPECT_EQ(ParseError(parser, std::string("1 2 3 4\n  ") + line + " \n"),
@@ -65,7 +65,8 @@ TEST(TabParserTest, FiveColumnsReadTheDonorId) {
     auto input = ParseText(parser, "1 2 0.5 40 7\n");
     EXPECT_EQ(ExternalArcs(*input), (std::vector<ExternalArc>{{1, 2, 7, 40, 0.5, false}}));
     TabParser other(5);
-    EXPECT_EQ(ParseError(other, "1 2 0.5 40\n"), "There appears to be a problem with your input file near - 1 2 0.5 40");
+    EXPECT_EQ(ParseError(other, "1 2 0.5 40\n"),
+              "There appears to be a problem with your input file near - 1 2 0.5 40");
 }
 
 TEST(TabParserTest, LogsAroundTheParse) {

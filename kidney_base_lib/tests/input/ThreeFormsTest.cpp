@@ -23,7 +23,8 @@ struct Result {
 
 std::vector<int> Patients(const IdMapperManager& manager) {
     std::vector<int> ids;
-    for (int i = 0; i < manager.GetPatientMapper()->Size(); ++i) ids.push_back(manager.GetPatientMapper()->GetExternal(i));
+    for (int i = 0; i < manager.GetPatientMapper()->Size(); ++i)
+        ids.push_back(manager.GetPatientMapper()->GetExternal(i));
     return ids;
 }
 
@@ -76,6 +77,5 @@ TEST(ThreeFormsTest, OnePoolGivesTheSameEntriesIdsAndFilteredGraph) {
     }
     // The two forms with donor ids agree on them too.
     EXPECT_EQ(json.filteredDonors, xml.filteredDonors);
-    EXPECT_EQ(json.filteredDonors,
-              (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}, {1, 2}, {1, 2}, {2, 3}, {3, 5}}));
+    EXPECT_EQ(json.filteredDonors, (std::vector<std::pair<int, int>>{{0, 1}, {0, 1}, {1, 2}, {1, 2}, {2, 3}, {3, 5}}));
 }

@@ -31,8 +31,8 @@ std::string Nested(int levels, const std::string& open, const std::string& close
 }
 
 std::string Altruist(int donor, const std::string& sources, const std::string& matches) {
-    return "<entry donor_id=\"" + std::to_string(donor) + "\"><altruistic>true</altruistic><dage>40</dage>" +
-           sources + matches + "</entry>";
+    return "<entry donor_id=\"" + std::to_string(donor) + "\"><altruistic>true</altruistic><dage>40</dage>" + sources +
+           matches + "</entry>";
 }
 
 }  // namespace
@@ -46,19 +46,25 @@ TEST(XMLParserTest, ReadsArcsInDocumentOrder) {
     } cases[] = {
         {"minimal", Data(Paired(7, Source("1"), m2)), {{1, 2, 7, 50, 0.9, false}}},
         {"attribute in capitals, other elements ignored",
-         "<?xml version=\"1.0\"?><data><entry DONOR_ID=\"7\" x=\"1\"><note/><dage>50</dage><sources>" +
-             Source("1") + "</sources>" + m2 + "</entry><other/></data>",
+         "<?xml version=\"1.0\"?><data><entry DONOR_ID=\"7\" x=\"1\"><note/><dage>50</dage><sources>" + Source("1") +
+             "</sources>" + m2 + "</entry><other/></data>",
          {{1, 2, 7, 50, 0.9, false}}},
         {"two sources, three matches",
          Data(Paired(7, Source("1") + Source("3"), Matches(Match("2", "1") + Match("4", "2") + Match("5", "3")))),
-         {{1, 2, 7, 50, 1, false}, {1, 4, 7, 50, 2, false}, {1, 5, 7, 50, 3, false},
-          {3, 2, 7, 50, 1, false}, {3, 4, 7, 50, 2, false}, {3, 5, 7, 50, 3, false}}},
+         {{1, 2, 7, 50, 1, false},
+          {1, 4, 7, 50, 2, false},
+          {1, 5, 7, 50, 3, false},
+          {3, 2, 7, 50, 1, false},
+          {3, 4, 7, 50, 2, false},
+          {3, 5, 7, 50, 3, false}}},
         {"score followed by letters, age at the bound",
-         Data(Paired(7, Source("1"), Matches(Match(" 2", "0.75abc")), 150)), {{1, 2, 7, 150, 0.75, false}}},
+         Data(Paired(7, Source("1"), Matches(Match(" 2", "0.75abc")), 150)),
+         {{1, 2, 7, 150, 0.75, false}}},
         {"altruists without sources get synthetic ids",
          Data(Altruist(3, "", m2) + Altruist(9, "", Matches(Match("4", "1"))) + Altruist(3, "", m2)),
          {{2147483647, 2, 3, 40, 0.9, true}, {2147483646, 4, 9, 40, 1, true}, {2147483647, 2, 3, 40, 0.9, true}}},
-        {"altruist with one source", Data(Altruist(3, "<sources>" + Source("12") + "</sources>", m2)),
+        {"altruist with one source",
+         Data(Altruist(3, "<sources>" + Source("12") + "</sources>", m2)),
          {{12, 2, 3, 40, 0.9, true}}},
         {"paired donor without matches", Data(Paired(7, Source("1"), "")), {}},
         // 1,000 levels with <data>; what looks like tags in comments,
@@ -100,17 +106,26 @@ TEST(XMLParserTest, ReportsTheFirstFault) {
         {Data(Nested(1000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels", true},
         // Far beyond what the stack of the recursive parser holds.
         {Data(Nested(50000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels", true},
-        {Data("<entry><dage>5</dage></entry>"), "Could not find a donor attribute attached to at least one entry.", true},
-        {Data("<entry donor_id=\"x\"/>"), "Problem converting one of the integer XML elements to an actual integer", false},
+        {Data("<entry><dage>5</dage></entry>"), "Could not find a donor attribute attached to at least one entry.",
+         true},
+        {Data("<entry donor_id=\"x\"/>"), "Problem converting one of the integer XML elements to an actual integer",
+         false},
         {Data("<entry donor_id=\"7\"><altruistic>True</altruistic></entry>"),
-         "Problem converting the altruistic element to a boolean. Make sure the value is true or false, case sensitive.", true},
-        {Data("<entry donor_id=\"7\"><Dage>5</Dage></entry>"), "At least one element is missing an XML entry for \"dage\"", true},
-        {Data("<entry donor_id=\"7\"><dage>old</dage></entry>"), "Problem converting one of the XML elements to an integer", true},
-        {Data(Paired(7, Source("1"), m2, 151)), "XML integer element with upper bound of 150 was not met (Value was: 151)", true},
-        {Data(Paired(7, Source("1"), m2, -1)), "XML integer element with lower bound of 0 was not met (Value was: -1)", true},
-        {Data("<entry donor_id=\"7\"><dage>5</dage></entry>"), "There appears to be no <sources> element for donor 7", false},
+         "Problem converting the altruistic element to a boolean. Make sure the value is true or false, case sensitive.",
+         true},
+        {Data("<entry donor_id=\"7\"><Dage>5</Dage></entry>"),
+         "At least one element is missing an XML entry for \"dage\"", true},
+        {Data("<entry donor_id=\"7\"><dage>old</dage></entry>"),
+         "Problem converting one of the XML elements to an integer", true},
+        {Data(Paired(7, Source("1"), m2, 151)),
+         "XML integer element with upper bound of 150 was not met (Value was: 151)", true},
+        {Data(Paired(7, Source("1"), m2, -1)), "XML integer element with lower bound of 0 was not met (Value was: -1)",
+         true},
+        {Data("<entry donor_id=\"7\"><dage>5</dage></entry>"), "There appears to be no <sources> element for donor 7",
+         false},
         {Data(Paired(7, "", m2)), "You have a <sources> element yet no <source> elements for donor 7", false},
-        {Data(Paired(7, Source("x"), m2)), "Problem converting one of the integer XML elements to an actual integer", false},
+        {Data(Paired(7, Source("x"), m2)), "Problem converting one of the integer XML elements to an actual integer",
+         false},
         {Data(Altruist(3, "<sources/>", m2)), "Altruistic donor 3 supplied a sources element with no sources", false},
         {Data(Altruist(3, "<sources>" + Source("1") + Source("2") + "</sources>", m2)),
          "Altruistic donor 3 should only have a single source element", false},
@@ -118,22 +133,27 @@ TEST(XMLParserTest, ReportsTheFirstFault) {
          "Problem converting one of the integer XML elements to an actual integer near donor with id 3", false},
         {Data(Paired(7, Source("1"), "<matches/>")),
          "You have a <matches> element with no <match> elements for donor 7 If this donor does not have any possible "
-         "matches then remove the <matches> element.", false},
+         "matches then remove the <matches> element.",
+         false},
         {Data(Altruist(3, "", "")), "A <matches> element is required for altruistic donor 3", false},
         {Data(Paired(7, Source("1"), Matches("<match><score>1</score></match>"))),
          "At least one element is missing an XML entry for \"recipient\"", true},
-        {Data(Paired(7, Source("1"), Matches(Match("2", "abc")))), "Problem converting one of the XML elements to a double", true},
+        {Data(Paired(7, Source("1"), Matches(Match("2", "abc")))),
+         "Problem converting one of the XML elements to a double", true},
         // Ids of -1 (or below) mean "none" and are rejected.
         {Data("<entry donor_id=\"-1\"/>"), "The donor id -1 is negative; ids must be 0 or greater", true},
-        {Data(Paired(7, Source("-1"), m2)), "Donor with id 7 has the negative source id -1; ids must be 0 or greater", true},
+        {Data(Paired(7, Source("-1"), m2)), "Donor with id 7 has the negative source id -1; ids must be 0 or greater",
+         true},
         {Data(Paired(7, Source("1"), Matches(Match("-4", "1")))),
          "Donor with id 7 has the negative recipient id -4; ids must be 0 or greater", true},
         // A real patient on a synthetic id, either way round.
         {Data(Altruist(3, "", m2) + Paired(7, Source("2147483647"), m2)),
-         "The source id 2147483647 of donor with id 7 is also the id given to altruistic donor 3, which names no source", true},
+         "The source id 2147483647 of donor with id 7 is also the id given to altruistic donor 3, which names no source",
+         true},
         {Data(Paired(7, Source("1"), Matches(Match("2147483647", "1"))) + Altruist(3, "", m2)),
          "Patient id 2147483647 is also the id given to altruistic donor 3, which names no source", true},
-        {Data(Altruist(3, s1, m2) + Altruist(9, s1, m2)), "Altruistic donors 3 and 9 both name patient 1 as their source", true},
+        {Data(Altruist(3, s1, m2) + Altruist(9, s1, m2)),
+         "Altruistic donors 3 and 9 both name patient 1 as their source", true},
         // An altruist on a paired donor's patient, either way round.
         {Data(Paired(1, Source("10"), m2) + Altruist(9, "<sources>" + Source("10") + "</sources>", m2)),
          "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1", true},

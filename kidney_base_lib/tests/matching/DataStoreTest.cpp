@@ -136,8 +136,8 @@ TEST(DataStoreTest, StoredPairwiseResultIsUsedWithoutMatching) {
 }
 
 TEST(DataStoreTest, UnboundedWeightIsTruncated) {
-    for (const auto& [weight, expected] : std::vector<std::pair<double, int32_t>>{
-             {11601.0, 11601}, {12.75, 12}, {0.0, 0}, {1e12, 2147483647}}) {
+    for (const auto& [weight, expected] :
+         std::vector<std::pair<double, int32_t>>{{11601.0, 11601}, {12.75, 12}, {0.0, 0}, {1e12, 2147483647}}) {
         FixedWeightDataStore store(weight);
         EXPECT_EQ(store.UnboundedWeight(), expected) << weight;
         EXPECT_EQ(store.UnboundedWeight(), expected) << weight;
@@ -150,8 +150,8 @@ TEST(DataStoreTest, AFailedComputationIsTriedAgainAtTheNextRequest) {
     CountingDataStore store(pool.input, pool.list, nullptr, nullptr);
     const std::string message = "You must set the algorithm context before calculating the unbounded exchanges";
     for (int request = 0; request < 2; ++request) {
-        for (const auto& ask : std::vector<std::function<int32_t()>>{[&] { return store.UnboundedSize(); },
-                                                                     [&] { return store.UnboundedUnusedAltruistics(); }}) {
+        for (const auto& ask : std::vector<std::function<int32_t()>>{
+                 [&] { return store.UnboundedSize(); }, [&] { return store.UnboundedUnusedAltruistics(); }}) {
             try {
                 (void)ask();
                 ADD_FAILURE() << "no error";

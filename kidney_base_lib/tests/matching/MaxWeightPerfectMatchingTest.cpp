@@ -109,7 +109,7 @@ public:
                         Graph::Edge pe = pred[x];
                         if (blueMatch_[g_.blueNode(pe)] != pe) Match(pe);
                         x = (x == Graph::Node(g_.blueNode(pe))) ? Graph::Node(g_.redNode(pe))
-                                                                 : Graph::Node(g_.blueNode(pe));
+                                                                : Graph::Node(g_.blueNode(pe));
                     }
                     return 0;
                 }

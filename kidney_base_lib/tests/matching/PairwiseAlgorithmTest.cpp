@@ -123,7 +123,7 @@ TEST(PairwiseAlgorithmTest, UnderTheDonorRuleEveryDonorGivesOnce) {
 TEST(PairwiseAlgorithmTest, MaximumCardinalityNotGreedy) {
     struct Case {
         const char* name;
-        std::vector<std::pair<int, int>> twoWays;   // patients 1..n with donor 10 x id
+        std::vector<std::pair<int, int>> twoWays;  // patients 1..n with donor 10 x id
         std::set<std::set<int>> expected;
         int size;
     };
@@ -190,8 +190,7 @@ TEST(PairwiseAlgorithmTest, ReturnsTheStrategysOwnEntries) {
     EXPECT_EQ(algorithm->NumberOfEdges(), 2);
     ASSERT_EQ(algorithm->InternalResult()->size(), 1u);
     const auto twoCycles = algorithm->GetCycleStrategy()->GetAllCycles()->FindNCycles(2);
-    EXPECT_NE(std::find(twoCycles->begin(), twoCycles->end(), algorithm->InternalResult()->front()),
-              twoCycles->end());
+    EXPECT_NE(std::find(twoCycles->begin(), twoCycles->end(), algorithm->InternalResult()->front()), twoCycles->end());
 }
 
 TEST(DirectPairwiseAlgorithmTest, TwoDonorCombinationsGiveOneEntryWithItsAlternative) {

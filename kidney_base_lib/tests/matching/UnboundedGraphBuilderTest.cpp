@@ -99,10 +99,18 @@ TEST(UnboundedGraphBuilderTest, AltruisticNodesCountOnTheirSelfEdgeAndGoWithChai
 
     Built chains;
     BuildCounts(chains, pool, 1);
-    EXPECT_EQ(EdgesOf(chains, chains.counts, pool),
-              (Edges{{1, 99, 1}, {3, 99, 1}, {2, 1, 1}, {1, 2, 1}, {1, 3, 1},   // arcs
-                     {99, 1, 1}, {99, 2, 1}, {99, 3, 1},                       // chain-closing arcs
-                     {99, 99, 1}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}));
+    EXPECT_EQ(EdgesOf(chains, chains.counts, pool), (Edges{{1, 99, 1},
+                                                           {3, 99, 1},
+                                                           {2, 1, 1},
+                                                           {1, 2, 1},
+                                                           {1, 3, 1},  // arcs
+                                                           {99, 1, 1},
+                                                           {99, 2, 1},
+                                                           {99, 3, 1},  // chain-closing arcs
+                                                           {99, 99, 1},
+                                                           {1, 1, 0},
+                                                           {2, 2, 0},
+                                                           {3, 3, 0}}));
 
     Built noChains;
     BuildCounts(noChains, pool, 0);

@@ -96,8 +96,8 @@ const PoolSetup kSetups[] = {{3, 2, 40, 3}, {2, 1, 40, 3}, {4, 0, 25, 2}, {3, 3,
 TEST(CycleFinderTest, UnlimitedSearchesReturnExactlyThePricedEntries) {
     for (const PoolSetup& setup : kSetups) {
         for (unsigned seed = 1; seed <= 3; ++seed) {
-            SCOPED_TRACE("cycle " + std::to_string(setup.cycle) + " chain " + std::to_string(setup.chain) +
-                         " seed " + std::to_string(seed));
+            SCOPED_TRACE("cycle " + std::to_string(setup.cycle) + " chain " + std::to_string(setup.chain) + " seed " +
+                         std::to_string(seed));
             Fixture f(setup, seed);
             const KeySet priced = f.Pricing();
             const KeySet farkas = f.Farkas();
@@ -216,7 +216,7 @@ TEST(CycleFinderTest, DepthFirstReturnsAColumnOnceAndStoresExhaustedRoots) {
     const int32_t a = pool.Patient(0), b = pool.Patient(1), c = pool.Patient(2);
     accessor->duals[static_cast<std::size_t>(a)] = 0.0;
     accessor->duals[static_cast<std::size_t>(b)] = 0.5;
-    accessor->duals[static_cast<std::size_t>(c)] = 1.9;   // 1-2 does not price out
+    accessor->duals[static_cast<std::size_t>(c)] = 1.9;  // 1-2 does not price out
     RootFinder roots(3);
     LogCapture log;
     EfficientDepthFirstCycleFinder finder(pool.list, pool.input, context);

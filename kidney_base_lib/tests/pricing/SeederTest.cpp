@@ -108,7 +108,7 @@ TEST(RandomCycleSeederTest, CountsAndWarnings) {
     auto context = Context(3, 1, "random");
     RandomCycleSeeder seeder(pool.list, pool.input, context);
     const CycleList twenty(20, std::make_shared<CycleEntry>());
-    EXPECT_EQ(seeder.SeedCount(twenty), 0);   // fewer than 200 participants
+    EXPECT_EQ(seeder.SeedCount(twenty), 0);  // fewer than 200 participants
     context->fixedRandomSeedCount = 50;
     EXPECT_EQ(seeder.SeedCount(twenty), 30);
 
@@ -116,8 +116,9 @@ TEST(RandomCycleSeederTest, CountsAndWarnings) {
     LogCapture log;
     seeder.Seed(none);
     EXPECT_TRUE(none.empty());
-    EXPECT_TRUE(log.Has("WARNING", "No random seed generation. To use you must have at seeded with at least one "
-                                   "other cycle before calling"));
+    EXPECT_TRUE(log.Has("WARNING",
+                        "No random seed generation. To use you must have at seeded with at least one "
+                        "other cycle before calling"));
 }
 
 TEST(MultiCycleSeederTest, PacksDisjointColumnsOnceForItsLife) {

@@ -42,8 +42,7 @@ void RegisterIncludes() {
                                          ctemplate::STRIP_WHITESPACE);
         ctemplate::StringToTemplateCache(kOther, "(other {{V}})", ctemplate::STRIP_WHITESPACE);
         ctemplate::StringToTemplateCache(
-            kRow,
-            "{{ID}}:{{#P}}{{D}}{{#Q}}{{D}}{{ID}}{{/Q}}{{#P_separator}},{{/P_separator}}{{/P}}{{BI_NEWLINE}}",
+            kRow, "{{ID}}:{{#P}}{{D}}{{#Q}}{{D}}{{ID}}{{/Q}}{{#P_separator}},{{/P_separator}}{{/P}}{{BI_NEWLINE}}",
             ctemplate::STRIP_WHITESPACE);
         return true;
     }();
@@ -59,8 +58,7 @@ struct Case {
 TEST(CompactDictionaryTest, ExpandsAsTheLibrarysDictionary) {
     RegisterIncludes();
     const std::vector<Case> cases = {
-        {"values", "{{A}}|{{B}}|{{MISSING}}|{{BI_SPACE}}|{{BI_NEWLINE}}|{{#S}}{{A}}{{B}}{{/S}}",
-         Both([](auto* d) {
+        {"values", "{{A}}|{{B}}|{{MISSING}}|{{BI_SPACE}}|{{BI_NEWLINE}}|{{#S}}{{A}}{{B}}{{/S}}", Both([](auto* d) {
              d->SetValue("A", "first");
              d->SetIntValue("B", -42);
              d->SetValue("A", "replaced");
@@ -80,9 +78,7 @@ TEST(CompactDictionaryTest, ExpandsAsTheLibrarysDictionary) {
              d->SetValueAndShowSection("W", "", "EMPTY");
              d->SetValueAndShowSection("W", "shown", "SHOWN");
          })},
-        {"includes",
-         "{{>INC}}{{#S}}{{>INC}}{{/S}}{{>NONE}}",
-         Both([](auto* d) {
+        {"includes", "{{>INC}}{{#S}}{{>INC}}{{/S}}{{>NONE}}", Both([](auto* d) {
              d->SetValue("OUTER", "not seen in an include");
              d->SetValue("V", "outer");
              d->AddSectionDictionary("HIDDEN");
@@ -96,8 +92,7 @@ TEST(CompactDictionaryTest, ExpandsAsTheLibrarysDictionary) {
              other->SetValue("V", "2");
              d->AddSectionDictionary("S");
          })},
-        {"rows", "{{#ROWS}}{{>ROW}}{{/ROWS}}",
-         Both([](auto* d) {
+        {"rows", "{{#ROWS}}{{>ROW}}{{/ROWS}}", Both([](auto* d) {
              for (int id = 0; id < 40; ++id) {
                  auto* row = d->AddSectionDictionary("ROWS")->AddIncludeDictionary("ROW");
                  row->SetFilename(kRow);

@@ -80,8 +80,8 @@ protected:
         display_ = std::make_shared<DisplayContext>();
         // One file per test and process: ctest runs the cases in parallel.
         path_ = ::testing::TempDir() + "output_handler_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                std::to_string(getpid()) + ".txt";
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + std::to_string(getpid()) +
+                ".txt";
         std::remove(path_.c_str());
     }
     void TearDown() override { std::remove(path_.c_str()); }

@@ -297,7 +297,8 @@ void ExpectStreamedAsFilled(const CycleList& entries, const std::shared_ptr<Fake
         // in the middle of the list lands among the two-cycles, a
         // three-cycle appended last.
         const std::pair<std::size_t, std::shared_ptr<CycleEntry>> broken[] = {
-            {0, std::make_shared<CycleEntry>()}, {entries.size() / 2, EntryWithoutWeights(2)},
+            {0, std::make_shared<CycleEntry>()},
+            {entries.size() / 2, EntryWithoutWeights(2)},
             {entries.size(), EntryWithoutWeights(3)}};
         for (const auto& [place, entry] : broken) {
             CycleList withBroken = entries;
@@ -350,7 +351,8 @@ TEST(ReportTest, ListingTemplateWithTwoPassesAndTextAroundAndBetweenThem) {
     resultSet->Add(std::make_shared<FixedResultAlgorithm>(kWeightCriteria, CycleList{entries[0]}));
     const auto display = MakeDisplay("peltov1", "xml", 3, 2, MakeIds(true));
     display->SetTemplatesDir(templates.string() + "/");
-    EXPECT_NE(std::string::npos, FilledReport(strategy, resultSet, display).find("<second>[1][2][7][8][3][6][5]</second>"));
+    EXPECT_NE(std::string::npos,
+              FilledReport(strategy, resultSet, display).find("<second>[1][2][7][8][3][6][5]</second>"));
     ExpectStreamedAsFilled(entries, strategy, resultSet, display);
 }
 
@@ -374,10 +376,9 @@ void MakeFault(CycleListingDictionary::Step step, int thread) {
 TEST(ReportTest, AListingThreadThatFailsAnywhereEndsTheRenderingPromptlyWithItsError) {
     using Step = CycleListingDictionary::Step;
     const Fault faults[] = {
-        {Step::Start, 0, 1, false}, {Step::Start, 2, 1, true},  {Step::Fill, 0, 1, true},
-        {Step::Fill, 2, 2, false},  {Step::Keep, 1, 1, true},   {Step::Keep, 0, 5, false},
-        {Step::Hand, 0, 1, false},  {Step::Hand, 2, 2, true},   {Step::Hand, 1, 3, true},
-        {Step::Write, -1, 1, true}, {Step::Write, -1, 4, false},
+        {Step::Start, 0, 1, false}, {Step::Start, 2, 1, true},  {Step::Fill, 0, 1, true},    {Step::Fill, 2, 2, false},
+        {Step::Keep, 1, 1, true},   {Step::Keep, 0, 5, false},  {Step::Hand, 0, 1, false},   {Step::Hand, 2, 2, true},
+        {Step::Hand, 1, 3, true},   {Step::Write, -1, 1, true}, {Step::Write, -1, 4, false},
     };
     CycleList entries;
     for (int copy = 0; copy < 4; ++copy) {
@@ -399,9 +400,8 @@ TEST(ReportTest, AListingThreadThatFailsAnywhereEndsTheRenderingPromptlyWithItsE
         faultReached = 0;
         std::string report = "kept:";
         const auto start = std::chrono::steady_clock::now();
-        auto rendering = std::async(std::launch::async, [&] {
-            RenderMainTemplate(strategy, resultSet, kAlgorithm, display, report);
-        });
+        auto rendering = std::async(std::launch::async,
+                                    [&] { RenderMainTemplate(strategy, resultSet, kAlgorithm, display, report); });
         if (rendering.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
             ADD_FAILURE() << "the rendering hangs";
             std::abort();  // its threads cannot be joined
@@ -455,8 +455,8 @@ TEST(ReportTest, ObjectsRenderTheirOwnTexts) {
             std::string cycles = list->FillTemplate(display);
             if (xml) cycles = "<cycles>" + cycles + "</cycles>";
 
-            const char* description =
-                xml ? "weight &quot;criterion&quot; &lt;1&gt;" : "weight \\\"criterion\\\" \\u003C1\\u003E";
+            const char* description = xml ? "weight &quot;criterion&quot; &lt;1&gt;"
+                                          : "weight \\\"criterion\\\" \\u003C1\\u003E";
             EXPECT_NE(std::string::npos, result.find(description)) << result;
             EXPECT_NE(std::string::npos, result.find(xml ? "501" : "[501]")) << result;
             EXPECT_NE(std::string::npos, basic.find("500")) << basic;

@@ -74,10 +74,19 @@ TEST(AlgorithmTemplateModelTest, FillsTotalsSizesAndUnusedAltruisticDonors) {
     const ResultCase cases[] = {
         {"no cycles", {}, 3, 1, false, "D=d;W=0;T=0;2=0;3=0;C=[];N=[two:0,three:0,];U=[]"},
         {"cycle size 2 hides THREE", {two}, 2, 1, false, "D=d;W=2000;T=2;2=1;C=[1,];N=[two:1,];U=[]"},
-        {"chain length 3 reaches four", {two, three}, 3, 3, false,
+        {"chain length 3 reaches four",
+         {two, three},
+         3,
+         3,
+         false,
          "D=d;W=2000.3;T=5;2=1;3=1;C=[1,7,];N=[two:1,three:1,four:0,];U=[]"},
         {"fraction to 15 digits", {three}, 3, 0, false, "D=d;W=0.3;T=3;2=0;3=1;C=[7,];N=[two:0,three:1,];U=[]"},
-        {"both altruistic donors unused", {two}, 3, 1, true, "D=d;W=2000;T=2;2=1;3=0;C=[1,];N=[two:1,three:0,];U=[500,501,]"},
+        {"both altruistic donors unused",
+         {two},
+         3,
+         1,
+         true,
+         "D=d;W=2000;T=2;2=1;3=0;C=[1,];N=[two:1,three:0,];U=[500,501,]"},
         {"a chain uses one", {chain}, 3, 1, true, "D=d;W=10;T=2;2=1;3=0;C=[9,];N=[two:1,three:0,];U=[500,]"},
     };
     for (const ResultCase& c : cases) {
@@ -95,9 +104,10 @@ TEST(AlgorithmTemplateModelTest, WithoutIdMappingThereAreNoUnusedDonors) {
 TEST(CycleEntryTemplateModelTest, TwoWayExchangeHasTwoRowsAndNoBackArc) {
     auto entry = MakeEntry(12, {{1, 1}, {0, 0}}, 2000.5);
     entry->AddBackArc(0, 1, 12);  // not shown for two participants
-    EXPECT_EQ("ID=12;BA=1;W=2000.5;ALTS=[];E=[];"
-              "P=[(P7 D70 0.333333 20 0.10000000000000001)(P9 D90 0.333333 20 0.10000000000000001)]",
-              DumpEntry(*entry, MakeIds(false)));
+    EXPECT_EQ(
+        "ID=12;BA=1;W=2000.5;ALTS=[];E=[];"
+        "P=[(P7 D70 0.333333 20 0.10000000000000001)(P9 D90 0.333333 20 0.10000000000000001)]",
+        DumpEntry(*entry, MakeIds(false)));
 }
 
 TEST(CycleEntryTemplateModelTest, ThreeWayExchangeShowsBackArcsAlternativesAndEmbeddedCycles) {
@@ -107,10 +117,11 @@ TEST(CycleEntryTemplateModelTest, ThreeWayExchangeShowsBackArcsAlternativesAndEm
     entry->AddEmbeddedCycle(MakeEntry(1, {{0, 0}, {1, 1}}, 1));
     entry->AddAlternative(MakeEntry(4, {{0, 0}, {1, 1}, {2, 2}}, 1));
     entry->AddAlternative(MakeEntry(8, {{0, 0}, {1, 1}, {2, 2}}, 1));
-    EXPECT_EQ("ID=3;BA=2;W=0.333333333333333;ALTS=[4,8,];E=[2:1,|];"
-              "P=[(P7 D70 B1 0.333333 20 0.10000000000000001)(P9 D90 0.333333 20 0.10000000000000001)"
-              "(P11 D110 B-1 0.333333 20 0.10000000000000001)]",
-              DumpEntry(*entry, MakeIds(false)));
+    EXPECT_EQ(
+        "ID=3;BA=2;W=0.333333333333333;ALTS=[4,8,];E=[2:1,|];"
+        "P=[(P7 D70 B1 0.333333 20 0.10000000000000001)(P9 D90 0.333333 20 0.10000000000000001)"
+        "(P11 D110 B-1 0.333333 20 0.10000000000000001)]",
+        DumpEntry(*entry, MakeIds(false)));
 }
 
 // Entries of column generation count their embedded cycles without listing
@@ -132,17 +143,19 @@ TEST(CycleEntryTemplateModelTest, CountedEmbeddedCyclesWithoutStoredListsHaveNoI
 TEST(CycleEntryTemplateModelTest, ChainStartsAtItsAltruisticDonorWhateverTheStoredOrder) {
     // Stored from patient 13 (internal 3): the altruistic node 5 has the largest index.
     const auto chain = MakeEntry(5, {{5, 5}, {3, 3}, {4, 4}}, 7, 5);
-    EXPECT_EQ("ID=5;BA=0;W=7;A=true;ALTS=[];E=[];"
-              "P=[(D500 A=true 0.333333 20 0.10000000000000001)(P13 D130 0.333333 20 0.10000000000000001)"
-              "(P15 D150 0 0 0)]",
-              DumpEntry(*chain, MakeIds(true)));
+    EXPECT_EQ(
+        "ID=5;BA=0;W=7;A=true;ALTS=[];E=[];"
+        "P=[(D500 A=true 0.333333 20 0.10000000000000001)(P13 D130 0.333333 20 0.10000000000000001)"
+        "(P15 D150 0 0 0)]",
+        DumpEntry(*chain, MakeIds(true)));
 }
 
 TEST(CycleEntryTemplateModelTest, WithoutIdMappingInternalIdsAreWritten) {
     const auto entry = MakeEntry(2, {{0, 3}, {1, 4}}, 1);
-    EXPECT_EQ("ID=2;BA=0;W=1;ALTS=[];E=[];P=[(P0 D3 0.333333 20 0.10000000000000001)"
-              "(P1 D4 0.333333 20 0.10000000000000001)]",
-              DumpEntry(*entry, nullptr));
+    EXPECT_EQ(
+        "ID=2;BA=0;W=1;ALTS=[];E=[];P=[(P0 D3 0.333333 20 0.10000000000000001)"
+        "(P1 D4 0.333333 20 0.10000000000000001)]",
+        DumpEntry(*entry, nullptr));
 }
 
 TEST(CycleEntryTemplateModelTest, EmptyEntryIsAnError) {
@@ -207,10 +220,10 @@ TEST(TemplateModelTest, SolvedStrategyWithoutResultIsAnError) {
     FakeCycleStrategy strategy;
     strategy.solved = true;
     ctemplate::TemplateDictionary root("kidney");
-    EXPECT_THROW(TemplateModel(MakeDisplay("peltov1", "xml", 3, 1, nullptr))
-                     .Fill(std::make_shared<FakeCycleStrategy>(strategy), std::make_shared<AlgorithmResultSet>(),
-                           "all", &root),
-                 KidneyException);
+    EXPECT_THROW(
+        TemplateModel(MakeDisplay("peltov1", "xml", 3, 1, nullptr))
+            .Fill(std::make_shared<FakeCycleStrategy>(strategy), std::make_shared<AlgorithmResultSet>(), "all", &root),
+        KidneyException);
 }
 
 // A templates directory of the test's own: the template cache keeps every
@@ -263,8 +276,9 @@ TEST(RenderMainTemplateTest, TemplateThatCannotBeExpandedIsNamedAndNothingIsWrit
 
 TEST(RenderMainTemplateTest, RendersIntoTheOutputText) {
     const std::string dir = MakeTemplatesDir("small");
-    std::ofstream(dir + "/peltov1/main.xml.tpl") << "<r a=\"{{ALGORITHM:xml_escape}}\">\n  {{#EXCHANGE_DATA}}{{>RESULT}}"
-                                                    "{{/EXCHANGE_DATA}}\n  {{>ALL}}\n</r>\n";
+    std::ofstream(dir + "/peltov1/main.xml.tpl")
+        << "<r a=\"{{ALGORITHM:xml_escape}}\">\n  {{#EXCHANGE_DATA}}{{>RESULT}}"
+           "{{/EXCHANGE_DATA}}\n  {{>ALL}}\n</r>\n";
     std::ofstream(dir + "/peltov1/result.xml.tpl") << "<w>{{WEIGHT}}</w>";
     std::ofstream(dir + "/peltov1/all_cycles.xml.tpl") << "{{#ALL_CYCLES}}{{>FULL_CYCLE_INFO}}{{/ALL_CYCLES}}";
     std::ofstream(dir + "/peltov1/full_cycle_info.xml.tpl") << "<c id=\"{{ID}}\"/>";
