@@ -12,6 +12,5 @@ AbacusAltruisticConstraint::AbacusAltruisticConstraint(AbacusKidneyColGenMaster*
 double AbacusAltruisticConstraint::coeff(const AbaVariable* var) const {
     if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) return cycle->coeff(this);
     if (const auto* unused = dynamic_cast<const AbacusAltruisticVariable*>(var)) return unused->coeff(this);
-    const std::string message = "Unknown ABACUS variable type";
-    KRAISE(message);
+    KRAISE("Unknown ABACUS variable type");
 }

@@ -24,6 +24,5 @@ double AbacusAltruisticVariable::coeff(const AbaConstraint* con) const {
                 return static_cast<const AbacusDynamicConstraint*>(row)->Constraint()->AltCoeff(source_);
         }
     }
-    const std::string message = "Undefined AbacusKidneyConstraint type in AbacusAltruisticVariable";
-    KRAISE(message);
+    KRAISE("Undefined AbacusKidneyConstraint type in AbacusAltruisticVariable");
 }

@@ -51,8 +51,7 @@ double AbacusCycleVariable::coeff(const AbaConstraint* con) const {
             }
         }
     }
-    const std::string message = "Undefined AbacusKidneyConstraint type in AbacusCycleVariable";
-    KRAISE(message);
+    KRAISE("Undefined AbacusKidneyConstraint type in AbacusCycleVariable");
 }
 
 void AbacusCycleVariable::nonZeros(const std::vector<AbaConstraint*>& rows, std::vector<int>& index,

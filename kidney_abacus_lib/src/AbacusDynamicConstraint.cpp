@@ -18,6 +18,5 @@ AbacusDynamicConstraint::AbacusDynamicConstraint(AbacusKidneyColGenMaster* maste
 double AbacusDynamicConstraint::coeff(const AbaVariable* var) const {
     if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) return cycle->coeff(this);
     if (const auto* unused = dynamic_cast<const AbacusAltruisticVariable*>(var)) return unused->coeff(this);
-    const std::string message = "Unknown ABACUS variable type in AbacusDynamicConstraint";
-    KRAISE(message);
+    KRAISE("Unknown ABACUS variable type in AbacusDynamicConstraint");
 }

@@ -37,8 +37,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
     // The run's own time limit bounds the search and its heuristic.
     if (const auto timer = GetTimer()) {
         if (!timer->IsTimeLeft()) {
-            const std::string message = "Time limit of " + std::to_string(timer->limit) + "s reached in " + Name();
-            KRAISE(message);
+            KRAISE("Time limit of " + std::to_string(timer->limit) + "s reached in " + Name());
         }
         const double left = timer->SecondsLeft();
         if (left > 0.0) {
@@ -73,12 +72,10 @@ void AbacusKidneyColGenAlgorithm::Run() {
         }
     } else {
         KLOG(INFO) << "Abacus failed to find an optimal solution";
-        const std::string message =
-            status == AbaMaster::Status::MaxCowTime
-                ? "Column generation reached its time limit without an integer solution in " + Name()
-                : std::string("Abacus failed to find an optimal solution (") + AbaMaster::statusText(status) + ") in " +
-                      Name();
-        KRAISE(message);
+        KRAISE(status == AbaMaster::Status::MaxCowTime
+                   ? "Column generation reached its time limit without an integer solution in " + Name()
+                   : std::string("Abacus failed to find an optimal solution (") + AbaMaster::statusText(status) +
+                         ") in " + Name());
     }
     ExtractSolution(*master);
     if (GetCycleStrategy()) GetCycleStrategy()->SetSolved(true);

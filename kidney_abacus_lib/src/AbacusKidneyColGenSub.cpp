@@ -104,8 +104,7 @@ int AbacusKidneyColGenSub::pricing() {
         ++pricingCount_;
         added = addVars(again);
         if (added == 0 && !complete.complete) {
-            const std::string message = "Pricing could not complete a search for columns";
-            KRAISE(message);
+            KRAISE("Pricing could not complete a search for columns");
         }
     }
     if (added == 0) {

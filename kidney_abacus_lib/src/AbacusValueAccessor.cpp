@@ -56,8 +56,7 @@ int AbacusValueAccessor::RowId(int i) {
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     if (i < master.ParticipantCount()) return i;
     if (i < master.FirstDynamicRow()) return master.AltruisticNode(i - master.ParticipantCount());
-    const std::string message = "You cannot get an id from a dynamic constraint at position " + std::to_string(i);
-    KRAISE(message);
+    KRAISE("You cannot get an id from a dynamic constraint at position " + std::to_string(i));
 }
 
 std::vector<double> AbacusValueAccessor::FarkasRay() {

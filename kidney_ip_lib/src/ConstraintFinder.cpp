@@ -25,8 +25,7 @@ void ConstraintFinder::Find(const std::string& directory, const std::string& ext
     KLOG(DEBUG) << "Finding files";
     DIR* listing = ::opendir(directory.c_str());
     if (!listing) {
-        const std::string message = "Problems loading constraints when opening directory " + directory;
-        KRAISE(message);
+        KRAISE("Problems loading constraints when opening directory " + directory);
     }
     std::string dir = directory;
     if (!dir.empty() && dir.back() == '/') {

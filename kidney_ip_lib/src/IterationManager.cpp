@@ -42,8 +42,7 @@ void IterationManager::BuildIterationCollection(DynamicIterationHolder& holder) 
 void IterationManager::ValidateNames() {
     for (const auto& name : *names_) {
         if (iterations_.count(name->Name()) == 0) {
-            const std::string message = "Cannot find a valid iteration corresponding to the name " + name->Name();
-            KRAISE(message);
+            KRAISE("Cannot find a valid iteration corresponding to the name " + name->Name());
         }
     }
 }

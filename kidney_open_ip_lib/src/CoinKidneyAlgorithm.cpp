@@ -42,8 +42,7 @@ CoinTimeLimit CoinKidneyAlgorithm::SetLimits(CbcModel& cbc) {
         return CoinTimeLimit();
     }
     if (!timer->IsTimeLeft()) {
-        const std::string message = TimeLimitText();
-        KRAISE(message);
+        KRAISE(TimeLimitText());
     }
     const double left = timer->SecondsLeft();
     if (left <= 0.0) {
@@ -164,8 +163,7 @@ void CoinKidneyAlgorithm::SolveWithoutColumns() {
     // admits a sum of 0, and the problem is infeasible otherwise.
     const std::vector<double>& lower = model_->RowLower();
     if (!CoinValues::ZeroMeetsRows(lower.data(), model_->RowUpper().data(), static_cast<int>(lower.size()))) {
-        const std::string message = "Problem is proven to be infeasible.";
-        KRAISE(message);
+        KRAISE("Problem is proven to be infeasible.");
     }
     ClearResult();
     SetNumUnusedAltruistics(0);
@@ -193,8 +191,7 @@ void CoinKidneyAlgorithm::Run() {
     // No time left: the run ends here, before any solving.
     const auto timer = GetTimer();
     if (timer && !timer->IsTimeLeft()) {
-        const std::string message = TimeLimitText();
-        KRAISE(message);
+        KRAISE(TimeLimitText());
     }
     // The previous criterion's solution meets every row of this model: it
     // starts the relaxations and becomes Cbc's first incumbent.
@@ -235,6 +232,5 @@ void CoinKidneyAlgorithm::Run() {
         ExtractSolution(*cbc);
         return;
     }
-    const std::string message = StatusText(*cbc);
-    KRAISE(message);
+    KRAISE(StatusText(*cbc));
 }

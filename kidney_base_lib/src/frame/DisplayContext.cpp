@@ -20,8 +20,7 @@ std::string DisplayContext::TemplatePath(const std::string& name) const {
     const std::string path = templatesDir + "/" + version + "/" + name + "." + format + ".tpl";
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
-        const std::string message = "Cannot find template file for " + path;
-        KRAISE(message);
+        KRAISE("Cannot find template file for " + path);
     }
     return path;
 }

@@ -103,9 +103,8 @@ PDPairEntryPtr ExchangeList::GetSingleEntry(int source, int recipient) const {
         throw KidneyException("No details found when finding the donor/pair " + PairText(source, recipient));
     }
     if (arc->size() > 1) {
-        const std::string message = "(Patient,Donor) pair " + PairText(source, recipient) +
-                                    " has more than one donor and it should only have one.";
-        KRAISE(message);
+        KRAISE("(Patient,Donor) pair " + PairText(source, recipient) +
+               " has more than one donor and it should only have one.");
     }
     return arc->front();
 }
@@ -134,9 +133,7 @@ const PDPairEntryList& ExchangeList::GetMatches(int source, int recipient) const
 
 const AdjacencyTable& ExchangeList::GetAdjacency(int source) const {
     if (!HasTable(source)) {
-        const std::string message =
-            "Patient " + std::to_string(source) + " has no compatible patients and should have been removed";
-        KRAISE(message);
+        KRAISE("Patient " + std::to_string(source) + " has no compatible patients and should have been removed");
     }
     return arcsBySource_[source];
 }
@@ -309,8 +306,7 @@ void ExchangeList::FillAdjacency(const std::set<int>& ids, std::map<int, std::ve
     }
     for (int id : ids) {
         if (!HasTable(id)) {
-            const std::string message = "Cannot find adjacent entries for patient " + std::to_string(id);
-            KRAISE(message);
+            KRAISE("Cannot find adjacent entries for patient " + std::to_string(id));
         }
         std::vector<int>& recipients = adjacency[id];
         recipients.clear();

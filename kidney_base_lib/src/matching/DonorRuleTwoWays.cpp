@@ -85,8 +85,7 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
         model.branchAndBound();
     }
     if (CoinStatus::Of(model) != SolveOutcome::Optimal || !model.bestSolution()) {
-        const std::string message = "No optimal set of two-way exchanges found under the donor rows";
-        KRAISE(message);
+        KRAISE("No optimal set of two-way exchanges found under the donor rows");
     }
     const double* solution = model.bestSolution();
     for (int j = 0; j < columns; ++j) {

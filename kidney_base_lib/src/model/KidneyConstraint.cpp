@@ -16,8 +16,7 @@ int KidneyConstraint::NumberOfColumns() {
 
 int KidneyConstraint::NumNonZeros() {
     if (!valuesReady_) {
-        const std::string message = "You must call ColumnValues first before calling NumNonZeros for KidneyConstraint";
-        KRAISE(message);
+        KRAISE("You must call ColumnValues first before calling NumNonZeros for KidneyConstraint");
     }
     return nonZeros_;
 }
