@@ -57,6 +57,8 @@ public:
     static double integerTolerance() { return 1e-6; }
     // c - y'a of any column (active or not) over the current duals.
     double redCost(const AbaVariable& var) const;
+    // The same for active variable i, from the column the pool holds.
+    double activeRedCost(int i) const;
     // The node's bound: its father's until its own programme has converged.
     double dualBound() const { return bound_; }
 

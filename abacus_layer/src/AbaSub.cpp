@@ -146,6 +146,16 @@ double AbaSub::redCost(const AbaVariable& var) const {
     return rc;
 }
 
+double AbaSub::activeRedCost(int i) const {
+    const int index = active_[static_cast<std::size_t>(i)];
+    const AbaColumn& column = master_->pool_->column(index);
+    double rc = master_->pool_->variable(index)->obj();
+    for (std::size_t k = 0; k < column.index.size(); ++k) {
+        rc -= y_[static_cast<std::size_t>(column.index[k])] * column.value[k];
+    }
+    return rc;
+}
+
 int AbaSub::poolIndexOf(const AbaVariable& var) const {
     const int own = master_->pool_->indexOf(&var);
     if (own >= 0) return own;

@@ -7,6 +7,7 @@
 
 #include "AbaSub.h"
 #include "cycles/ColumnKey.h"
+#include "cycles/CycleList.h"
 #include "pricing/PricingResult.h"
 
 class AbacusKidneyColGenMaster;
@@ -21,6 +22,16 @@ class PrimalHeuristicAlgorithm;
 // A node's programme counts as converged only after a complete search found
 // no column: a search that ends incomplete without columns is followed by
 // one complete (Johnson) search.
+//
+// At the root, when the heuristic leaves a gap, the reduced costs may close
+// it without branching: with the converged duals y (right signs checked),
+// every 0/1 solution x has value at most y'b plus the reduced costs of its
+// columns, so a solution better than the incumbent z uses only columns whose
+// reduced cost lies above z - U, U the duals' own bound.  One complete
+// search lists those columns; when they are at most ProofColumnLimit, the
+// integer programme over them (Cbc, to proven optimality) either finds a
+// better solution or shows there is none, and the root is closed.
+// Otherwise the root branches as before.
 class AbacusKidneyColGenSub : public AbaSub {
 public:
     explicit AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master);
@@ -32,6 +43,11 @@ public:
     void StoreSolution();
     std::shared_ptr<PrimalHeuristicAlgorithm> CreateHeuristic();
     bool RunHeuristic();
+    // The reduced-cost proof above; true when it closed the root.
+    bool CloseByReducedCosts();
+    // The largest number of columns within reach the proof solves over.
+    static int ProofColumnLimit();
+    static void SetProofColumnLimit(int limit);
 
     // The columns a pricer may not bring in at this node: every active
     // cycle column (fixed to 0, or already in the programme).
@@ -50,10 +66,16 @@ protected:
 
 private:
     int AddPriced(bool complete);
+    // Takes a solution found by an integer programme over some of the
+    // columns when it meets every row and improves the primal bound.
+    bool AdoptSolution(const CycleList& entries, const char* source);
 
     AbacusKidneyColGenMaster* kidneyMaster_;
     int pricingCount_ = 0;
     int lastColumns_ = -1;
+    // The last pricing ended with a complete search that found no column:
+    // no column outside the programme has a reduced cost above epsilon.
+    bool pricedOut_ = false;
     std::unordered_set<ColumnKey, ColumnKey::Hasher> refused_;
     int refusedFor_ = -1;  // the active count the refused set was made for
 };

@@ -31,7 +31,7 @@ public:
     bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override;
 
 private:
-    double ReducedCostOf(const std::shared_ptr<CycleEntry>& entry, double coefficient);
+    double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) override;
     AbacusKidneyColGenSub* subproblem_;
 };
 

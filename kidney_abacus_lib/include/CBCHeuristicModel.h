@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "CoinPackedMatrix.hpp"
+#include "CoinProgramme.h"
 #include "cycles/CycleList.h"
 
+class AbaVariable;
 class AbacusKidneyColGenSub;
 
 // The root's restricted integer programme for Cbc: one 0/1 column per active
@@ -15,19 +17,24 @@ class AbacusKidneyColGenSub;
 // the rows P + 2k [0, 1] and P + 2k + 1 [1, inf]; per earlier criterion j
 // the row P + 2A + j ([bound, inf] for GEQ, [-inf, bound] otherwise) with
 // every non-zero coefficient of that criterion; per donor row r the row
-// P + 2A + C + r [0, 1].
-class CBCHeuristicModel {
+// P + 2A + C + r [0, 1].  Made with a list of columns, it holds those in
+// place of the node's (the root's exact solve over the columns within reach).
+class CBCHeuristicModel : public CoinProgramme {
 public:
     explicit CBCHeuristicModel(AbacusKidneyColGenSub* subproblem);
-    virtual ~CBCHeuristicModel() = default;
+    CBCHeuristicModel(AbacusKidneyColGenSub* subproblem, std::vector<const AbaVariable*> columns);
+    ~CBCHeuristicModel() override = default;
     virtual void Build();
 
-    const CoinPackedMatrix& Matrix() const { return matrix_; }
-    const std::vector<double>& ColumnLower() const { return columnLower_; }
-    const std::vector<double>& ColumnUpper() const { return columnUpper_; }
-    const std::vector<double>& RowLower() const { return rowLower_; }
-    const std::vector<double>& RowUpper() const { return rowUpper_; }
+    const CoinPackedMatrix& Matrix() const override { return matrix_; }
+    const std::vector<double>& ColumnLower() const override { return columnLower_; }
+    const std::vector<double>& ColumnUpper() const override { return columnUpper_; }
+    const std::vector<double>& RowLower() const override { return rowLower_; }
+    const std::vector<double>& RowUpper() const override { return rowUpper_; }
     const std::vector<double>& ObjectiveCoefficients() const { return objectiveCoefficients_; }
+    const double* ObjectiveValues() const override { return objectiveCoefficients_.data(); }
+    int32_t NumberOfRows() const override { return static_cast<int32_t>(rowLower_.size()); }
+    int32_t NumberOfColumns() const override { return static_cast<int32_t>(columnLower_.size()); }
     const std::vector<int>& IntegerIndices() const { return integerIndices_; }
     // The cycle of each column, empty for the column of an unused altruistic donor.
     const CycleList& Cycles() const { return cycles_; }
@@ -35,6 +42,8 @@ public:
 
 private:
     AbacusKidneyColGenSub* subproblem_;
+    std::vector<const AbaVariable*> columns_;  // the node's active columns when made without a list
+    bool ownList_ = false;
     std::vector<double> columnLower_, columnUpper_, rowLower_, rowUpper_, objectiveCoefficients_;
     std::vector<int> integerIndices_;
     CoinPackedMatrix matrix_;

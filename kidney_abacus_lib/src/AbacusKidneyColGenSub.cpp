@@ -2,7 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <unordered_set>
 
+#include "AbaConstraint.h"
+#include "CbcModel.hpp"
+#include "CoinCbcDriver.h"
+#include "CoinKidneyAlgorithm.h"
+#include "ReducedSolve.h"
+#include "coin/CoinStatus.h"
+#include "coin/CoinTimeLimit.h"
 #include "AbacusAltruisticVariable.h"
 #include "AbacusCycleVariable.h"
 #include "AbacusKidneyColGenMaster.h"
@@ -32,6 +41,14 @@ constexpr Tolerance kValues(1e-9);
 // A value about to be rounded down reaches the integer this close above it,
 // relative to its size.
 constexpr Tolerance kSums(1e-6);
+// The reduced-cost proof's threshold is lowered by this, relative to the
+// bound: Clp's values carry errors of about 1e-7 relative.
+constexpr Tolerance kProofSlack(1e-6);
+// A dual of the wrong sign up to this size is round-off.
+constexpr double kSignSlack = 1e-9;
+// The least time limit handed to Cbc when the search's time is up: it then
+// stops at once with its time-limit status.
+constexpr double kLeastSeconds = 0.01;
 
 }  // namespace
 
@@ -71,6 +88,7 @@ PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buf
 }
 
 int AbacusKidneyColGenSub::pricing() {
+    pricedOut_ = false;
     const double value = lpValue();
     // The bound of the whole search is reached: no column can raise it.
     if (kidneyMaster_->dualBoundAvailable()) {
@@ -107,6 +125,7 @@ int AbacusKidneyColGenSub::pricing() {
             KRAISE("Pricing could not complete a search for columns");
         }
     }
+    pricedOut_ = added == 0;
     if (added == 0) {
         KLOG(INFO) << "Optimal LP solution with " << nVar() << " columns";
         KLOG(INFO) << "Priced " << pricingCount_ << " times";
@@ -179,21 +198,183 @@ bool AbacusKidneyColGenSub::RunHeuristic() {
         KLOG(DEBUG) << "No integer solution found using heuristic";
         return false;
     }
-    const auto result = heuristic->InternalResult();
+    return AdoptSolution(*heuristic->InternalResult(), "heuristic");
+}
+
+bool AbacusKidneyColGenSub::AdoptSolution(const CycleList& entries, const char* source) {
     double value = 0.0;
     int unused = 0;
-    if (!kidneyMaster_->EvaluateSolution(*result, value, unused)) {
-        KLOG(ERROR) << "The heuristic's solution breaks a row; it is not used";
+    if (!kidneyMaster_->EvaluateSolution(entries, value, unused)) {
+        KLOG(ERROR) << "The " << source << "'s solution breaks a row; it is not used";
         return false;
     }
-    KLOG(DEBUG) << "Found integer solution using heuristic with bound " << value;
+    KLOG(DEBUG) << "Found integer solution using " << source << " with bound " << value;
     KLOG(DEBUG) << "LP value is " << lpValue();
     if (kidneyMaster_->betterPrimal(value)) {
         kidneyMaster_->primalBound(value);
         kidneyMaster_->ClearSolution();
-        kidneyMaster_->SetSolution(*result);
+        kidneyMaster_->SetSolution(entries);
         kidneyMaster_->SetNumUnusedAltruistics(unused);
     }
+    return true;
+}
+
+namespace {
+
+int proofColumnLimit = 200000;
+
+}  // namespace
+
+int AbacusKidneyColGenSub::ProofColumnLimit() { return proofColumnLimit; }
+void AbacusKidneyColGenSub::SetProofColumnLimit(int limit) { proofColumnLimit = limit; }
+
+bool AbacusKidneyColGenSub::CloseByReducedCosts() {
+    AbacusKidneyColGenMaster& master = *kidneyMaster_;
+    if (father() || !pricedOut_ || lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) {
+        return false;
+    }
+    // y'b, each row at the side its dual's sign refers to.  A <= row with a
+    // dual below 0 (or a >= row above 0) would void the bound; round-off of
+    // that kind on a patient, altruistic or donor row (coefficients 0 or 1,
+    // so the row's activity lies in [0, 1]) costs at most its size.
+    double yb = 0.0;
+    double slack = 0.0;
+    const int dynamicRows = master.FirstDynamicRow();
+    const int donorRows = master.FirstDonorRow();
+    for (int i = 0; i < nCon(); ++i) {
+        const double y = yVal(i);
+        const AbaConstraint& row = *constraint(i);
+        const bool wrongSign = (row.sense() == AbaCSense::Less && y < 0.0) ||
+                               (row.sense() == AbaCSense::Greater && y > 0.0);
+        if (wrongSign) {
+            if ((i >= dynamicRows && i < donorRows) || std::fabs(y) > kSignSlack) {
+                KLOG(INFO) << "Reduced-cost proof at the root: the dual of row " << i << " is " << y
+                           << ", of the wrong sign; branching";
+                return false;
+            }
+            slack += std::fabs(y);
+        }
+        yb += y * row.rhs();
+    }
+    // Every active column's part; a column outside the programme has a
+    // reduced cost of at most epsilon (the search that priced it out was
+    // complete), and a solution holds at most one column per participant.
+    const double epsilon = master.machineEps();
+    std::vector<double> reduced(static_cast<std::size_t>(nVar()));
+    double positive = 0.0;
+    for (int i = 0; i < nVar(); ++i) {
+        reduced[static_cast<std::size_t>(i)] = activeRedCost(i);
+        positive += std::max(reduced[static_cast<std::size_t>(i)], 0.0);
+    }
+    const double bound =
+        yb + positive + slack + epsilon * static_cast<double>(master.ParticipantCount() + master.AltruisticCount());
+    const double z = master.primalBound();
+    // The value a better solution reaches: the next integer for an
+    // all-integer criterion (halfway there, against round-off), z itself
+    // otherwise.
+    const double target = master.objInteger() ? z + 0.5 : z;
+    const double floor = target - bound - kProofSlack.relative(bound);
+    if (floor > 0.0) {
+        KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
+                   << "; the root is closed at " << z;
+        return true;
+    }
+    const int limit = ProofColumnLimit();
+    std::vector<const AbaVariable*> columns;
+    for (int i = 0; i < nVar(); ++i) {
+        const AbaVariable* var = variable(i);
+        const bool cycle = dynamic_cast<const AbacusCycleVariable*>(var) != nullptr;
+        if (!cycle || reduced[static_cast<std::size_t>(i)] > floor) columns.push_back(var);
+    }
+    const int inProgramme = static_cast<int>(columns.size());
+    if (inProgramme >= limit) {
+        KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor
+                   << "; branching";
+        return false;
+    }
+    const auto accessor = std::make_shared<AbacusValueAccessor>(this);
+    const PricingResult found =
+        master.GetCycleStrategy()->FindColumnsAbove(accessor, master.GetObjective(), floor, limit - inProgramme);
+    if (!found.complete) {
+        KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor
+                   << "; branching";
+        return false;
+    }
+    std::vector<std::unique_ptr<AbacusCycleVariable>> made;
+    const auto addColumn = [&](const std::shared_ptr<CycleEntry>& entry) {
+        made.push_back(std::make_unique<AbacusCycleVariable>(kidneyMaster_, master.GetObjective()->CycleCoeff(entry),
+                                                             entry, false, nullptr));
+        columns.push_back(made.back().get());
+    };
+    for (const auto& entry : *found.columns) addColumn(entry);
+    KLOG(INFO) << "Reduced-cost proof at the root: " << columns.size() << " columns above " << floor
+               << " (incumbent " << z << ", bound " << bound << ", " << found.columns->size()
+               << " of them priced now)";
+    // The incumbent's columns join them, so that the solve starts from it.
+    std::unordered_set<ColumnKey, ColumnKey::Hasher> listed;
+    for (const AbaVariable* var : columns) {
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) listed.insert(ColumnKey(*cycle->Cycle()));
+    }
+    std::unordered_set<ColumnKey, ColumnKey::Hasher> incumbent;
+    for (const auto& entry : *master.GetSolution()) {
+        incumbent.insert(ColumnKey(*entry));
+        if (!listed.count(ColumnKey(*entry))) addColumn(entry);
+    }
+    if (columns.empty()) {
+        // Only the empty solution is left to try.
+        AdoptSolution(CycleList(), "reduced-cost proof");
+        return true;
+    }
+    const auto programme = std::make_shared<CBCHeuristicModel>(this, columns);
+    programme->Build();
+    std::vector<double> start(columns.size(), 0.0);
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(columns[j])) {
+            start[j] = incumbent.count(ColumnKey(*cycle->Cycle())) ? 1.0 : 0.0;
+        } else if (const auto* unused = dynamic_cast<const AbacusAltruisticVariable*>(columns[j])) {
+            bool starts = false;
+            for (const auto& entry : *master.GetSolution()) {
+                starts = starts || (entry->AltruisticCycle() && entry->Contains(unused->Source()));
+            }
+            start[j] = starts ? 0.0 : 1.0;
+        }
+    }
+    // The coin route's exact solve: Cbc's standard driver, over fewer
+    // columns first when there are many, bounded by the search's time left.
+    const auto limits = [&master](CbcModel& cbc) {
+        const double left = master.secondsLeft();
+        if (left < 0.0) return CoinTimeLimit();
+        const CoinTimeLimit limit(std::max(left, kLeastSeconds));
+        limit.Bound(cbc);
+        return limit;
+    };
+    CoinCbcDriver driver(*programme, 1.0, limits);
+    std::vector<int> all(columns.size());
+    std::iota(all.begin(), all.end(), 0);
+    std::unique_ptr<CbcModel> cbc;
+    if (static_cast<int>(all.size()) >= CoinKidneyAlgorithm::kDefaultReductionThreshold) {
+        ReducedSolve reduced(*programme, 1.0, driver, all, start, 0, true, [&master] { return !master.timeUp(); });
+        cbc = reduced.Solve().cbc;
+    }
+    if (!cbc) cbc = driver.SolveOver(all, start);
+    const SolveOutcome outcome = CoinStatus::Of(*cbc);
+    if (outcome == SolveOutcome::Infeasible) {
+        KLOG(INFO) << "Reduced-cost proof at the root: no solution over those columns; the root is closed at " << z;
+        return true;
+    }
+    if (outcome != SolveOutcome::Optimal || !cbc->bestSolution()) {
+        KLOG(INFO) << "Reduced-cost proof at the root: the integer programme over those columns was not solved; "
+                      "branching";
+        return false;
+    }
+    CycleList chosen;
+    const std::vector<int>& solved = driver.Columns();
+    for (int i = 0; i < cbc->getNumCols(); ++i) {
+        const auto& entry = programme->Cycles()[static_cast<std::size_t>(solved[static_cast<std::size_t>(i)])];
+        if (entry && CoinValues::Chosen(cbc->bestSolution()[i])) chosen.push_back(entry);
+    }
+    if (!AdoptSolution(chosen, "reduced-cost proof")) return false;
+    KLOG(INFO) << "Reduced-cost proof at the root: the root is closed at " << master.primalBound();
     return true;
 }
 
@@ -201,9 +382,9 @@ int AbacusKidneyColGenSub::generateBranchRules(std::vector<AbaBranchRule>& rules
     KLOG(DEBUG) << "Branching rules";
     if (!father() && lastColumns_ == 0) {
         kidneyMaster_->SetPricingMode(0);
-        if (kidneyMaster_->GetAlgorithmContext()->maxHeuristicTimeSecs != 0 && RunHeuristic() &&
-            kidneyMaster_->BoundsMeet(kidneyMaster_->dualBound())) {
-            return 1;
+        if (kidneyMaster_->GetAlgorithmContext()->maxHeuristicTimeSecs != 0) {
+            if (RunHeuristic() && kidneyMaster_->BoundsMeet(kidneyMaster_->dualBound())) return 1;
+            if (!kidneyMaster_->timeUp() && CloseByReducedCosts()) return 1;
         }
     }
     return AbaSub::generateBranchRules(rules);

@@ -19,19 +19,19 @@ std::shared_ptr<KidneyConstraint> AbacusValueAccessor::Constraint(int i) {
     return row ? row->Constraint() : nullptr;
 }
 
-double AbacusValueAccessor::ReducedCostOf(const std::shared_ptr<CycleEntry>& entry, double coefficient) {
+double AbacusValueAccessor::ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) {
     const AbacusCycleVariable column(subproblem_->KidneyMaster(), coefficient, entry, false, nullptr);
     return subproblem_->ReducedCost(column);
 }
 
 bool AbacusValueAccessor::HasPositiveReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
                                                  std::shared_ptr<InputData>, double coefficient) {
-    return ReducedCostOf(entry, coefficient) > Epsilon();
+    return ReducedCost(entry, coefficient) > Epsilon();
 }
 
 bool AbacusValueAccessor::HasNegativeReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,
                                                  std::shared_ptr<InputData>, double coefficient) {
-    return ReducedCostOf(entry, coefficient) < -Epsilon();
+    return ReducedCost(entry, coefficient) < -Epsilon();
 }
 
 bool AbacusValueAccessor::HasPositiveFarkasValue(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList>,

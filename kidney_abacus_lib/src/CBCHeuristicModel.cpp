@@ -1,6 +1,7 @@
 #include "CBCHeuristicModel.h"
 
 #include <limits>
+#include <utility>
 
 #include "AbacusAltruisticVariable.h"
 #include "AbacusCycleVariable.h"
@@ -13,6 +14,9 @@
 
 CBCHeuristicModel::CBCHeuristicModel(AbacusKidneyColGenSub* subproblem) : subproblem_(subproblem) {}
 
+CBCHeuristicModel::CBCHeuristicModel(AbacusKidneyColGenSub* subproblem, std::vector<const AbaVariable*> columns)
+    : subproblem_(subproblem), columns_(std::move(columns)), ownList_(true) {}
+
 void CBCHeuristicModel::Build() {
     KLOG(INFO) << "Starting to build COIN heuristic model.....";
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
@@ -23,7 +27,11 @@ void CBCHeuristicModel::Build() {
     const int d = master.Donors().Count();
     const int rows = p + 2 * a + c + d;
     const double infinite = std::numeric_limits<double>::max();
-    const int columns = subproblem_->nVar();
+    if (!ownList_) {
+        columns_.clear();
+        for (int i = 0; i < subproblem_->nVar(); ++i) columns_.push_back(subproblem_->variable(i));
+    }
+    const int columns = static_cast<int>(columns_.size());
 
     KLOG(DEBUG) << "Setting COIN column bounds";
     columnLower_.assign(static_cast<std::size_t>(columns), 0.0);
@@ -88,7 +96,7 @@ void CBCHeuristicModel::Build() {
     cycles_.clear();
     objectiveCoefficients_.clear();
     for (int i = 0; i < columns; ++i) {
-        const AbaVariable* var = subproblem_->variable(i);
+        const AbaVariable* var = columns_[static_cast<std::size_t>(i)];
         if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) {
             cycles_.push_back(cycle->Cycle());
         } else if (dynamic_cast<const AbacusAltruisticVariable*>(var)) {

@@ -4,6 +4,7 @@
 // pricing searches that end before they have looked everywhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <stdexcept>
@@ -254,3 +255,62 @@ TEST(AbacusColGenSearchTest, ASearchCutShortIsFollowedByACompleteOneBeforeTheNod
 }
 
 }  // namespace
+
+namespace {
+
+// Restores the proof's column limit whatever a case does.
+struct ProofLimit {
+    explicit ProofLimit(int limit) : saved(AbacusKidneyColGenSub::ProofColumnLimit()) {
+        AbacusKidneyColGenSub::SetProofColumnLimit(limit);
+    }
+    ~ProofLimit() { AbacusKidneyColGenSub::SetProofColumnLimit(saved); }
+    int saved;
+};
+
+}  // namespace
+
+// The triangle of two-way exchanges of weight 2 (programme value 3 at one
+// half each, duals 1 per patient) and the three-way exchange, which no
+// pricing brings in (reduced cost 0 or below): the heuristic over the
+// programme's columns finds 2, and only the proof's search for the columns
+// within reach of the bound finds the three-way exchange.
+TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithinReach) {
+    const struct {
+        const char* name;
+        double threeWay;  // its weight
+        bool allIntegers;
+        int64_t heuristicSecs;
+        int limit;  // of the proof's columns
+        bool closes;
+    } cases[] = {
+        {"better solution found by the proof", 2.9, false, 180, 200000, true},
+        {"integral, better solution at reduced cost 0", 3.0, true, 180, 200000, true},
+        {"incumbent proven optimal", 1.9, false, 180, 200000, true},
+        {"too many columns within reach: branching", 2.9, false, 180, 4, false},
+        {"heuristic off: branching", 2.9, false, 0, 200000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProofLimit limit(c.limit);
+        HandMadeProgramme programme;
+        programme.strategy->seeds = {programme.Cycle({1000, 1001}, 2), programme.Cycle({1001, 1002}, 2),
+                                     programme.Cycle({1000, 1002}, 2)};
+        programme.strategy->hidden = {programme.Cycle({1000, 1001, 1002}, c.threeWay)};
+        programme.strategy->listsAbove = true;
+        programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
+        programme.allIntegers = c.allIntegers;
+        const auto master = programme.Master();
+        ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+        EXPECT_EQ(master->rootClosed, c.closes);
+        EXPECT_EQ(master->nSub() == 1, c.closes) << master->nSub() << " nodes";
+        const double best = std::max(2.0, c.threeWay);
+        EXPECT_NEAR(master->primalBound(), best, 1e-9);
+        ExpectSolutionOfPrimal(*master);
+        if (c.closes) {
+            // One search at the root, from the bound 3 less the incumbent's
+            // 2 (2.5 for integral values).
+            ASSERT_FALSE(programme.strategy->floors.empty());
+            EXPECT_NEAR(programme.strategy->floors.front(), c.allIntegers ? -0.5 : -1.0, 1e-4);
+        }
+    }
+}

@@ -111,6 +111,21 @@ public:
         }
         return result;
     }
+    // With listsAbove, every hidden column above the floor, or incomplete
+    // past the limit; without, nothing (incomplete).
+    PricingResult FindColumnsAbove(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
+                                   double floor, int limit) override {
+        PricingResult result;
+        if (!listsAbove) return result;
+        floors.push_back(floor);
+        for (const auto& column : hidden) {
+            if (accessor->MayEnter(column) && accessor->ReducedCost(column, objective->CycleCoeff(column)) > floor) {
+                result.columns->push_back(column);
+            }
+        }
+        result.complete = limit <= 0 || static_cast<int>(result.columns->size()) <= limit;
+        return result;
+    }
     std::shared_ptr<AllCyclesList> GetAllCycles() override { return nullptr; }
     bool HasAllCycles() const override { return false; }
     void PrepareColumns() override {}
@@ -123,6 +138,8 @@ public:
     int startMode = 1;                             // the mode a new master starts in
     std::function<bool(const Search&)> complete;   // empty: every search is complete
     std::function<void(ValueAccessor&)> onSearch;  // called first in every search
+    bool listsAbove = false;
+    std::vector<double> floors;  // of each FindColumnsAbove
 };
 
 // The master with its root watched.

@@ -113,7 +113,7 @@ public:
     int FirstCriterionRow() const { return participants_ + static_cast<int>(altruistRow_.size()); }
 
     // c - the duals of every row the column is in.
-    double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) const {
+    double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) override {
         return coefficient - RowSum(entry, duals);
     }
     double FarkasValue(const std::shared_ptr<CycleEntry>& entry) const { return -RowSum(entry, ray); }

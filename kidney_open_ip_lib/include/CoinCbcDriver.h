@@ -10,13 +10,13 @@
 #include "coin/CoinTimeLimit.h"
 
 class CbcModel;
-class CoinKidneyModel;
+class CoinProgramme;
 class CoinMessageHandler;
 class OsiClpSolverInterface;
 
 // Runs Cbc's standard driver (preprocessing, primal heuristics and the cut
 // generators Gomory, clique, zero-half, probing and knapsack cover) on the
-// criterion of a built CoinKidneyModel over some of its columns.  Nothing
+// programme (a built CoinKidneyModel, or any other) over some of its columns.  Nothing
 // the libraries print reaches standard output; the models it answers use
 // its message handler and must not outlive it.
 class CoinCbcDriver {
@@ -26,7 +26,7 @@ public:
     using Limits = std::function<CoinTimeLimit(CbcModel&)>;
 
     // sign: 1 for a criterion that is maximised, -1 for one that is minimised.
-    CoinCbcDriver(const CoinKidneyModel& model, double sign, Limits limits);
+    CoinCbcDriver(const CoinProgramme& model, double sign, Limits limits);
     ~CoinCbcDriver();
     CoinCbcDriver(const CoinCbcDriver&) = delete;
     CoinCbcDriver& operator=(const CoinCbcDriver&) = delete;
@@ -55,7 +55,7 @@ private:
     std::unique_ptr<CbcModel> Run(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,
                                   const std::vector<double>& start);
 
-    const CoinKidneyModel& model_;
+    const CoinProgramme& model_;
     const double sign_;
     const Limits limits_;
     std::unique_ptr<CoinMessageHandler> handler_;

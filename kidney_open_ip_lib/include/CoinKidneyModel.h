@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CoinPackedMatrix.hpp"
+#include "CoinProgramme.h"
 #include "SolverModel.h"
 
 class AllCyclesList;
@@ -24,7 +25,7 @@ class CycleEntry;
 //
 // Build asks the objective and every earlier row for all their column values
 // once and fills the column-ordered matrix in one pass.
-class CoinKidneyModel : public SolverModel {
+class CoinKidneyModel : public SolverModel, public CoinProgramme {
 public:
     CoinKidneyModel(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                     std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<FinderContext> finderContext);
@@ -33,14 +34,16 @@ public:
     void Build() override;
     virtual void BuildMatrix();
 
+    int32_t NumberOfRows() const override { return SolverModel::NumberOfRows(); }
+    int32_t NumberOfColumns() const override { return SolverModel::NumberOfColumns(); }
     // Valid after Build.
-    const CoinPackedMatrix& Matrix() const { return matrix_; }
-    const std::vector<double>& ColumnLower() const { return columnLower_; }
-    const std::vector<double>& ColumnUpper() const { return columnUpper_; }
-    const std::vector<double>& RowLower() const { return rowLower_; }
-    const std::vector<double>& RowUpper() const { return rowUpper_; }
+    const CoinPackedMatrix& Matrix() const override { return matrix_; }
+    const std::vector<double>& ColumnLower() const override { return columnLower_; }
+    const std::vector<double>& ColumnUpper() const override { return columnUpper_; }
+    const std::vector<double>& RowLower() const override { return rowLower_; }
+    const std::vector<double>& RowUpper() const override { return rowUpper_; }
     const std::vector<int>& IntegerIndices() const { return integerIndices_; }
-    const double* ObjectiveValues() const { return objectiveValues_.get(); }
+    const double* ObjectiveValues() const override { return objectiveValues_.get(); }
     const std::shared_ptr<AllCyclesList>& AllCycles() const { return allCycles_; }
     // The row of a participant, -1 when the participant is in no cycle.
     int ParticipantRow(int participant) const;

@@ -7,7 +7,7 @@
 
 class CbcModel;
 class CoinCbcDriver;
-class CoinKidneyModel;
+class CoinProgramme;
 class SiftedRelaxation;
 
 // Reduced-cost fixing on the criterion itself: the relaxation over the kept
@@ -59,7 +59,7 @@ public:
     // reduced cost the first solve takes (0: twenty per row, at least a
     // fiftieth of the columns); without firstSolve that solve is skipped.
     // timeLeft answers whether the run's time is not up.
-    ReducedSolve(const CoinKidneyModel& model, double sign, CoinCbcDriver& driver, const std::vector<int>& kept,
+    ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDriver& driver, const std::vector<int>& kept,
                  const std::vector<double>& start, int nearest, bool firstSolve, std::function<bool()> timeLeft);
     ~ReducedSolve();
     ReducedSolve(const ReducedSolve&) = delete;
@@ -97,7 +97,7 @@ private:
     // good, as nothing beats the best).
     std::unique_ptr<CbcModel> AnswerBest();
 
-    const CoinKidneyModel& model_;
+    const CoinProgramme& model_;
     const double sign_;
     CoinCbcDriver& driver_;
     const std::vector<int>& kept_;

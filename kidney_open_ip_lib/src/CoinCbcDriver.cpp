@@ -8,13 +8,14 @@
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
-#include "CoinKidneyModel.h"
+#include "CoinProgramme.h"
+#include "CoinPackedMatrix.hpp"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/StdoutSilencer.h"
 #include "frame/Log.h"
 
-CoinCbcDriver::CoinCbcDriver(const CoinKidneyModel& model, double sign, Limits limits)
+CoinCbcDriver::CoinCbcDriver(const CoinProgramme& model, double sign, Limits limits)
     : model_(model), sign_(sign), limits_(std::move(limits)), handler_(std::make_unique<CoinMessageHandler>()) {}
 
 CoinCbcDriver::~CoinCbcDriver() = default;

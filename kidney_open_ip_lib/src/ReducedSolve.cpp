@@ -7,7 +7,8 @@
 #include "CbcModel.hpp"
 
 #include "CoinCbcDriver.h"
-#include "CoinKidneyModel.h"
+#include "CoinProgramme.h"
+#include "CoinPackedMatrix.hpp"
 #include "SiftedRelaxation.h"
 #include "coin/CoinStatus.h"
 #include "coin/Tolerance.h"
@@ -33,7 +34,7 @@ bool OutOfTime(const CbcModel& cbc) { return CoinStatus::Of(cbc) == SolveOutcome
 
 }  // namespace
 
-ReducedSolve::ReducedSolve(const CoinKidneyModel& model, double sign, CoinCbcDriver& driver,
+ReducedSolve::ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDriver& driver,
                            const std::vector<int>& kept, const std::vector<double>& start, int nearest, bool firstSolve,
                            std::function<bool()> timeLeft)
     : model_(model),

@@ -39,6 +39,15 @@ public:
     // result without columns shows the node's programme optimal.
     virtual PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor,
                                       std::shared_ptr<IPObjective> objective) = 0;
+    // Every column whose reduced cost under the accessor's duals is above
+    // floor (which may be below 0), by one complete search that leaves the
+    // pricing state as it was; more than limit columns end it, incomplete.
+    // Incomplete and empty for a strategy without such a search.
+    virtual PricingResult FindColumnsAbove(std::shared_ptr<ValueAccessor> accessor,
+                                           std::shared_ptr<IPObjective> objective, double floor, int limit) {
+        (void)accessor, (void)objective, (void)floor, (void)limit;
+        return PricingResult();
+    }
     // Every cycle and chain of the run, enumerated on the first call and
     // cached; the same list on every later call.
     virtual std::shared_ptr<AllCyclesList> GetAllCycles() = 0;

@@ -26,6 +26,8 @@ public:
 
     std::shared_ptr<CycleList> Seed() override;
     PricingResult FindColumns(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective) override;
+    PricingResult FindColumnsAbove(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
+                                   double floor, int limit) override;
     std::shared_ptr<AllCyclesList> GetAllCycles() override;
     bool HasAllCycles() const override { return allCycles_ != nullptr; }
     void PrepareColumns() override {}

@@ -42,6 +42,8 @@ public:
     // column has a coefficient in counts, further rows included).
     virtual bool HasPositiveReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList> exchangeList,
                                         std::shared_ptr<InputData> inputData, double coefficient) = 0;
+    // That reduced cost itself.
+    virtual double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) = 0;
     // Whether that reduced cost is below -Epsilon.
     virtual bool HasNegativeReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList> exchangeList,
                                         std::shared_ptr<InputData> inputData, double coefficient) = 0;

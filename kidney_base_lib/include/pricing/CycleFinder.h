@@ -71,6 +71,9 @@ protected:
     // that could pass.  Neighbours are tried in ascending weight, equal
     // weights in the exchange list's order.
     void PrepareSearch(std::vector<double> weights, double bound);
+    // After PrepareSearch: prune only paths whose bound is at most floor in
+    // place of epsilon (a search for every column above a floor below 0).
+    void PruneBelow(double floor) { epsilon_ = floor; }
     // Searches every simple path from root over the allowed participants
     // (id at least minId and not excluded) within the length limits,
     // offering every path that closes back to root.  Returns true when the

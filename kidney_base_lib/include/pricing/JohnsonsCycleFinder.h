@@ -30,6 +30,13 @@ public:
     PricingResult Price(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
                         RootFinder& rootFinder) override;
 
+    // Every column whose reduced cost under the accessor's duals is above
+    // floor (which may be below 0), by one search of every root from 0; the
+    // root finder is not used.  More than limit columns (limit > 0) stop the
+    // search: the result is then incomplete.
+    PricingResult PriceAbove(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
+                             double floor, int32_t limit);
+
 protected:
     // Starts a search for columns of positive reduced cost: takes the
     // accessor and the objective, indexes the altruistic donors and answers
@@ -50,6 +57,11 @@ protected:
     DepthFirstUtils bounds_;
     std::map<int32_t, int32_t> altruisticIndex_;
     std::shared_ptr<IPObjective> objective_;
+
+private:
+    // The acceptance floor of PriceAbove; epsilon otherwise.
+    bool aboveFloor_ = false;
+    double floor_ = 0.0;
 };
 
 #endif

@@ -62,6 +62,15 @@ PricingResult PricingCycleStrategy::FindColumns(std::shared_ptr<ValueAccessor> a
     return finder->Price(std::move(accessor), std::move(objective), rootFinder_);
 }
 
+PricingResult PricingCycleStrategy::FindColumnsAbove(std::shared_ptr<ValueAccessor> accessor,
+                                                     std::shared_ptr<IPObjective> objective, double floor, int limit) {
+    if (!searchGraph_) {
+        searchGraph_ = std::make_shared<CycleSearchGraph>(*exchangeList_);
+    }
+    JohnsonsCycleFinder finder(exchangeList_, inputData_, algorithmContext_, searchGraph_);
+    return finder.PriceAbove(std::move(accessor), std::move(objective), floor, limit);
+}
+
 std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {
     if (allCycles_) {
         return allCycles_;

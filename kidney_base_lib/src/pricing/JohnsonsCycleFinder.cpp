@@ -88,6 +88,28 @@ PricingResult JohnsonsCycleFinder::Price(std::shared_ptr<ValueAccessor> accessor
     return result_;
 }
 
+PricingResult JohnsonsCycleFinder::PriceAbove(std::shared_ptr<ValueAccessor> accessor,
+                                              std::shared_ptr<IPObjective> objective, double floor, int32_t limit) {
+    double m = 0.0;
+    double bound = 0.0;
+    if (!BeginReducedCostSearch(accessor, std::move(objective), &m, &bound)) {
+        return result_;
+    }
+    Begin(accessor_, limit > 0 ? limit + 1 : 0);
+    aboveFloor_ = true;
+    floor_ = floor;
+    PrepareSearch(WeightsFrom(RowDuals(*accessor_), m), bound);
+    PruneBelow(std::min(floor, accessor_->Epsilon()));
+    const CycleSearchGraph& graph = Graph();
+    for (int32_t root = 0; root < graph.IdCount(); ++root) {
+        if (graph.IsParticipant(root) && SearchRoot(root, root)) {
+            return result_;
+        }
+    }
+    result_.complete = true;
+    return result_;
+}
+
 bool JohnsonsCycleFinder::BeginReducedCostSearch(std::shared_ptr<ValueAccessor> accessor,
                                                  std::shared_ptr<IPObjective> objective, double* minAltruistic,
                                                  double* bound) {
@@ -107,5 +129,8 @@ bool JohnsonsCycleFinder::BeginReducedCostSearch(std::shared_ptr<ValueAccessor> 
 
 bool JohnsonsCycleFinder::Accepts(const std::shared_ptr<CycleEntry>& entry) {
     const double coefficient = objective_->CycleCoeff(entry);
+    if (aboveFloor_) {
+        return accessor_->ReducedCost(entry, coefficient) > floor_;
+    }
     return accessor_->HasPositiveReducedCost(entry, exchangeList_, inputData_, coefficient);
 }

@@ -191,6 +191,41 @@ TEST(CycleFinderTest, StepLimitStopsAndJohnsonResumesAtTheStoppingRoot) {
     EXPECT_FALSE(depthFirst.complete);
 }
 
+// The search for every column above a floor below 0: exactly the columns
+// a floor lets through (refused ones skipped), whatever the step setting;
+// more than its limit end it incomplete.
+TEST(CycleFinderTest, PriceAboveListsEveryColumnAboveTheFloor) {
+    for (const PoolSetup& setup : kSetups) {
+        for (const double floor : {-0.3, -1.5, -1e9}) {
+            SCOPED_TRACE("cycle " + std::to_string(setup.cycle) + " chain " + std::to_string(setup.chain) +
+                         " floor " + std::to_string(floor));
+            Fixture f(setup, 5);
+            f.context->pricingSteps = 1;
+            f.accessor->refused.insert(ColumnKey(*f.all->GetCycle(0)));
+            KeySet above;
+            for (int32_t i = 0; i < f.all->TotalNumberOfCycles(); ++i) {
+                const auto entry = f.all->GetCycle(i);
+                if (f.accessor->ReducedCost(entry, Transplants(*entry)) > floor && f.accessor->MayEnter(entry)) {
+                    above.insert(KeyOf(*entry));
+                }
+            }
+            ASSERT_GT(above.size(), f.Pricing().size());
+            if (floor == -1e9) {
+                EXPECT_EQ(above.size(), static_cast<std::size_t>(f.all->TotalNumberOfCycles() - 1));
+            }
+            JohnsonsCycleFinder finder(f.pool.list, f.pool.input, f.context);
+            const auto all = finder.PriceAbove(f.accessor, f.objective, floor, 0);
+            EXPECT_TRUE(all.complete);
+            EXPECT_EQ(Keys(*all.columns), above);
+            const auto exact = finder.PriceAbove(f.accessor, f.objective, floor, static_cast<int>(above.size()));
+            EXPECT_TRUE(exact.complete);
+            EXPECT_EQ(exact.columns->size(), above.size());
+            const auto cut = finder.PriceAbove(f.accessor, f.objective, floor, static_cast<int>(above.size()) - 1);
+            EXPECT_FALSE(cut.complete);
+        }
+    }
+}
+
 TEST(CycleFinderTest, MinimisingObjectiveIsNotPriced) {
     Fixture f({3, 2, 20, 2}, 3);
     f.objective = std::make_shared<FakeObjective>(IPObjective::MIN);
