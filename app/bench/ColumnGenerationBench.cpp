@@ -1,15 +1,19 @@
 // Runs the default criteria list with the shipped configuration
 // (config/app_config.json: solver, column-generation thresholds, pricing and
 // heuristic settings) on generated pools and prints, per pool, whether
-// column generation was used, the seconds and the value of every criterion,
-// the total, the peak memory, and the branch-and-price nodes and pricing
-// calls.  Not a test: run it from a Release build.
+// column generation was used, the value of every criterion, the total, the
+// peak memory and the lines per criterion below.  Not a test: run it from a Release build.
 //
 //   ColumnGenerationBench                        pools of 500, 1,000 and 2,000
 //                                                pairs, cycle 3, chain 1 and 2
 //   ColumnGenerationBench PAIRS CHAIN [MODE [SEED]]   one pool (cycle 3); MODE
 //        "default" (the thresholds decide), "forced" (column generation) or
 //        "enumerated" (full enumeration)
+//   ColumnGenerationBench dense [MODE]          the dense case: 300 pairs, chain
+//        3, seed 1 (about 5.4 million cycles and chains)
+//
+// Per criterion: its seconds and, under branch and price, its nodes, pricing
+// calls, columns and whether the reduced-cost proof closed the root.
 //
 // Each pool runs in a child process so that its peak memory is its own.
 
@@ -20,6 +24,8 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "CriteriaRun.h"
@@ -49,24 +55,52 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
     if (mode == "forced") context->SetUseColumnGeneration(true);
     const CriteriaRun run = RunCriteria(context, input);
 
-    long nodes = 0, pricing = 0;
+    // Per criterion, from its records between "Running algorithm" and
+    // "Finished running algorithm": the branch-and-price figures and whether
+    // the reduced-cost proof closed the root.
+    struct Criterion {
+        long nodes = -1, pricing = 0, columns = 0;
+        std::string proof = "-";
+    };
+    std::vector<Criterion> criteria;
     {
         std::ifstream log(logFile);
         std::string line;
-        static const std::regex figures("Branch and price: ([0-9]+) nodes, ([0-9]+) pricing calls");
+        static const std::regex figures(
+            "Branch and price: ([0-9]+) nodes, ([0-9]+) pricing calls, [0-9]+ LP solves, "
+            "([0-9]+) columns");
         while (std::getline(log, line)) {
             std::smatch m;
-            if (std::regex_search(line, m, figures)) {
-                nodes += std::stol(m[1].str());
-                pricing += std::stol(m[2].str());
+            if (line.find("\tRunning algorithm") != std::string::npos) {
+                criteria.emplace_back();
+            } else if (criteria.empty()) {
+                continue;
+            } else if (std::regex_search(line, m, figures)) {
+                criteria.back().nodes = std::stol(m[1].str());
+                criteria.back().pricing = std::stol(m[2].str());
+                criteria.back().columns = std::stol(m[3].str());
+            } else if (line.find("Reduced-cost proof at the root:") != std::string::npos) {
+                criteria.back().proof = line.find("the root is closed") != std::string::npos ? "closed" : "branched";
             }
         }
     }
     if (!keep) std::remove(logFile.c_str());
-    std::printf("%s  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  nodes %ld  pricing calls %ld\n",
-                PoolLabel(pairs, chainLength, seed).c_str(),
-                context->GetUseColumnGeneration() ? "column generation" : "enumeration",
-                run.secondsPerCriterion.c_str(), run.totalSeconds, PeakMegabytes(), run.values.c_str(), nodes, pricing);
+    std::printf("%s  %s  total %.2f s  peak %.0f MB  values%s\n", PoolLabel(pairs, chainLength, seed).c_str(),
+                context->GetUseColumnGeneration() ? "column generation" : "enumeration", run.totalSeconds,
+                PeakMegabytes(), run.values.c_str());
+    static const char* const names[] = {"quick_effective", "size", "pairwise", "backarc", "weight"};
+    std::istringstream seconds(run.secondsPerCriterion);
+    for (std::size_t i = 0; i < criteria.size(); ++i) {
+        const Criterion& c = criteria[i];
+        double s = 0.0;
+        seconds >> s;
+        std::printf("    %-15s %8.2f s", i < 5 ? names[i] : "", s);
+        if (c.nodes >= 0) {
+            std::printf("  nodes %ld  pricing calls %ld  columns %ld  root proof %s", c.nodes, c.pricing, c.columns,
+                        c.proof.c_str());
+        }
+        std::printf("\n");
+    }
     std::fflush(stdout);
 }
 
@@ -83,6 +117,10 @@ int main(int argc, char** argv) {
     }
     std::printf("criteria: quick_effective size pairwise backarc weight (shipped configuration)\n");
     std::fflush(stdout);
+    if (argc >= 2 && std::string(argv[1]) == "dense") {
+        RunPool(300, 3, argc >= 3 ? argv[2] : "default", 1u);
+        return 0;
+    }
     if (argc >= 3) {
         RunPool(std::atoi(argv[1]), std::atoi(argv[2]), argc >= 4 ? argv[3] : "default",
                 argc >= 5 ? static_cast<unsigned>(std::atoi(argv[4])) : 1u);

@@ -8,7 +8,6 @@
 #include "AbaConstraint.h"
 #include "CbcModel.hpp"
 #include "CoinCbcDriver.h"
-#include "CoinKidneyAlgorithm.h"
 #include "ReducedSolve.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinTimeLimit.h"
@@ -46,6 +45,10 @@ constexpr Tolerance kSums(1e-6);
 constexpr Tolerance kProofSlack(1e-6);
 // A dual of the wrong sign up to this size is round-off.
 constexpr double kSignSlack = 1e-9;
+// From this many columns the proof's solve goes over fewer columns first
+// (ReducedSolve): measured on generated 300-pair pools, 14,000 columns took
+// 13-16 s in one solve and 2-3 s reduced.
+constexpr int kReducedSolveFrom = 2000;
 // The least time limit handed to Cbc when the search's time is up: it then
 // stops at once with its time-limit status.
 constexpr double kLeastSeconds = 0.01;
@@ -307,13 +310,13 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         columns.push_back(made.back().get());
     };
     for (const auto& entry : *found.columns) addColumn(entry);
-    KLOG(INFO) << "Reduced-cost proof at the root: " << columns.size() << " columns above " << floor
-               << " (incumbent " << z << ", bound " << bound << ", " << found.columns->size()
-               << " of them priced now)";
+    KLOG(INFO) << "Reduced-cost proof at the root: " << columns.size() << " columns above " << floor << " (incumbent "
+               << z << ", bound " << bound << ", " << found.columns->size() << " of them priced now)";
     // The incumbent's columns join them, so that the solve starts from it.
     std::unordered_set<ColumnKey, ColumnKey::Hasher> listed;
     for (const AbaVariable* var : columns) {
-        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) listed.insert(ColumnKey(*cycle->Cycle()));
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var))
+            listed.insert(ColumnKey(*cycle->Cycle()));
     }
     std::unordered_set<ColumnKey, ColumnKey::Hasher> incumbent;
     for (const auto& entry : *master.GetSolution()) {
@@ -352,7 +355,7 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
     std::vector<int> all(columns.size());
     std::iota(all.begin(), all.end(), 0);
     std::unique_ptr<CbcModel> cbc;
-    if (static_cast<int>(all.size()) >= CoinKidneyAlgorithm::kDefaultReductionThreshold) {
+    if (static_cast<int>(all.size()) >= kReducedSolveFrom) {
         ReducedSolve reduced(*programme, 1.0, driver, all, start, 0, true, [&master] { return !master.timeUp(); });
         cbc = reduced.Solve().cbc;
     }

@@ -197,8 +197,8 @@ TEST(CycleFinderTest, StepLimitStopsAndJohnsonResumesAtTheStoppingRoot) {
 TEST(CycleFinderTest, PriceAboveListsEveryColumnAboveTheFloor) {
     for (const PoolSetup& setup : kSetups) {
         for (const double floor : {-0.3, -1.5, -1e9}) {
-            SCOPED_TRACE("cycle " + std::to_string(setup.cycle) + " chain " + std::to_string(setup.chain) +
-                         " floor " + std::to_string(floor));
+            SCOPED_TRACE("cycle " + std::to_string(setup.cycle) + " chain " + std::to_string(setup.chain) + " floor " +
+                         std::to_string(floor));
             Fixture f(setup, 5);
             f.context->pricingSteps = 1;
             f.accessor->refused.insert(ColumnKey(*f.all->GetCycle(0)));
