@@ -30,6 +30,7 @@
 
 #include "CriteriaRun.h"
 #include "GeneratedPool.h"
+#include "frame/AllocatorSettings.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/AppConfig.h"
 #include "frame/ColGenDetectorData.h"
@@ -111,6 +112,7 @@ void RunPool(int pairs, int chainLength, const std::string& mode, unsigned seed)
 }  // namespace
 
 int main(int argc, char** argv) {
+    AllocatorSettings::Apply();
     if (chdir(KIDNEY_SOURCE_DIR) != 0) {
         std::perror(KIDNEY_SOURCE_DIR);
         return 1;

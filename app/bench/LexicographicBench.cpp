@@ -28,6 +28,7 @@
 #include "GeneratedPool.h"
 #include "cycles/AllCyclesList.h"
 #include "cycles/PricingCycleStrategy.h"
+#include "frame/AllocatorSettings.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/DisplayContext.h"
 #include "frame/Log.h"
@@ -105,6 +106,7 @@ void RunPool(int pairs, int chainLength, unsigned seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    AllocatorSettings::Apply();
     if (chdir(KIDNEY_SOURCE_DIR) != 0) {
         std::perror(KIDNEY_SOURCE_DIR);
         return 1;

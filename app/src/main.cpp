@@ -2,6 +2,7 @@
 #include <iostream>
 #include <memory>
 
+#include "frame/AllocatorSettings.h"
 #include "frame/AppConfig.h"
 #include "Application.h"
 #include "CommandLineOptions.h"
@@ -11,6 +12,7 @@
 // Exit status: 0 after a normal run; 1 for help, a rejected command line, a
 // configuration error or a reported run error.
 int main(int argc, char** argv) {
+    AllocatorSettings::Apply();
     // A write beyond the file-size limit fails (and is reported) instead of
     // killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
