@@ -35,6 +35,8 @@ public:
         Optimal,      // every node processed: the primal bound is the optimum
         Infeasible,   // every node processed and no solution exists
         MaxCowTime,   // the wall-clock limit passed; bounds hold the best known
+        TimeLimit,    // the deadline passed (sooner than or with the wall-clock
+                      // limit); bounds hold the best known
         Error         // a linear programme could not be solved or no branch found
     };
     enum class VarElimMode { None };
@@ -96,7 +98,8 @@ public:
     // rounded to the next integer towards the worse side.
     void objInteger(bool on) { objInteger_ = on; }
     // A deadline from outside (a run's own time limit), honoured like the
-    // wall-clock limit.
+    // wall-clock limit but ending in TimeLimit: once it has passed, the
+    // search ends so, whichever limit stopped it.
     void deadline(std::chrono::steady_clock::time_point when);
     // Where the framework's text goes when logging or LP printing is on
     // (nothing is written to standard output).  Null: nowhere.
@@ -131,8 +134,13 @@ public:
     // Whether the wall-clock limit or the deadline has passed.
     bool timeUp() const;
     // Seconds until the earlier of the two, -1 when there is neither (valid
-    // while optimize() runs).
+    // while optimize() runs).  Every solve and search of the framework and
+    // of its problem is to be given no more than this: the framework looks
+    // at the clock only between them.
     double secondsLeft() const;
+    // The time point of secondsLeft(): the earlier of the two limits,
+    // time_point::max() when there is neither.
+    std::chrono::steady_clock::time_point timeEnd() const;
     // Writes text to the log sink when logging is on.
     void out(const std::string& text) const;
 
@@ -151,6 +159,8 @@ private:
     double roundBound(double value) const;
     bool canFathom(double bound) const;
     void updateDualBound(const std::vector<double>& liveBounds);
+    // MaxCowTime or TimeLimit, by which limit has passed.
+    Status timeUpStatus() const;
     int solveLp(AbaLpMethod method);  // an AbaLp::Outcome
 
     std::string problemName_;

@@ -9,6 +9,7 @@
 #include "OsiClpSolverInterface.hpp"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
+#include "coin/CoinTimeLimit.h"
 #include "coin/Tolerance.h"
 
 namespace {
@@ -18,6 +19,18 @@ void silenceKeepingTheBasis(OsiClpSolverInterface& solver) {
     // Presolve would lose the basis between solves.
     solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
     solver.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
+}
+
+// The limit of a solve given secondsLeft (less than 0: none).
+CoinTimeLimit limitOf(double secondsLeft) { return CoinTimeLimit(secondsLeft < 0.0 ? CoinTimeLimit::kNone : secondsLeft); }
+
+// Hands the time left to Clp, or takes an earlier limit away.
+void bound(OsiClpSolverInterface& solver, const CoinTimeLimit& limit) {
+    if (limit.Limited()) {
+        limit.Bound(solver);
+    } else {
+        solver.getModelPtr()->setMaximumWallSeconds(-1.0);  // none
+    }
 }
 
 // How far a Farkas proof must clear the right-hand side to count, and a
@@ -61,9 +74,12 @@ bool AbaLp::setBounds(int j, double lower, double upper) {
 double AbaLp::lower(int j) const { return solver_->getColLower()[j]; }
 double AbaLp::upper(int j) const { return solver_->getColUpper()[j]; }
 
-AbaLp::Outcome AbaLp::solve(AbaLpMethod method) {
+AbaLp::Outcome AbaLp::solve(AbaLpMethod method, double secondsLeft) {
+    const CoinTimeLimit limit = limitOf(secondsLeft);
     const bool dual = method == AbaLpMethod::Dual;
-    auto run = [this](bool useDual, bool fresh) {
+    auto run = [this, &limit](bool useDual, bool fresh) {
+        if (limit.Limited() && limit.SecondsLeft() <= 0.0) return Outcome::TimeUp;
+        bound(*solver_, limit);
         solver_->setHintParam(OsiDoDualInInitial, useDual, OsiHintDo);
         solver_->setHintParam(OsiDoDualInResolve, useDual, OsiHintDo);
         if (fresh) {
@@ -78,6 +94,9 @@ AbaLp::Outcome AbaLp::solve(AbaLpMethod method) {
                 return Outcome::Optimal;
             case SolveOutcome::Infeasible:
                 return Outcome::Infeasible;
+            case SolveOutcome::Stopped:
+                // No iteration limit is set: the clock stopped it.
+                return Outcome::TimeUp;
             default:
                 return Outcome::Failed;
         }
@@ -97,7 +116,9 @@ const double* AbaLp::y() const { return solver_->getRowPrice(); }
 int AbaLp::numRows() const { return solver_->getNumRows(); }
 int AbaLp::numCols() const { return solver_->getNumCols(); }
 
-bool AbaLp::farkasRay(std::vector<double>& ray) {
+AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, double secondsLeft) {
+    const CoinTimeLimit limit = limitOf(secondsLeft);
+    if (limit.Limited() && limit.SecondsLeft() <= 0.0) return RayOutcome::TimeUp;
     const int m = solver_->getNumRows();
     const int n = solver_->getNumCols();
     const double* rowLower = solver_->getRowLower();
@@ -135,11 +156,14 @@ bool AbaLp::farkasRay(std::vector<double>& ray) {
                    obj.data());
     phase1.setObjSense(-1.0);
     phase1.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
+    bound(phase1, limit);
     phase1.initialSolve();
     iterations_ += phase1.getIterationCount();
-    if (CoinStatus::Of(phase1) != SolveOutcome::Optimal) return false;
+    const SolveOutcome outcome = CoinStatus::Of(phase1);
+    if (outcome == SolveOutcome::Stopped) return RayOutcome::TimeUp;
+    if (outcome != SolveOutcome::Optimal) return RayOutcome::NotFound;
     ray.assign(phase1.getRowPrice(), phase1.getRowPrice() + m);
-    return checkRay(ray);
+    return checkRay(ray) ? RayOutcome::Found : RayOutcome::NotFound;
 }
 
 bool AbaLp::checkRay(const std::vector<double>& ray) const {

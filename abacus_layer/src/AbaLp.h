@@ -15,7 +15,11 @@ class OsiClpSolverInterface;
 // changes bounds and every solve starts from the previous basis.
 class AbaLp {
 public:
-    enum class Outcome { Optimal, Infeasible, Failed };
+    // TimeUp: the time given ran out first (or none was left); the
+    // programme's values then prove nothing, neither optimum nor bound.
+    enum class Outcome { Optimal, Infeasible, Failed, TimeUp };
+    // How a search for a proof of infeasibility ended.
+    enum class RayOutcome { Found, NotFound, TimeUp };
 
     explicit AbaLp(AbaOptSense sense);
     ~AbaLp();
@@ -33,7 +37,9 @@ public:
     double lower(int j) const;
     double upper(int j) const;
 
-    Outcome solve(AbaLpMethod method);
+    // secondsLeft: the wall-clock seconds the solve may take, less than 0
+    // for no limit; with 0 nothing is solved.
+    Outcome solve(AbaLpMethod method, double secondsLeft = -1.0);
     double value() const;
     const double* x() const;
     const double* y() const;
@@ -44,9 +50,10 @@ public:
     // After an Infeasible solve: the duals of the phase-1 programme (the same
     // columns and bounds, objective 0, one artificial per row side, maximise
     // minus their sum).  They prove infeasibility: r >= 0 on <= rows, r <= 0
-    // on >= rows, and r'Ax > r'b for every x within the bounds.  Answers
-    // false when no such proof was found.
-    bool farkasRay(std::vector<double>& ray);
+    // on >= rows, and r'Ax > r'b for every x within the bounds.  NotFound
+    // when the phase-1 programme gave no such proof; secondsLeft as for
+    // solve().
+    RayOutcome farkasRay(std::vector<double>& ray, double secondsLeft = -1.0);
 
     // The programme as text (objective, rows, bounds) for the log.
     std::string text() const;

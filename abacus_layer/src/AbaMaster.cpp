@@ -52,6 +52,8 @@ const char* AbaMaster::statusText(Status status) {
             return "Infeasible";
         case Status::MaxCowTime:
             return "MaxCowTime";
+        case Status::TimeLimit:
+            return "TimeLimit";
         case Status::Error:
             return "Error";
     }
@@ -103,11 +105,25 @@ bool AbaMaster::timeUp() const {
     return (hasCowDeadline_ && now >= cowDeadline_) || (hasDeadline_ && now >= deadline_);
 }
 
+std::chrono::steady_clock::time_point AbaMaster::timeEnd() const {
+    auto end = std::chrono::steady_clock::time_point::max();
+    if (hasDeadline_) end = std::min(end, deadline_);
+    if (hasCowDeadline_) end = std::min(end, cowDeadline_);
+    return end;
+}
+
 double AbaMaster::secondsLeft() const {
     if (!hasCowDeadline_ && !hasDeadline_) return -1.0;
-    const auto end = !hasCowDeadline_ ? deadline_ : !hasDeadline_ ? cowDeadline_ : std::min(deadline_, cowDeadline_);
-    const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+    const double left = std::chrono::duration<double>(timeEnd() - std::chrono::steady_clock::now()).count();
     return left > 0.0 ? left : 0.0;
+}
+
+AbaMaster::Status AbaMaster::timeUpStatus() const {
+    if (!hasDeadline_) return Status::MaxCowTime;
+    if (std::chrono::steady_clock::now() >= deadline_) return Status::TimeLimit;
+    // A solver's own clock may stop a hair before ours: the earlier limit is
+    // the one that stopped it.
+    return hasCowDeadline_ && cowDeadline_ < deadline_ ? Status::MaxCowTime : Status::TimeLimit;
 }
 
 void AbaMaster::out(const std::string& text) const {
@@ -177,7 +193,7 @@ void AbaMaster::updateDualBound(const std::vector<double>& liveBounds) {
 
 int AbaMaster::solveLp(AbaLpMethod method) {
     const auto start = std::chrono::steady_clock::now();
-    const AbaLp::Outcome outcome = lp_->solve(method);
+    const AbaLp::Outcome outcome = lp_->solve(method, secondsLeft());
     lpSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++nLp_;
     return static_cast<int>(outcome);
@@ -236,12 +252,12 @@ AbaMaster::Status AbaMaster::run() {
             continue;
         }
         std::vector<std::unique_ptr<AbaSub>> sons;
-        const NodeEnd end = process(*node, sons);
+        const NodeEnd end = timeUp() ? NodeEnd::TimeUp : process(*node, sons);
         if (end == NodeEnd::TimeUp || end == NodeEnd::Failed) {
             std::vector<double> live{node->bound_};
             for (const auto& n : open) live.push_back(n->bound_);
             updateDualBound(live);
-            return end == NodeEnd::TimeUp ? Status::MaxCowTime : Status::Error;
+            return end == NodeEnd::TimeUp ? timeUpStatus() : Status::Error;
         }
         for (auto it = sons.rbegin(); it != sons.rend(); ++it) open.push_back(std::move(*it));
         node->release();
@@ -249,7 +265,7 @@ AbaMaster::Status AbaMaster::run() {
         std::vector<double> live;
         for (const auto& n : open) live.push_back(n->bound_);
         updateDualBound(live);
-        if (timeUp() && !open.empty()) return Status::MaxCowTime;
+        if (timeUp() && !open.empty()) return timeUpStatus();
     }
     if (!primalBoundAvailable()) return Status::Infeasible;
     dualBound_ = primalBound_;
@@ -263,6 +279,8 @@ AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<
         const auto outcome = static_cast<AbaLp::Outcome>(solveLp(node.chooseLpMethod(nAdded, nBoundChanges)));
         nAdded = 0;
         nBoundChanges = 0;
+        // A solve cut short is neither an optimum nor a bound.
+        if (outcome == AbaLp::Outcome::TimeUp) return NodeEnd::TimeUp;
         if (outcome == AbaLp::Outcome::Failed) {
             out("The linear programme of node " + std::to_string(node.id_) + " could not be solved");
             return NodeEnd::Failed;
@@ -270,7 +288,9 @@ AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<
         node.infeasible_ = outcome == AbaLp::Outcome::Infeasible;
         if (node.infeasible_) {
             std::vector<double> ray;
-            if (!lp_->farkasRay(ray)) {
+            const AbaLp::RayOutcome proof = lp_->farkasRay(ray, secondsLeft());
+            if (proof == AbaLp::RayOutcome::TimeUp) return NodeEnd::TimeUp;
+            if (proof == AbaLp::RayOutcome::NotFound) {
                 out("No proof of infeasibility for node " + std::to_string(node.id_));
                 return NodeEnd::Failed;
             }

@@ -279,14 +279,19 @@ int AbaSub::strongBranching(const std::vector<int>& candidates) {
         const int j = master_->pool_->lpIndex(active_[static_cast<std::size_t>(i)]);
         const double lower = lp.lower(j), upper = lp.upper(j);
         double values[2];
-        for (int side = 0; side < 2; ++side) {
+        bool timeUp = false;
+        for (int side = 0; side < 2 && !timeUp; ++side) {
             const double v = side == 0 ? 1.0 : 0.0;
             lp.setBounds(j, v, v);
             const auto outcome = static_cast<AbaLp::Outcome>(master_->solveLp(AbaLpMethod::Dual));
             values[side] = outcome == AbaLp::Outcome::Optimal ? lp.value() : worst;
+            timeUp = outcome == AbaLp::Outcome::TimeUp;
             lp.setBounds(j, lower, upper);
             lp.solver().setWarmStart(basis.get());
         }
+        // A son cut short says nothing of the candidate: the best so far
+        // stands and the search ends on the clock.
+        if (timeUp) break;
         const double high = max ? std::max(values[0], values[1]) : std::min(values[0], values[1]);
         const double low = max ? std::min(values[0], values[1]) : std::max(values[0], values[1]);
         const bool better = max ? (high < bestHigh || (high == bestHigh && low < bestLow))

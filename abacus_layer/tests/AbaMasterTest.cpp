@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "AbaTestProblem.h"
 #include "CbcModel.hpp"
@@ -165,15 +167,96 @@ TEST(AbaMasterTest, APricerOfferingColumnsFixedToZeroDoesNotUndoTheBranch) {
     EXPECT_LT(m.nSub(), 20);
 }
 
-TEST(AbaMasterTest, ATimeLimitEndsWithTheIncumbent) {
-    TestMaster m = triangle();
-    m.hasGivenPrimal = true;
-    m.givenPrimal = 1.0;
-    m.deadline(std::chrono::steady_clock::now());
-    EXPECT_EQ(m.optimize(), Status::MaxCowTime);
-    EXPECT_DOUBLE_EQ(m.primalBound(), 1.0);
-    EXPECT_GE(m.dualBound(), 1.0);
+// Each limit ends the search with the incumbent and the bounds as they
+// stand, and no programme is solved once it has passed.  The run's deadline
+// ends in TimeLimit whenever it has passed, the wall-clock limit alone in
+// MaxCowTime.
+TEST(AbaMasterTest, TimeLimitsEndWithTheIncumbentAndNameTheLimitThatPassed) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        const char* cowTime;   // "00:00:00": none
+        int deadlineMs;        // from the start; -1: none
+        int sleepMs;           // at the first pricing; 0: none
+        Status status;
+        int lps;               // programmes solved
+    } cases[] = {
+        {"deadline passed before the root", "00:00:00", 0, 0, Status::TimeLimit, 0},
+        {"deadline passes while pricing", "01:00:00", 200, 300, Status::TimeLimit, 1},
+        {"wall-clock limit passes while pricing", "00:00:01", 3600000, 1100, Status::MaxCowTime, 1},
+        {"both pass while pricing", "00:00:01", 1000, 1100, Status::TimeLimit, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMaster m = triangle();
+        m.hasGivenPrimal = true;
+        m.givenPrimal = 1.0;
+        m.maxCowTime(c.cowTime);
+        if (c.deadlineMs >= 0) m.deadline(std::chrono::steady_clock::now() + milliseconds(c.deadlineMs));
+        int lpsAtTheLimit = -1;
+        m.onPricing = [&](AbaSub&) {
+            if (c.sleepMs == 0 || lpsAtTheLimit >= 0) return;
+            std::this_thread::sleep_for(milliseconds(c.sleepMs));
+            lpsAtTheLimit = m.nLp();
+        };
+        EXPECT_EQ(m.optimize(), c.status);
+        EXPECT_TRUE(m.timeUp());
+        EXPECT_DOUBLE_EQ(m.primalBound(), 1.0);
+        EXPECT_GE(m.dualBound(), 1.0);
+        EXPECT_EQ(m.nLp(), c.lps);
+        if (c.sleepMs > 0) {
+            EXPECT_EQ(lpsAtTheLimit, c.lps);
+        }
+    }
+}
+
+// Clp stopped by the time left leaves a programme that is neither optimal
+// nor a bound: nothing of it is kept.
+TEST(AbaMasterTest, AProgrammeCutShortByTheClockGivesNoSolutionAndNoBound) {
+    // 2,000 rows and 20,000 start columns: a root programme of many
+    // iterations, given 10 ms from the moment its solve starts.
+    class TimedRoot : public TestSub {
+    public:
+        using TestSub::TestSub;
+
+    protected:
+        AbaLpMethod chooseLpMethod(int nVarAdded, int nBoundChanges) override {
+            master()->deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+            return TestSub::chooseLpMethod(nVarAdded, nBoundChanges);
+        }
+    };
+    class Timed : public TestMaster {
+    public:
+        using TestMaster::TestMaster;
+
+    protected:
+        AbaSub* firstSub() override { return new TimedRoot(this); }
+    };
+    const int rows = 2000;
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> row(0, rows - 1);
+    std::vector<TestColumn> columns;
+    std::vector<int> start;
+    for (int j = 0; j < 20000; ++j) {
+        std::set<int> in;
+        while (static_cast<int>(in.size()) < 2 + j % 2) in.insert(row(random));
+        columns.push_back({1.0 + j % 7, std::vector<int>(in.begin(), in.end()), std::vector<double>(in.size(), 1.0)});
+        start.push_back(j);
+    }
+    // The root's solve to its end, for comparison.
+    TestMaster whole(std::vector<TestRowBounds>(rows, {AbaCSense::Less, 1}), columns, start);
+    whole.pricer = PricerKind::None;
+    whole.onPricing = [&](AbaSub&) { whole.deadline(std::chrono::steady_clock::now()); };
+    ASSERT_EQ(whole.optimize(), Status::TimeLimit);
+    ASSERT_EQ(whole.nLp(), 1);
+
+    Timed m(std::vector<TestRowBounds>(rows, {AbaCSense::Less, 1}), columns, start);
+    m.pricer = PricerKind::None;
+    EXPECT_EQ(m.optimize(), Status::TimeLimit);
     EXPECT_EQ(m.nLp(), 1);
+    EXPECT_LT(m.lpSeconds(), whole.lpSeconds() / 2) << "Clp was not stopped";
+    EXPECT_FALSE(m.primalBoundAvailable());
+    EXPECT_FALSE(m.dualBoundAvailable());
 }
 
 TEST(AbaMasterTest, TimeTextsAndGuarantee) {

@@ -57,3 +57,12 @@ bool CoinTimeLimit::SolveRoot(CbcModel& cbc) const {
     Bound(cbc);
     return true;
 }
+
+void CoinTimeLimit::BoundEverySolve(CbcModel& cbc) const {
+    if (!Limited()) {
+        return;
+    }
+    Bound(cbc);
+    // Clp keeps the end as a point in time, and its copies in Cbc's copies.
+    Bound(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()));
+}

@@ -343,6 +343,14 @@ TEST(CoinTimeLimitTest, ARootStoppedByTheClockEndsTheSolve) {
             EXPECT_LE(cbc.getMaximumSeconds(), seconds);
         }
         EXPECT_LT(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()).getModelPtr()->maximumSeconds(), 0.0);
+        // On request the search's simplex solves stop with the time left too.
+        ClpSimplex& clp = *dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()).getModelPtr();
+        double wallEnd = 0.0;
+        clp.getDblParam(ClpMaxWallSeconds, wallEnd);
+        EXPECT_LT(wallEnd, 0.0);
+        CoinTimeLimit(seconds).BoundEverySolve(cbc);
+        clp.getDblParam(ClpMaxWallSeconds, wallEnd);
+        EXPECT_EQ(wallEnd >= 0.0, seconds < CoinTimeLimit::kNone) << seconds;
     }
 }
 

@@ -10,9 +10,11 @@ class AbacusKidneyColGenMaster;
 class AbacusKidneyColGenModel;
 
 // Runs branch and price on the model's master and turns its best solution
-// into the result.  Optimal, or stopped by a time limit with a solution in
-// hand (its guarantee is logged), gives the result; anything else ends the
-// run with a reported error naming the criterion.
+// into the result.  Optimal, or stopped by "max_col_gen_iteration_time" with
+// a solution in hand (its guarantee is logged), gives the result.  The run's
+// own time limit ends the run with its error ("Time limit of ..."), as on
+// every other route: a search it stopped proves nothing.  Anything else
+// ends the run with a reported error naming the criterion.
 class AbacusKidneyColGenAlgorithm : public Solver {
 public:
     std::string Name() const override { return FormatName("ABACUS"); }
@@ -22,6 +24,8 @@ public:
     virtual void ExtractSolution(const AbacusKidneyColGenMaster& master);
 
 private:
+    std::string TimeLimitText() const;
+
     std::shared_ptr<AbacusKidneyColGenModel> model_;
 };
 

@@ -21,6 +21,8 @@ public:
     void ExtractSolution(const CbcModel& cbc);
 
 private:
+    std::string TimeLimitText() const;
+
     std::shared_ptr<CBCHeuristicModel> model_;
 };
 

@@ -26,6 +26,11 @@ std::string Number(double value) {
 
 std::shared_ptr<SolverModel> AbacusKidneyColGenAlgorithm::GetModel() const { return model_; }
 
+std::string AbacusKidneyColGenAlgorithm::TimeLimitText() const {
+    const auto timer = GetTimer();
+    return "Time limit of " + std::to_string(timer ? timer->limit : 0) + "s reached in " + Name();
+}
+
 void AbacusKidneyColGenAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
@@ -37,7 +42,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
     // The run's own time limit bounds the search and its heuristic.
     if (const auto timer = GetTimer()) {
         if (!timer->IsTimeLeft()) {
-            KRAISE("Time limit of " + std::to_string(timer->limit) + "s reached in " + Name());
+            KRAISE(TimeLimitText());
         }
         const double left = timer->SecondsLeft();
         if (left > 0.0) {
@@ -56,6 +61,9 @@ void AbacusKidneyColGenAlgorithm::Run() {
     }
     KLOG(INFO) << "Branch and price: " << master->nSub() << " nodes, " << master->nPricing() << " pricing calls, "
                << master->nLp() << " LP solves, " << master->nVarPool() << " columns";
+    if (status == AbaMaster::Status::TimeLimit) {
+        KRAISE(TimeLimitText());
+    }
     if (status == AbaMaster::Status::Optimal) {
         KLOG(INFO) << "Abacus found a solution";
     } else if (status == AbaMaster::Status::MaxCowTime && master->primalBoundAvailable()) {

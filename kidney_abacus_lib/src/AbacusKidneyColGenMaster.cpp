@@ -1,6 +1,5 @@
 #include "AbacusKidneyColGenMaster.h"
 
-#include <chrono>
 #include <cmath>
 #include <unordered_set>
 
@@ -204,11 +203,8 @@ void AbacusKidneyColGenMaster::initializeOptimization() {
     SeedIncumbent();
 
     cycleStrategy_->StartPricing();
-    const double left = secondsLeft();
-    cycleStrategy_->SetSeedDeadline(left < 0.0 ? std::chrono::steady_clock::time_point::max()
-                                               : std::chrono::steady_clock::now() +
-                                                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                         std::chrono::duration<double>(left)));
+    // Seeding and every pricing search of this master stop with its time.
+    cycleStrategy_->SetDeadline(timeEnd());
     const auto seeds = cycleStrategy_->Seed();
     const int seedCount = seeds ? static_cast<int>(seeds->size()) : 0;
     const int a = AltruisticCount();

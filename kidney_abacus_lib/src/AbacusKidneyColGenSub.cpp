@@ -111,6 +111,9 @@ int AbacusKidneyColGenSub::pricing() {
     const PricingResult result = GenerateColumns(buffer);
     ++pricingCount_;
     int added = addVars(buffer);
+    // A search stopped by the clock proves nothing; the master ends the node
+    // on its time.
+    if (added == 0 && !result.complete && kidneyMaster_->timeUp()) return 0;
     if (added == 0 && !result.complete) {
         // The search of the mode in force left roots unsearched: one complete
         // search decides whether the programme has converged.
@@ -124,6 +127,7 @@ int AbacusKidneyColGenSub::pricing() {
         }
         ++pricingCount_;
         added = addVars(again);
+        if (added == 0 && !complete.complete && kidneyMaster_->timeUp()) return 0;
         if (added == 0 && !complete.complete) {
             KRAISE("Pricing could not complete a search for columns");
         }

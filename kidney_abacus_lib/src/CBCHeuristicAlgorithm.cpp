@@ -52,27 +52,41 @@ void CBCHeuristicAlgorithm::Run() {
     cbc.addCutGenerator(&zeroHalf, -1, "ZeroHalf");
     cbc.addCutGenerator(&probing, -98, "Probing");
     cbc.addCutGenerator(&knapsack, -1, "Knapsack");
-    if (timeLimitSecs_ > 0.0) {
+    const CoinTimeLimit limit(timeLimitSecs_ > 0.0 ? timeLimitSecs_ : CoinTimeLimit::kNone);
+    if (limit.Limited()) {
         KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs_ << "s";
-        CoinTimeLimit(timeLimitSecs_).Bound(cbc);
     }
     CoinQuiet::Silence(cbc);
     {
         StdoutSilencer quiet;
-        cbc.initialSolve();
+        // The root relaxation and every later simplex solve count against
+        // the limit too.  Only a solution is taken from the search, and the
+        // search ends the root only when it meets the master's own bound, so
+        // a proof the clock made unsound does no harm.
+        if (!limit.SolveRoot(cbc)) {
+            KLOG(INFO) << TimeLimitText();
+            return;
+        }
+        limit.BoundEverySolve(cbc);
         cbc.branchAndBound(0);
     }
     if (CoinStatus::Of(cbc) == SolveOutcome::Optimal && cbc.bestSolution()) {
         ExtractSolution(cbc);
         return;
     }
-    KLOG(INFO) << StatusText(cbc);
+    // Past the limit a stopped solve may look like infeasibility to Cbc: the
+    // clock is the reason then.
+    KLOG(INFO) << (limit.Limited() && limit.SecondsLeft() <= 0.0 ? TimeLimitText() : StatusText(cbc));
+}
+
+std::string CBCHeuristicAlgorithm::TimeLimitText() const {
+    return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs_)) + "s reached in " + Name();
 }
 
 std::string CBCHeuristicAlgorithm::StatusText(const CbcModel& cbc) const {
     switch (CoinStatus::Of(cbc)) {
         case SolveOutcome::TimeLimit:
-            return "Time limit of " + std::to_string(static_cast<long>(timeLimitSecs_)) + "s reached in " + Name();
+            return TimeLimitText();
         case SolveOutcome::Infeasible:
             return "Heuristic is proven to be infeasible.";
         case SolveOutcome::Unbounded:

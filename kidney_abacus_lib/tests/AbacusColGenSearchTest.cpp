@@ -9,6 +9,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HandMadeProgramme.h"
@@ -251,6 +252,42 @@ TEST(AbacusColGenSearchTest, ASearchCutShortIsFollowedByACompleteOneBeforeTheNod
         EXPECT_GT(completeSearches, 0);
         EXPECT_EQ(programme.context->pricingSteps, 100);
         EXPECT_EQ(programme.strategy->pricingMode, 0);
+    }
+}
+
+// A search stopped by the clock proves nothing and is not followed by a
+// complete one: the search ends on the limit that passed, the run's own
+// (TimeLimit) or the column-generation limit (MaxCowTime, with the incumbent).
+TEST(AbacusColGenSearchTest, ASearchStoppedByTheClockEndsTheSearchOnItsLimit) {
+    using std::chrono::milliseconds;
+    const struct {
+        const char* name;
+        const char* cowTime;
+        int deadlineMs;  // -1: none
+        int sleepMs;     // in the first search
+        AbaMaster::Status status;
+    } cases[] = {
+        {"the run's limit", "00:00:00", 200, 300, AbaMaster::Status::TimeLimit},
+        {"the column-generation limit", "00:00:01", -1, 1100, AbaMaster::Status::MaxCowTime},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProgramme programme;
+        programme.strategy->seeds = {programme.Cycle({1000, 1001}, 2)};
+        programme.strategy->hidden = {programme.Cycle({1000, 1001, 1002}, 3)};
+        programme.strategy->startMode = 0;  // a search cut short is followed by a complete one
+        programme.strategy->complete = [](const ScriptedStrategy::Search&) { return true; };
+        programme.strategy->onSearch = [&](ValueAccessor&) {
+            if (programme.strategy->searches.size() == 1) std::this_thread::sleep_for(milliseconds(c.sleepMs));
+        };
+        programme.context->maxHeuristicTimeSecs = 0;
+        programme.context->maxColGenIterationTime = c.cowTime;
+        const auto master = programme.Master();
+        if (c.deadlineMs >= 0) master->deadline(std::chrono::steady_clock::now() + milliseconds(c.deadlineMs));
+        EXPECT_EQ(master->optimize(), c.status);
+        EXPECT_EQ(programme.strategy->Deadline(), master->timeEnd());
+        EXPECT_EQ(programme.strategy->searches.size(), 1u);
+        EXPECT_EQ(master->nLp(), 1);
     }
 }
 

@@ -9,6 +9,7 @@
 // prices from fixed lists.  The master's root node can be watched: how the
 // search started and what the root decided when its programme converged.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -81,7 +82,8 @@ public:
 // accessor: improving columns on a feasible programme, columns with a
 // positive Farkas value on an infeasible one.  Records the pricing mode and
 // step limit each search ran under; `complete` decides which searches cover
-// everything (the others are cut short and offer nothing).
+// everything (the others are cut short and offer nothing).  A search that
+// ends past the strategy's deadline is cut short too, as a real one is.
 class ScriptedStrategy : public CycleStrategy {
 public:
     struct Search {
@@ -98,7 +100,7 @@ public:
         searches.push_back({pricingMode, algorithmContext_->pricingSteps, accessor->IsInfeasible()});
         if (onSearch) onSearch(*accessor);
         PricingResult result;
-        result.complete = !complete || complete(searches.back());
+        result.complete = (!complete || complete(searches.back())) && std::chrono::steady_clock::now() < deadline_;
         if (!result.complete) return result;
         const bool farkas = accessor->IsInfeasible();
         const std::vector<double> ray = farkas ? accessor->FarkasRay() : std::vector<double>();
@@ -131,6 +133,7 @@ public:
     void PrepareColumns() override {}
     void StartPricing() override { pricingMode = startMode; }
     bool ResetPricingMode() override { return pricingMode == 0; }
+    std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
 
     CycleList seeds;
     CycleList hidden;

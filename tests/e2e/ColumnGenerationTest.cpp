@@ -211,24 +211,39 @@ TEST(ColumnGeneration, QuickEffectiveAloneListsItsExchanges) {
     }
 }
 
+// The pool takes some 20 s under forced branch and price (Release build):
+// each limit ends it early.  "max_col_gen_iteration_time" stops each
+// criterion's search and keeps its solution; the run's own limit ends the
+// run with its error and no report, as full enumeration does.
 TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
     std::mt19937 random(11);
     const std::string pool = GeneratePool(400, 4, 0.2, random);
-    const std::vector<std::pair<std::string, std::string>> limits[] = {
-        {{"max_col_gen_iteration_time", "\"00:00:01\""}},
-        {{"max_run_time_secs", "2"}},
+    const struct {
+        std::pair<std::string, std::string> limit;
+        std::string heuristicSecs;
+        bool runLimit;
+        double mostSeconds;
+    } cases[] = {
+        // Five criteria, each within about its limit.
+        {{"max_col_gen_iteration_time", "\"00:00:01\""}, "0", false, 30.0},
+        // The heuristic gets no more than the run has left either.  The limit
+        // falls in the later criteria, where a search stopped with a
+        // solution in hand was once reported as the answer.
+        {{"max_run_time_secs", "5"}, "180", true, 15.0},
     };
-    for (const auto& limit : limits) {
-        SCOPED_TRACE(limit.front().first);
-        auto settings = limit;
-        settings.emplace_back("col_gen_detect", "{\"coin\": 0, \"cplex\": 0}");
-        settings.emplace_back("max_heuristic_time_secs", "0");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit.first);
+        const std::vector<std::pair<std::string, std::string>> settings = {
+            c.limit, {"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}, {"max_heuristic_time_secs", c.heuristicSecs}};
         const auto start = std::chrono::steady_clock::now();
         const Solved run = Solve(pool, settings, {"-t", "json", "-a", "2"});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        // Each criterion stops within about its limit; four criteria.
-        EXPECT_LT(seconds, 30.0);
-        if (run.result.exitStatus == 0) {
+        EXPECT_LT(seconds, c.mostSeconds);
+        if (c.runLimit) {
+            EXPECT_EQ(run.result.exitStatus, 1);
+            EXPECT_NE(run.result.err.find("Time limit of 5s reached in"), std::string::npos) << run.result.err;
+            EXPECT_EQ(run.result.out, "");
+        } else if (run.result.exitStatus == 0) {
             // Stopped with a solution in hand: the guarantee is logged, a
             // percentage or none, under the same opening words.
             bool logged = false;
@@ -238,7 +253,9 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
             EXPECT_TRUE(logged);
             CheckReport(run.result.out, 3, 2);
         } else {
-            EXPECT_NE(run.result.err.find("ime limit"), std::string::npos) << run.result.err;
+            EXPECT_NE(run.result.err.find("Column generation reached its time limit without an integer solution"),
+                      std::string::npos)
+                << run.result.err;
         }
     }
 }

@@ -37,6 +37,14 @@ public:
     // neither optimal nor infeasible, and Cbc would take that for
     // infeasibility, so a stopped root must end the solve.
     bool SolveRoot(CbcModel& cbc) const;
+    // After SolveRoot: every simplex solve of the search stops with the time
+    // left too (Cbc's own clock is looked at only between them, and one
+    // solve over many columns may outlast the limit many times).  A solve
+    // the clock stops looks to Cbc like an infeasible node, so what the
+    // search proves past the limit is unsound; only its solutions, checked
+    // by Cbc, may be used.  For a search whose proof nothing relies on (a
+    // primal heuristic).  Nothing without a limit.
+    void BoundEverySolve(CbcModel& cbc) const;
 
 private:
     std::chrono::steady_clock::time_point start_;

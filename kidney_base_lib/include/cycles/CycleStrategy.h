@@ -66,8 +66,9 @@ public:
     // the new value.
     virtual bool ResetPricingMode() = 0;
 
-    // When the run's time is up; seeding stops then.  None by default.
-    void SetSeedDeadline(std::chrono::steady_clock::time_point deadline) { seedDeadline_ = deadline; }
+    // When the run's time is up: seeding and pricing stop then, and a
+    // pricing search cut short is incomplete.  None by default.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
     void SetDataStore(std::shared_ptr<DataStore> store) { dataStore_ = std::move(store); }
     std::shared_ptr<DataStore> GetDataStore() const { return dataStore_; }
@@ -81,7 +82,7 @@ protected:
     std::shared_ptr<AlgorithmContext> algorithmContext_;
     std::shared_ptr<DataStore> dataStore_;
     bool solved_ = false;
-    std::chrono::steady_clock::time_point seedDeadline_ = std::chrono::steady_clock::time_point::max();
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };
 
 #endif

@@ -1,6 +1,7 @@
 #ifndef KIDNEY_CYCLE_FINDER_H
 #define KIDNEY_CYCLE_FINDER_H
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ public:
 
     virtual PricingResult Price(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
                                 RootFinder& rootFinder) = 0;
+    // When the run's time is up: the search stops at the next root then,
+    // incomplete.  None by default.
+    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
 
     // Maximum cycle size, chain length and the largest weight of a cycle of
     // the maximum size.
@@ -62,6 +66,7 @@ protected:
     // Whether a counted entry passes the search's own test.
     virtual bool Accepts(const std::shared_ptr<CycleEntry>& entry) = 0;
     bool LimitReached() const { return steps_ > 0 && static_cast<int32_t>(result_.columns->size()) >= steps_; }
+    bool PastDeadline() const { return std::chrono::steady_clock::now() >= deadline_; }
 
     // The path search shared by the finders.  Every participant p has a
     // weight w(p) (its row's value, plus for an altruistic donor's node its
@@ -99,6 +104,7 @@ private:
     bool OfferClosed(const CycleSearchGraph::Arc* closingArc);
 
     int32_t steps_ = 0;
+    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
     // Whether the entry is among the columns returned so far; if not, it is
     // filed as the column at the given index.
     bool AlreadyReturned(const CycleEntry& entry, int32_t index);

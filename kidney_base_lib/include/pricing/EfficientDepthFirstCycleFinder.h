@@ -11,7 +11,8 @@
 // skipped (the result is then incomplete).  From each other root every path
 // over the participants not yet searched as roots in this call is searched;
 // a root searched to its end has its dual stored in the root finder and is
-// used by no later root.  Stops at "pricing_steps" columns.
+// used by no later root.  Stops at "pricing_steps" columns, and before the
+// next root once the deadline has passed (incomplete).
 class EfficientDepthFirstCycleFinder : public JohnsonsCycleFinder {
 public:
     using JohnsonsCycleFinder::JohnsonsCycleFinder;

@@ -49,7 +49,8 @@ protected:
     // altruistic rows (values[row]) and the smallest altruistic value m.
     std::vector<double> WeightsFrom(const std::vector<double>& values, double minAltruistic) const;
     // Searches the roots from the resume root on; true when every root was
-    // searched (the result is then complete).
+    // searched (the result is then complete).  Past the deadline it stops
+    // before the next root and leaves the resume root as it was.
     bool RunRoots(RootFinder& rootFinder, bool movesResumeRoot);
     // The values of the participant and altruistic rows.
     std::vector<double> RowDuals(ValueAccessor& accessor) const;

@@ -30,7 +30,7 @@ std::shared_ptr<CycleList> PricingCycleStrategy::Seed() {
     seedController_.SetLastResult(dataStore_ ? dataStore_->GetLastResult() : nullptr);
     for (auto seeder = seedController_.NextSeeder(); seeder; seeder = seedController_.NextSeeder()) {
         KLOG(DEBUG) << "Seeding with seeder " << seeder->Name();
-        seeder->SetDeadline(seedDeadline_);
+        seeder->SetDeadline(deadline_);
         seeder->Seed(*seeds);
     }
     KLOG(INFO) << "Seeding with " << seeds->size() << " cycles";
@@ -59,6 +59,7 @@ PricingResult PricingCycleStrategy::FindColumns(std::shared_ptr<ValueAccessor> a
         finder = std::make_unique<EfficientDepthFirstCycleFinder>(exchangeList_, inputData_, algorithmContext_,
                                                                   searchGraph_);
     }
+    finder->SetDeadline(deadline_);
     return finder->Price(std::move(accessor), std::move(objective), rootFinder_);
 }
 

@@ -45,6 +45,9 @@ PricingResult EfficientDepthFirstCycleFinder::Price(std::shared_ptr<ValueAccesso
         if (!chains && IsAltruist(root)) {
             continue;
         }
+        if (PastDeadline()) {
+            return result_;
+        }
         if (SearchRoot(root, 0)) {
             return result_;
         }

@@ -58,6 +58,9 @@ bool JohnsonsCycleFinder::RunRoots(RootFinder& rootFinder, bool movesResumeRoot)
         if (!graph.IsParticipant(root)) {
             continue;
         }
+        if (PastDeadline()) {
+            return false;
+        }
         if (SearchRoot(root, root)) {
             if (movesResumeRoot) {
                 rootFinder.SetResumeRoot(root);

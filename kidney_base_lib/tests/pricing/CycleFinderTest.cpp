@@ -2,6 +2,7 @@
 // with random duals, rays and rows of earlier criteria.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <set>
 
@@ -338,6 +339,35 @@ TEST(PricingCycleStrategyTest, ChoosesTheSearchAndTakesTheDualSnapshot) {
     f.accessor->infeasible = true;
     EXPECT_EQ(Keys(*strategy.FindColumns(f.accessor, f.objective).columns), f.Farkas());
     EXPECT_EQ(f.accessor->rayCalls, 1);
+}
+
+// Past the run's deadline every search stops before its next root: nothing
+// it returns counts as complete, whichever search the strategy chooses.
+TEST(PricingCycleStrategyTest, ASearchPastTheDeadlineIsNeverComplete) {
+    Fixture f({3, 2, 30, 2}, 5);
+    PricingCycleStrategy strategy(f.pool.list, f.pool.input, f.context);
+    strategy.StartPricing();
+    strategy.SetDeadline(std::chrono::steady_clock::now());
+    const struct {
+        const char* name;
+        int mode;
+        bool infeasible;
+    } searches[] = {{"Johnson", 1, false}, {"depth-first", 0, false}, {"Farkas", 1, true}};
+    for (const auto& search : searches) {
+        SCOPED_TRACE(search.name);
+        strategy.pricingMode = search.mode;
+        f.accessor->infeasible = search.infeasible;
+        const auto result = strategy.FindColumns(f.accessor, f.objective);
+        EXPECT_FALSE(result.complete);
+        EXPECT_TRUE(result.columns->empty());
+    }
+    // A later deadline leaves the search whole.
+    strategy.SetDeadline(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    strategy.pricingMode = 1;
+    f.accessor->infeasible = false;
+    const auto whole = strategy.FindColumns(f.accessor, f.objective);
+    EXPECT_TRUE(whole.complete);
+    EXPECT_EQ(Keys(*whole.columns), f.Pricing());
 }
 
 }  // namespace
