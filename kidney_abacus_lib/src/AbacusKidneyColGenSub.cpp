@@ -303,6 +303,7 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
     const PricingResult found =
         master.GetCycleStrategy()->FindColumnsAbove(accessor, master.GetObjective(), floor, limit - inProgramme);
     if (!found.complete) {
+        if (master.timeUp()) return false;
         KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor
                    << "; branching";
         return false;

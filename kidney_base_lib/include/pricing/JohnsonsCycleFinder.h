@@ -33,7 +33,7 @@ public:
     // Every column whose reduced cost under the accessor's duals is above
     // floor (which may be below 0), by one search of every root from 0; the
     // root finder is not used.  More than limit columns (limit > 0) stop the
-    // search: the result is then incomplete.
+    // search, and so does the deadline: the result is then incomplete.
     PricingResult PriceAbove(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
                              double floor, int32_t limit);
 

@@ -69,6 +69,7 @@ PricingResult PricingCycleStrategy::FindColumnsAbove(std::shared_ptr<ValueAccess
         searchGraph_ = std::make_shared<CycleSearchGraph>(*exchangeList_);
     }
     JohnsonsCycleFinder finder(exchangeList_, inputData_, algorithmContext_, searchGraph_);
+    finder.SetDeadline(deadline_);
     return finder.PriceAbove(std::move(accessor), std::move(objective), floor, limit);
 }
 

@@ -105,7 +105,10 @@ PricingResult JohnsonsCycleFinder::PriceAbove(std::shared_ptr<ValueAccessor> acc
     PruneBelow(std::min(floor, accessor_->Epsilon()));
     const CycleSearchGraph& graph = Graph();
     for (int32_t root = 0; root < graph.IdCount(); ++root) {
-        if (graph.IsParticipant(root) && SearchRoot(root, root)) {
+        if (!graph.IsParticipant(root)) {
+            continue;
+        }
+        if (PastDeadline() || SearchRoot(root, root)) {
             return result_;
         }
     }
