@@ -49,24 +49,29 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
     if (mode == "forced") context->SetUseColumnGeneration(true);
     const CriteriaRun run = RunCriteria(context, input);
 
-    long nodes = 0, pricing = 0;
+    long nodes = 0, pricing = 0, entries = -1;
     {
         std::ifstream log(logFile);
         std::string line;
         static const std::regex figures("Branch and price: ([0-9]+) nodes, ([0-9]+) pricing calls");
+        static const std::regex total("Found ([0-9]+) cycles in total");
         while (std::getline(log, line)) {
             std::smatch m;
             if (std::regex_search(line, m, figures)) {
                 nodes += std::stol(m[1].str());
                 pricing += std::stol(m[2].str());
+            } else if (std::regex_search(line, m, total)) {
+                entries = std::stol(m[1].str());
             }
         }
     }
     if (!keep) std::remove(logFile.c_str());
-    std::printf("%s  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  nodes %ld  pricing calls %ld\n",
-                PoolLabel(pairs, chainLength, seed).c_str(),
-                context->GetUseColumnGeneration() ? "column generation" : "enumeration",
-                run.secondsPerCriterion.c_str(), run.totalSeconds, PeakMegabytes(), run.values.c_str(), nodes, pricing);
+    // entries: the cycles and chains of the list of all cycles, -1 when none was made.
+    std::printf(
+        "%s  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  nodes %ld  pricing calls %ld  "
+        "entries %ld\n",
+        PoolLabel(pairs, chainLength, seed).c_str(), context->GetUseColumnGeneration() ? "column generation" : "enumeration",
+        run.secondsPerCriterion.c_str(), run.totalSeconds, PeakMegabytes(), run.values.c_str(), nodes, pricing, entries);
     std::fflush(stdout);
 }
 
