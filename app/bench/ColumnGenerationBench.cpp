@@ -64,15 +64,19 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
         std::string proof = "-";
     };
     std::vector<Criterion> criteria;
+    long entries = -1;  // the cycles and chains of the list of all cycles, -1 when none was made
     {
         std::ifstream log(logFile);
         std::string line;
         static const std::regex figures(
             "Branch and price: ([0-9]+) nodes, ([0-9]+) pricing calls, [0-9]+ LP solves, "
             "([0-9]+) columns");
+        static const std::regex total("Found ([0-9]+) cycles in total");
         while (std::getline(log, line)) {
             std::smatch m;
-            if (line.find("\tRunning algorithm") != std::string::npos) {
+            if (std::regex_search(line, m, total)) {
+                entries = std::stol(m[1].str());
+            } else if (line.find("\tRunning algorithm") != std::string::npos) {
                 criteria.emplace_back();
             } else if (criteria.empty()) {
                 continue;
@@ -86,9 +90,10 @@ void RunOne(int pairs, int chainLength, const std::string& mode, unsigned seed) 
         }
     }
     if (!keep) std::remove(logFile.c_str());
-    std::printf("%s  %s  total %.2f s  peak %.0f MB  values%s\n", PoolLabel(pairs, chainLength, seed).c_str(),
-                context->GetUseColumnGeneration() ? "column generation" : "enumeration", run.totalSeconds,
-                PeakMegabytes(), run.values.c_str());
+    std::printf("%s  %s  seconds per criterion%s  total %.2f s  peak %.0f MB  values%s  entries %ld\n",
+                PoolLabel(pairs, chainLength, seed).c_str(),
+                context->GetUseColumnGeneration() ? "column generation" : "enumeration",
+                run.secondsPerCriterion.c_str(), run.totalSeconds, PeakMegabytes(), run.values.c_str(), entries);
     static const char* const names[] = {"quick_effective", "size", "pairwise", "backarc", "weight"};
     std::istringstream seconds(run.secondsPerCriterion);
     for (std::size_t i = 0; i < criteria.size(); ++i) {

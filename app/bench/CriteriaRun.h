@@ -73,8 +73,19 @@ inline double PeakMegabytes() {
 
 // Runs one pool in a child process; label starts every line it prints on a
 // failure or a signal.
+// KIDNEY_BENCH_IN_PROCESS set: no child (for heaptrack and the like, which
+// follow one process).
 inline void RunInChild(const std::string& label, const std::function<void()>& run) {
     std::fflush(stdout);
+    if (std::getenv("KIDNEY_BENCH_IN_PROCESS")) {
+        try {
+            run();
+        } catch (const std::exception& e) {
+            std::printf("%s  failed: %s\n", label.c_str(), e.what());
+        }
+        std::fflush(stdout);
+        return;
+    }
     const pid_t child = fork();
     if (child == 0) {
         int status = 0;

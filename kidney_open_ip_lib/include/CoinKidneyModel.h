@@ -49,6 +49,12 @@ public:
     int ParticipantRow(int participant) const;
     // The number of donor rows.
     int DonorRowCount() const { return donorRowCount_; }
+    // Frees the matrix, the bounds, the integer indices and the objective
+    // values once the problem has been solved: the model stays with its
+    // criterion's result until the report, which reads none of them, and a
+    // run's earlier models would otherwise hold a matrix each while the
+    // later criteria solve.  The list of all cycles is shared and stays.
+    void ReleaseSolveData();
 
 private:
     struct Fill;

@@ -193,6 +193,16 @@ void CoinKidneyAlgorithm::Run() {
     if (timer && !timer->IsTimeLeft()) {
         KRAISE(TimeLimitText());
     }
+    // Whatever the outcome, the model's arrays are not needed after the
+    // solve (the model stays with the result until the report).
+    struct Release {
+        CoinKidneyModel& model;
+        std::vector<int>& columns;
+        ~Release() {
+            model.ReleaseSolveData();
+            std::vector<int>().swap(columns);
+        }
+    } release{*model_, columns_};
     // The previous criterion's solution meets every row of this model: it
     // starts the relaxations and becomes Cbc's first incumbent.
     const std::vector<double> previous = StartingSolution();

@@ -41,6 +41,17 @@ void CoinKidneyModel::Build() {
                                    "coefficient");
 }
 
+void CoinKidneyModel::ReleaseSolveData() {
+    CoinPackedMatrix().swap(matrix_);
+    std::vector<double>().swap(columnUpper_);
+    std::vector<double>().swap(columnLower_);
+    std::vector<double>().swap(rowUpper_);
+    std::vector<double>().swap(rowLower_);
+    std::vector<int>().swap(integerIndices_);
+    std::vector<int>().swap(participantRows_);
+    objectiveValues_.reset();
+}
+
 int CoinKidneyModel::ParticipantRow(int participant) const {
     if (participant < 0 || static_cast<std::size_t>(participant) >= participantRows_.size()) {
         return -1;

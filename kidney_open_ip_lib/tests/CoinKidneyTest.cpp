@@ -165,6 +165,10 @@ TEST(CoinKidneyModelTest, ADonorNamedForTwoPatientsHasARow) {
     algorithm->Run();
     ASSERT_EQ(algorithm->InternalResult()->size(), 1u);
     EXPECT_EQ(algorithm->InternalResult()->front(), strategy->GetAllCycles()->GetCycle(0));
+    // The model stays with the result; its arrays are freed once solved.
+    EXPECT_EQ(model->Matrix().getNumElements(), 0);
+    EXPECT_EQ(model->ObjectiveValues(), nullptr);
+    EXPECT_TRUE(model->ColumnUpper().empty());
 }
 
 TEST(CoinKidneyModelTest, MissingSettingsAreReported) {
