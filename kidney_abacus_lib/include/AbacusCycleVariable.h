@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "AbacusKidneyVariable.h"
 
 class CycleEntry;
@@ -20,12 +22,14 @@ public:
     void nonZeros(const std::vector<AbaConstraint*>& rows, std::vector<int>& index,
                   std::vector<double>& value) const override;
     const std::shared_ptr<CycleEntry>& Cycle() const { return cycle_; }
+    // A few earlier criteria: their coefficients stay inside the column.
+    using Coefficients = boost::container::small_vector<double, 3>;
     // The coefficients in the earlier criteria's rows, in row order.
-    const std::vector<double>& DynamicCoefficients() const;
+    const Coefficients& DynamicCoefficients() const;
 
 private:
     std::shared_ptr<CycleEntry> cycle_;
-    mutable std::vector<double> dynamicCoefficients_;
+    mutable Coefficients dynamicCoefficients_;
     mutable bool haveDynamic_ = false;
 };
 

@@ -3,16 +3,18 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
-#include "cycles/ColumnKey.h"
+#include "ColumnValueTable.h"
 #include "model/KidneyConstraint.h"
 
 // An earlier criterion's row whose cycle coefficients are asked of the
-// script once per column (see CachedObjective).
+// script once per column (see CachedObjective), kept as value `slot` of
+// each column of the table.
 class CachedConstraint : public KidneyConstraint {
 public:
-    explicit CachedConstraint(std::shared_ptr<KidneyConstraint> inner);
+    // Without a table the row keeps one of its own.
+    explicit CachedConstraint(std::shared_ptr<KidneyConstraint> inner,
+                              std::shared_ptr<ColumnValueTable> table = nullptr, int slot = 0);
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
     double AltCoeff(int index) override;
     double Limit(const ProblemInfo& info) override { return inner_->Limit(info); }
@@ -25,7 +27,8 @@ public:
 
 private:
     std::shared_ptr<KidneyConstraint> inner_;
-    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache_;
+    std::shared_ptr<ColumnValueTable> table_;
+    int slot_;
 };
 
 #endif

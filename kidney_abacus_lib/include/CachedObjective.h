@@ -3,17 +3,20 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
-#include "cycles/ColumnKey.h"
+#include "ColumnValueTable.h"
 #include "model/IPObjective.h"
 
 // A criterion's objective whose cycle coefficients are asked of the script
 // once per column (and checked before any reaches a solver): pricing meets the same cycles again and again, and each
-// script call costs more than the search step that found the cycle.
+// script call costs more than the search step that found the cycle.  The
+// values are kept in a table the objective may share with the rows of the
+// earlier criteria (value `slot` of each column).
 class CachedObjective : public IPObjective {
 public:
-    explicit CachedObjective(std::shared_ptr<IPObjective> inner);
+    // Without a table the objective keeps one of its own.
+    explicit CachedObjective(std::shared_ptr<IPObjective> inner, std::shared_ptr<ColumnValueTable> table = nullptr,
+                             int slot = 0);
     std::unique_ptr<double[]> ColumnValues(const std::shared_ptr<AllCyclesList>& allCycles,
                                            const std::shared_ptr<AltruisticEntryMap>& altruisticEntries) override;
     double AltCoeff(int index) override;
@@ -26,7 +29,8 @@ public:
 
 private:
     std::shared_ptr<IPObjective> inner_;
-    std::unordered_map<ColumnKey, double, ColumnKey::Hasher> cache_;
+    std::shared_ptr<ColumnValueTable> table_;
+    int slot_;
 };
 
 #endif

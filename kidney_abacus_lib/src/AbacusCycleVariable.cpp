@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include <boost/container/small_vector.hpp>
+
 #include "AbacusAltruisticConstraint.h"
 #include "AbacusDonorConstraint.h"
 #include "AbacusDynamicConstraint.h"
@@ -18,7 +20,7 @@ AbacusCycleVariable::AbacusCycleVariable(AbacusKidneyColGenMaster* master, doubl
                                          std::shared_ptr<CycleEntry> cycle, bool dynamic, const AbaSub* sub)
     : AbacusKidneyVariable(master, sub, dynamic, obj, KidneyVariableType::CYCLE), cycle_(std::move(cycle)) {}
 
-const std::vector<double>& AbacusCycleVariable::DynamicCoefficients() const {
+const AbacusCycleVariable::Coefficients& AbacusCycleVariable::DynamicCoefficients() const {
     if (!haveDynamic_) {
         dynamicCoefficients_.clear();
         for (const auto& constraint : KidneyMaster()->Constraints()) {
@@ -59,7 +61,9 @@ void AbacusCycleVariable::nonZeros(const std::vector<AbaConstraint*>& rows, std:
     // The rows are the master's, in its fixed layout.
     (void)rows;
     const AbacusKidneyColGenMaster& master = *KidneyMaster();
-    std::vector<std::pair<int, double>> entries;
+    // A handful of rows: kept on the stack, as the reduced-cost test of every
+    // priced cycle asks for them.
+    boost::container::small_vector<std::pair<int, double>, 16> entries;
     const EntrySet& members = cycle_->Participants();
     for (auto it = members.Begin(); it != members.End(); it.Next()) {
         const int p = *it;
@@ -69,7 +73,7 @@ void AbacusCycleVariable::nonZeros(const std::vector<AbaConstraint*>& rows, std:
             if (k >= 0) entries.emplace_back(master.ParticipantCount() + k, 1.0);
         }
     }
-    const std::vector<double>& dynamic = DynamicCoefficients();
+    const Coefficients& dynamic = DynamicCoefficients();
     for (std::size_t j = 0; j < dynamic.size(); ++j) {
         if (dynamic[j] != 0.0) entries.emplace_back(master.FirstDynamicRow() + static_cast<int>(j), dynamic[j]);
     }

@@ -50,7 +50,7 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     std::shared_ptr<BoundsCalculator> boundsCalculator)
     : AbacusKidneyMasterBase("kidney", objective->Sense() == IPObjective::MAX ? AbaOptSense::Max : AbaOptSense::Min),
       exchangeList_(std::move(exchangeList)),
-      objective_(std::make_shared<CachedObjective>(std::move(objective))),
+      objective_(std::move(objective)),
       cycleStrategy_(std::move(cycleStrategy)),
       finderContext_(std::move(finderContext)),
       constraints_(std::move(constraints)),
@@ -62,10 +62,16 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     const auto manager = this->inputData_ ? this->inputData_->GetIdMapperManager() : nullptr;
     altruisticEntries_ = manager ? manager->GetAltruisticEntries() : nullptr;
     if (!altruisticEntries_) altruisticEntries_ = std::make_shared<AltruisticEntryMap>();
-    // The rows of earlier criteria, each asked of its script once per column.
+    // The objective and the rows of earlier criteria, each asked of its
+    // script once per column, share one table: value 0 of a column is the
+    // objective's, value 1 + j the coefficient in row j.
+    const int rowCount = this->constraints_ ? static_cast<int>(this->constraints_->size()) : 0;
+    const auto values = std::make_shared<ColumnValueTable>(1 + rowCount);
+    objective_ = std::make_shared<CachedObjective>(objective_, values, 0);
     auto cached = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
-    if (this->constraints_) {
-        for (const auto& row : *this->constraints_) cached->push_back(std::make_shared<CachedConstraint>(row));
+    for (int j = 0; j < rowCount; ++j) {
+        cached->push_back(
+            std::make_shared<CachedConstraint>((*this->constraints_)[static_cast<std::size_t>(j)], values, 1 + j));
     }
     this->constraints_ = cached;
     donorRows_ = DonorRows(manager);

@@ -3,27 +3,25 @@
 #include "cycles/CycleEntry.h"
 #include "model/SolverValueCheck.h"
 
-namespace {
-// Past this many columns the cache starts again, so that its memory stays bounded.
-constexpr std::size_t kMaxCached = 2000000;
-}  // namespace
-
-CachedConstraint::CachedConstraint(std::shared_ptr<KidneyConstraint> inner)
-    : KidneyConstraint(inner->Op(), inner->Bound()), inner_(std::move(inner)) {
+CachedConstraint::CachedConstraint(std::shared_ptr<KidneyConstraint> inner, std::shared_ptr<ColumnValueTable> table,
+                                   int slot)
+    : KidneyConstraint(inner->Op(), inner->Bound()),
+      inner_(std::move(inner)),
+      table_(table ? std::move(table) : std::make_shared<ColumnValueTable>(1)),
+      slot_(slot) {
     SolverValueCheck::Check(Bound(), "the row of criterion " + Name(), "the bound");
 }
 
 double CachedConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
-    ColumnKey key(*entry);
-    const auto found = cache_.find(key);
-    if (found != cache_.end()) return found->second;
+    const std::size_t column = table_->Column(entry);
+    const double known = table_->Value(column, slot_);
+    if (ColumnValueTable::Known(known)) return known;
     const double value = inner_->CycleCoeff(entry);
     if (!SolverValueCheck::Acceptable(value)) {
         SolverValueCheck::Refuse(KHERE, value, "the row of criterion " + Name(),
                                  "the coefficient of " + entry->ToText(nullptr));
     }
-    if (cache_.size() >= kMaxCached) cache_.clear();
-    cache_.emplace(std::move(key), value);
+    table_->Value(column, slot_) = value;
     return value;
 }
 

@@ -3,12 +3,8 @@
 #include "cycles/CycleEntry.h"
 #include "model/SolverValueCheck.h"
 
-namespace {
-// Past this many columns the cache starts again, so that its memory stays bounded.
-constexpr std::size_t kMaxCached = 2000000;
-}  // namespace
-
-CachedObjective::CachedObjective(std::shared_ptr<IPObjective> inner) : inner_(std::move(inner)) {
+CachedObjective::CachedObjective(std::shared_ptr<IPObjective> inner, std::shared_ptr<ColumnValueTable> table, int slot)
+    : inner_(std::move(inner)), table_(table ? std::move(table) : std::make_shared<ColumnValueTable>(1)), slot_(slot) {
     sense_ = this->inner_->Sense();
 }
 
@@ -18,16 +14,15 @@ std::unique_ptr<double[]> CachedObjective::ColumnValues(const std::shared_ptr<Al
 }
 
 double CachedObjective::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
-    ColumnKey key(*entry);
-    const auto found = cache_.find(key);
-    if (found != cache_.end()) return found->second;
+    const std::size_t column = table_->Column(entry);
+    const double known = table_->Value(column, slot_);
+    if (ColumnValueTable::Known(known)) return known;
     const double value = inner_->CycleCoeff(entry);
     if (!SolverValueCheck::Acceptable(value)) {
         SolverValueCheck::Refuse(KHERE, value, "the objective " + Name(),
                                  "the coefficient of " + entry->ToText(nullptr));
     }
-    if (cache_.size() >= kMaxCached) cache_.clear();
-    cache_.emplace(std::move(key), value);
+    table_->Value(column, slot_) = value;
     return value;
 }
 

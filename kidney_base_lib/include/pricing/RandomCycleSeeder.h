@@ -59,15 +59,17 @@ private:
     bool DropOldest(Walk& walk) const;
     // Drops the path up to and including its altruistic donor's node.
     void DropChainStart(Walk& walk) const;
-    // The recipients v may give to on a walk; false when there are none.
-    bool CollectRecipients(Walk& walk, int32_t v) const;
+    // The recipients v may give to on a walk, in the exchange list's order;
+    // empty when there are none.  Worked out once per participant for the
+    // seeder's life (the exchange list does not change during a run).
+    const std::vector<int32_t>& RecipientsOf(int32_t v, int32_t chainLength);
     // Drops the oldest participants until the path has room for v; dropping
     // the altruistic donor's node ends the chain.  False when nothing of the
     // path is left.
     bool MakeRoom(Walk& walk, bool altruist) const;
     // Back into the path where v gives to one of its participants (the
-    // oldest first), else a random recipient.
-    int32_t NextParticipant(const Walk& walk, int32_t v);
+    // oldest first), else a random one of its recipients.
+    int32_t NextParticipant(const Walk& walk, int32_t v, const std::vector<int32_t>& recipients);
     // Adds v to the path; an altruistic donor's node makes the path a chain.
     void AddToPath(Walk& walk, int32_t v, bool altruist) const;
     // Adds the closed path to the seeds unless it is no column or a seed
@@ -76,6 +78,10 @@ private:
 
     std::shared_ptr<RandomGenerator> random_;
     int32_t participantCount_;
+    // RecipientsOf, per participant, for chain length recipientsChainLength_.
+    std::vector<std::vector<int32_t>> recipients_;
+    std::vector<char> recipientsReady_;
+    int32_t recipientsChainLength_ = -1;
 };
 
 #endif

@@ -51,8 +51,7 @@ struct RandomCycleSeeder::Walk {
     int32_t limit = 0;
     bool chain = false;
     std::deque<int32_t> path;
-    std::vector<int32_t> cycle;       // the closed part of the path
-    std::vector<int32_t> recipients;  // scratch of CollectRecipients
+    std::vector<int32_t> cycle;  // the closed part of the path
 };
 
 void RandomCycleSeeder::Seed(CycleList& seeds) {
@@ -136,13 +135,14 @@ RandomCycleSeeder::WalkEnd RandomCycleSeeder::TakeWalk(Walk& walk) {
         if (walk.chain && altruist) {
             DropChainStart(walk);
         }
-        if (!CollectRecipients(walk, v)) {
+        const std::vector<int32_t>& recipients = RecipientsOf(v, walk.chainLength);
+        if (recipients.empty()) {
             return WalkEnd::Abandoned;
         }
         if (!MakeRoom(walk, altruist)) {
             return WalkEnd::Emptied;
         }
-        const int32_t next = NextParticipant(walk, v);
+        const int32_t next = NextParticipant(walk, v, recipients);
         AddToPath(walk, v, altruist);
         v = next;
     }
@@ -163,17 +163,29 @@ void RandomCycleSeeder::DropChainStart(Walk& walk) const {
     walk.limit = walk.maxCycle;
 }
 
-bool RandomCycleSeeder::CollectRecipients(Walk& walk, int32_t v) const {
-    if (exchangeList_->HasNoMatches(v)) {
-        return false;
+const std::vector<int32_t>& RandomCycleSeeder::RecipientsOf(int32_t v, int32_t chainLength) {
+    if (chainLength != recipientsChainLength_) {
+        recipients_.assign(static_cast<std::size_t>(participantCount_), {});
+        recipientsReady_.assign(static_cast<std::size_t>(participantCount_), 0);
+        recipientsChainLength_ = chainLength;
     }
-    walk.recipients.clear();
-    for (const auto& arc : exchangeList_->GetAdjacency(v)) {
-        if (arc.first != v && (walk.chainLength > 0 || !IsAltruist(arc.first))) {
-            walk.recipients.push_back(arc.first);
+    const auto vi = static_cast<std::size_t>(v);
+    if (vi >= recipients_.size()) {
+        recipients_.resize(vi + 1);
+        recipientsReady_.resize(vi + 1, 0);
+    }
+    std::vector<int32_t>& recipients = recipients_[vi];
+    if (!recipientsReady_[vi]) {
+        recipientsReady_[vi] = 1;
+        if (!exchangeList_->HasNoMatches(v)) {
+            for (const auto& arc : exchangeList_->GetAdjacency(v)) {
+                if (arc.first != v && (chainLength > 0 || !IsAltruist(arc.first))) {
+                    recipients.push_back(arc.first);
+                }
+            }
         }
     }
-    return !walk.recipients.empty();
+    return recipients;
 }
 
 bool RandomCycleSeeder::MakeRoom(Walk& walk, bool altruist) const {
@@ -191,13 +203,13 @@ bool RandomCycleSeeder::MakeRoom(Walk& walk, bool altruist) const {
     return !walk.path.empty();
 }
 
-int32_t RandomCycleSeeder::NextParticipant(const Walk& walk, int32_t v) {
+int32_t RandomCycleSeeder::NextParticipant(const Walk& walk, int32_t v, const std::vector<int32_t>& recipients) {
     for (int32_t id : walk.path) {
         if (exchangeList_->IsCompatible(v, id) && (walk.chainLength > 0 || !IsAltruist(id))) {
             return id;
         }
     }
-    return walk.recipients[static_cast<std::size_t>(Draw(static_cast<int32_t>(walk.recipients.size())))];
+    return recipients[static_cast<std::size_t>(Draw(static_cast<int32_t>(recipients.size())))];
 }
 
 void RandomCycleSeeder::AddToPath(Walk& walk, int32_t v, bool altruist) const {

@@ -1,0 +1,70 @@
+#ifndef KIDNEY_COLUMN_VALUE_TABLE_H
+#define KIDNEY_COLUMN_VALUE_TABLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+class CycleEntry;
+
+// The script values of the columns one master meets, a fixed number of
+// values per column (the objective's coefficient, then one per earlier
+// criterion's row), filed by the column's identity (ColumnKey: participants
+// in stored order, each with its donor).  Pricing offers millions of
+// entries, each asked for all its values in turn: the table finds a column
+// without allocating, the values of the entry asked last without a second
+// search, and keeps every key in one flat array.  A value is unknown (NaN)
+// until it is stored; the solvers refuse NaN, so no script value is lost.
+//
+// The table files at most a given number of columns, so that its memory
+// stays bounded (about 60 bytes and 8 per value for each column); a column
+// met once it is full is not filed, its values are kept only while it is
+// the entry asked last.  A complete pricing search meets millions of
+// columns, and the next search at the node meets mostly the same ones
+// again: the columns filed first keep answering, where starting the table
+// again would leave none.
+class ColumnValueTable {
+public:
+    static constexpr std::size_t kDefaultMaxColumns = 6000000;
+
+    explicit ColumnValueTable(int valuesPerColumn, std::size_t maxColumns = kDefaultMaxColumns);
+
+    // The column of the entry, filed with every value unknown when it is
+    // new (when the table is full: a scratch column, cleared for each new
+    // entry).  The number holds until the next call.
+    std::size_t Column(const std::shared_ptr<CycleEntry>& entry);
+    double& Value(std::size_t column, int k) {
+        return values_[column * static_cast<std::size_t>(valuesPerColumn_) + static_cast<std::size_t>(k)];
+    }
+    static bool Known(double value) { return value == value; }
+    static double Unknown() { return std::numeric_limits<double>::quiet_NaN(); }
+
+    int ValuesPerColumn() const { return valuesPerColumn_; }
+    // The columns filed.
+    std::size_t Columns() const { return keyStart_.size(); }
+
+private:
+    static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+    struct Slot {
+        uint32_t column;
+        uint32_t tag;  // the high half of the hash
+    };
+
+    bool Matches(std::size_t column, const CycleEntry& entry) const;
+    std::size_t Insert(const CycleEntry& entry, std::size_t hash);
+    void Grow();
+
+    int valuesPerColumn_;
+    std::size_t maxColumns_;
+    std::vector<Slot> slots_;           // open addressing, a power of 2 long
+    std::vector<uint32_t> keyStart_;    // per column: where its key starts in keys_
+    std::vector<uint32_t> hashLow_;     // per column: the low half of its hash
+    std::vector<int32_t> keys_;         // per column: size, then participant, donor, ...
+    std::vector<double> values_;        // per column: valuesPerColumn_ values
+    std::shared_ptr<CycleEntry> last_;  // the entry asked last (kept alive, so its address is its own)
+    std::size_t lastColumn_ = 0;
+};
+
+#endif
