@@ -125,6 +125,9 @@ private:
     double lpValue_ = 0.0;
     bool infeasible_ = false;
     std::vector<int> pending_;  // activated, not yet columns of the programme
+    // redCost's column, kept between calls.
+    mutable std::vector<int> scratchIndex_;
+    mutable std::vector<double> scratchValue_;
 };
 
 #endif

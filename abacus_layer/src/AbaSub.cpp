@@ -137,11 +137,11 @@ bool AbaSub::integerFeasible() const {
 }
 
 double AbaSub::redCost(const AbaVariable& var) const {
-    AbaColumn column;
-    var.nonZeros(master_->rowPtrs_, column.index, column.value);
+    // Pricing asks this of millions of columns: the scratch column is kept.
+    var.nonZeros(master_->rowPtrs_, scratchIndex_, scratchValue_);
     double rc = var.obj();
-    for (std::size_t k = 0; k < column.index.size(); ++k) {
-        rc -= y_[static_cast<std::size_t>(column.index[k])] * column.value[k];
+    for (std::size_t k = 0; k < scratchIndex_.size(); ++k) {
+        rc -= y_[static_cast<std::size_t>(scratchIndex_[k])] * scratchValue_[k];
     }
     return rc;
 }

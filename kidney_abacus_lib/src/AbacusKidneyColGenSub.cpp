@@ -63,9 +63,13 @@ AbacusKidneyColGenSub::AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master, A
     : AbaSub(master, father, rule), kidneyMaster_(master) {}
 
 bool AbacusKidneyColGenSub::Refuses(const CycleEntry& entry) {
-    if (refusedFor_ != nVar()) {
+    // Active columns are only ever added at a node: the set grows by the new ones.
+    if (refusedFor_ > nVar()) {
         refused_.clear();
-        for (int i = 0; i < nVar(); ++i) {
+        refusedFor_ = 0;
+    }
+    if (refusedFor_ != nVar()) {
+        for (int i = std::max(refusedFor_, 0); i < nVar(); ++i) {
             if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) {
                 refused_.insert(ColumnKey(*cycle->Cycle()));
             }

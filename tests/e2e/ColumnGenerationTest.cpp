@@ -229,19 +229,20 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
         // The heuristic gets no more than the run has left either.  The limit
         // falls in the later criteria, where a search stopped with a
         // solution in hand was once reported as the answer.
-        {{"max_run_time_secs", "5"}, "180", true, 15.0},
+        {{"max_run_time_secs", "2"}, "180", true, 12.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit.first);
         const std::vector<std::pair<std::string, std::string>> settings = {
             c.limit, {"col_gen_detect", "{\"coin\": 0, \"cplex\": 0}"}, {"max_heuristic_time_secs", c.heuristicSecs}};
         const auto start = std::chrono::steady_clock::now();
-        const Solved run = Solve(pool, settings, {"-t", "json", "-a", "2"});
+        // Chains of three: about 15 s to finish in a Release build.
+        const Solved run = Solve(pool, settings, {"-t", "json", "-a", "3"});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, c.mostSeconds);
         if (c.runLimit) {
             EXPECT_EQ(run.result.exitStatus, 1);
-            EXPECT_NE(run.result.err.find("Time limit of 5s reached in"), std::string::npos) << run.result.err;
+            EXPECT_NE(run.result.err.find("Time limit of 2s reached in"), std::string::npos) << run.result.err;
             EXPECT_EQ(run.result.out, "");
         } else if (run.result.exitStatus == 0) {
             // Stopped with a solution in hand: the guarantee is logged, a
@@ -251,7 +252,7 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
                 logged = logged || line.find("Abacus finishing iteration with solution within ") != std::string::npos;
             }
             EXPECT_TRUE(logged);
-            CheckReport(run.result.out, 3, 2);
+            CheckReport(run.result.out, 3, 3);
         } else {
             EXPECT_NE(run.result.err.find("Column generation reached its time limit without an integer solution"),
                       std::string::npos)
