@@ -31,6 +31,9 @@
 #include "frame/Raise.h"
 #include "input/InputData.h"
 #include "model/IPObjective.h"
+#include "model/KidneyConstraint.h"
+#include "model/ProblemInfo.h"
+#include "pricing/CycleFinder.h"
 
 namespace {
 
@@ -245,9 +248,12 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         return false;
     }
     // y'b, each row at the side its dual's sign refers to.  A <= row with a
-    // dual below 0 (or a >= row above 0) would void the bound; round-off of
-    // that kind on a patient, altruistic or donor row (coefficients 0 or 1,
-    // so the row's activity lies in [0, 1]) costs at most its size.
+    // dual below 0 (or a >= row above 0) would void the bound unless it is
+    // round-off: then it costs at most its size times how far a solution's
+    // activity can lie from the row's bound (1 for a patient, altruistic or
+    // donor row; for an earlier criterion's row, its bound and the most its
+    // columns can add up to).
+    const int participants = master.ParticipantCount() + master.AltruisticCount();
     double yb = 0.0;
     double slack = 0.0;
     const int dynamicRows = master.FirstDynamicRow();
@@ -258,12 +264,23 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         const bool wrongSign = (row.sense() == AbaCSense::Less && y < 0.0) ||
                                (row.sense() == AbaCSense::Greater && y > 0.0);
         if (wrongSign) {
-            if ((i >= dynamicRows && i < donorRows) || std::fabs(y) > kSignSlack) {
+            if (std::fabs(y) > kSignSlack) {
                 KLOG(INFO) << "Reduced-cost proof at the root: the dual of row " << i << " is " << y
                            << ", of the wrong sign; branching";
                 return false;
             }
-            slack += std::fabs(y);
+            double reach = 1.0;
+            if (i >= dynamicRows && i < donorRows) {
+                KidneyConstraint& criterion = *master.Constraints()[static_cast<std::size_t>(i - dynamicRows)];
+                ProblemInfo info;
+                CycleFinder::DescribeProblem(*master.GetExchangeList(), *master.GetInputData(),
+                                             *master.GetAlgorithmContext(), info);
+                reach = std::fabs(row.rhs()) + participants * std::fabs(criterion.Limit(info));
+                for (int k = 0; k < master.AltruisticCount(); ++k) {
+                    reach += std::fabs(criterion.AltCoeff(master.AltruisticNode(k)));
+                }
+            }
+            slack += std::fabs(y) * reach;
         }
         yb += y * row.rhs();
     }
@@ -277,8 +294,7 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         reduced[static_cast<std::size_t>(i)] = activeRedCost(i);
         positive += std::max(reduced[static_cast<std::size_t>(i)], 0.0);
     }
-    const double bound =
-        yb + positive + slack + epsilon * static_cast<double>(master.ParticipantCount() + master.AltruisticCount());
+    const double bound = yb + positive + slack + epsilon * static_cast<double>(participants);
     const double z = master.primalBound();
     // The value a better solution reaches: the next integer for an
     // all-integer criterion (halfway there, against round-off), z itself

@@ -53,6 +53,9 @@ public:
     // Maximum cycle size, chain length and the largest weight of a cycle of
     // the maximum size.
     void FillProblemInfo(ProblemInfo& info) const;
+    // The same for any run.
+    static void DescribeProblem(const ExchangeList& exchangeList, const InputData& inputData,
+                                const AlgorithmContext& algorithmContext, ProblemInfo& info);
     // The altruistic donors' nodes, ascending, numbered 0, 1, 2, ...
     void IndexAltruists(std::map<int32_t, int32_t>& index) const;
 

@@ -33,12 +33,17 @@ CycleFinder::CycleFinder(std::shared_ptr<ExchangeList> exchangeList, std::shared
 CycleFinder::~CycleFinder() = default;
 
 void CycleFinder::FillProblemInfo(ProblemInfo& info) const {
-    const int32_t k = algorithmContext_->GetMaxCycleSize();
+    DescribeProblem(*exchangeList_, *inputData_, *algorithmContext_, info);
+}
+
+void CycleFinder::DescribeProblem(const ExchangeList& exchangeList, const InputData& inputData,
+                                  const AlgorithmContext& algorithmContext, ProblemInfo& info) {
+    const int32_t k = algorithmContext.GetMaxCycleSize();
     info.SetMaxCycleSize(k);
-    info.SetAltruisticChainLength(algorithmContext_->GetAltruisticChainLength());
+    info.SetAltruisticChainLength(algorithmContext.GetAltruisticChainLength());
     const double size = static_cast<double>(k);
-    const double score = exchangeList_->GetMaxScore();
-    const auto weights = inputData_->GetWeightConfig();
+    const double score = exchangeList.GetMaxScore();
+    const auto weights = inputData.GetWeightConfig();
     const double ageWeight = weights ? weights->ageWeight : 0.0;
     const double maxAgeDiff = weights ? weights->maxAgeDiff : 0.0;
     const double ageFormulaFactor = weights ? weights->ageFormulaFactor : 0.0;
