@@ -1,6 +1,7 @@
 #ifndef KIDNEY_EXCHANGE_LIST_H
 #define KIDNEY_EXCHANGE_LIST_H
 
+#include <cstdint>
 #include <boost/bimap.hpp>
 #include <boost/container/flat_map.hpp>
 #include <boost/graph/adjacency_list.hpp>
@@ -120,12 +121,17 @@ private:
     bool HasTable(int id) const { return id >= 0 && static_cast<std::size_t>(id) < hasTable_.size() && hasTable_[id]; }
     const PDPairEntryList* FindArc(int source, int recipient) const;
     PDPairEntryList AllEntries() const;
+    // One bit per ordered pair of ids, set while the arc holds an entry:
+    // pricing asks for compatibilities billions of times.
+    void SetCompatible(int source, int recipient, bool compatible);
 
     // Indexed by source id; a table exists where hasTable is set.
     std::vector<AdjacencyTable> arcsBySource_;
     std::vector<char> hasTable_;
     // Indexed by recipient id; an id has a list when it is not empty.
     std::vector<PDPairEntryList> arcsByRecipient_;
+    std::vector<uint64_t> compatible_;
+    std::size_t compatibleStride_ = 0;  // ids per row of the bits
     std::set<int> participants_;
     struct Cursor {
         std::size_t source = 0;

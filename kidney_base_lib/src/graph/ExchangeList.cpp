@@ -85,6 +85,13 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
         hasTable_[source] = 1;
         participants_.insert(participants_.end(), static_cast<int>(source));
     }
+    compatibleStride_ = size;
+    compatible_.assign((size * size + 63) / 64, 0);
+    for (std::size_t source = 0; source < size; ++source) {
+        for (const auto& arc : arcsBySource_[source]) {
+            if (!arc.second.empty()) SetCompatible(static_cast<int>(source), arc.first, true);
+        }
+    }
     KLOG(INFO) << "Finished building data structures....";
 }
 
@@ -143,8 +150,22 @@ bool ExchangeList::IsCompatibleEntry(const PDPairEntry& entry) const {
 }
 
 bool ExchangeList::IsCompatible(int source, int recipient) const {
-    const PDPairEntryList* arc = FindArc(source, recipient);
-    return arc != nullptr && !arc->empty();
+    if (source < 0 || recipient < 0 || static_cast<std::size_t>(source) >= compatibleStride_ ||
+        static_cast<std::size_t>(recipient) >= compatibleStride_) {
+        return false;
+    }
+    const std::size_t bit = static_cast<std::size_t>(source) * compatibleStride_ + static_cast<std::size_t>(recipient);
+    return (compatible_[bit / 64] >> (bit % 64)) & 1u;
+}
+
+void ExchangeList::SetCompatible(int source, int recipient, bool compatible) {
+    const std::size_t bit = static_cast<std::size_t>(source) * compatibleStride_ + static_cast<std::size_t>(recipient);
+    const uint64_t mask = uint64_t{1} << (bit % 64);
+    if (compatible) {
+        compatible_[bit / 64] |= mask;
+    } else {
+        compatible_[bit / 64] &= ~mask;
+    }
 }
 
 bool ExchangeList::HasNoMatches(int id) const { return !HasTable(id) || arcsBySource_[id].empty(); }
@@ -176,6 +197,7 @@ void ExchangeList::RemoveEntries(const PDPairEntryList& entries) {
         list.erase(equal);
         if (list.empty()) {
             table.erase(arc);
+            SetCompatible(entry->source, entry->recipient, false);
         }
         --entryCount_;
     }
@@ -204,6 +226,9 @@ void ExchangeList::RemoveParticipants(const std::set<int>& ids) {
         }
         AdjacencyTable& table = arcsBySource_[source];
         auto sequence = table.extract_sequence();
+        for (const auto& arc : sequence) {
+            if (removed[arc.first]) SetCompatible(source, arc.first, false);
+        }
         const std::size_t before = sequence.size();
         sequence.erase(
             std::remove_if(sequence.begin(), sequence.end(),
@@ -220,6 +245,7 @@ void ExchangeList::RemoveParticipants(const std::set<int>& ids) {
             continue;
         }
         if (HasTable(id)) {
+            for (const auto& arc : arcsBySource_[id]) SetCompatible(id, arc.first, false);
             hasTable_[id] = 0;
             AdjacencyTable().swap(arcsBySource_[id]);
         }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <boost/graph/graph_traits.hpp>
 
+#include <iterator>
+#include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -137,6 +140,47 @@ TEST(ExchangeListTest, RemoveParticipantsDropsArcsIntoThemAndTheirTables) {
     EXPECT_TRUE(list.HasNoMatches(0));
     EXPECT_EQ(Message([&] { (void)list.GetAdjacency(0); }),
               "Patient 0 has no compatible patients and should have been removed");
+}
+
+// IsCompatible answers whether an arc holds an entry, for every ordered pair
+// of ids (unknown and negative ones included), after each kind of removal.
+TEST(ExchangeListTest, CompatibilityFollowsEveryRemoval) {
+    std::mt19937 random(3);
+    std::vector<Arc> arcs;
+    for (int source = 0; source < 12; ++source) {
+        for (int recipient = 0; recipient < 12; ++recipient) {
+            if (source != recipient && random() % 3 == 0) {
+                arcs.emplace_back(source, recipient, 100 + source, 1.0);
+                if (random() % 4 == 0) arcs.emplace_back(source, recipient, 200 + source, 1.0);
+            }
+        }
+    }
+    const PDPairEntryList entries = Entries(arcs);
+    ExchangeList list(entries);
+    std::multiset<std::pair<int, int>> held;
+    for (const auto& entry : entries) held.emplace(entry->source, entry->recipient);
+    const auto expectAgreement = [&](const char* when) {
+        for (int source = -1; source <= 13; ++source) {
+            for (int recipient = -1; recipient <= 13; ++recipient) {
+                EXPECT_EQ(list.IsCompatible(source, recipient), held.count({source, recipient}) > 0)
+                    << when << ": " << source << " -> " << recipient;
+            }
+        }
+    };
+    expectAgreement("built");
+    PDPairEntryList some;
+    for (std::size_t i = 0; i < entries.size(); i += 2) {
+        some.push_back(entries[i]);
+        held.erase(held.find({entries[i]->source, entries[i]->recipient}));
+    }
+    list.RemoveEntries(some);
+    expectAgreement("entries removed");
+    list.RemoveParticipants({3, 5});
+    for (auto it = held.begin(); it != held.end();) {
+        const bool gone = it->first == 3 || it->first == 5 || it->second == 3 || it->second == 5;
+        it = gone ? held.erase(it) : std::next(it);
+    }
+    expectAgreement("participants removed");
 }
 
 TEST(ExchangeListTest, RenumberNumbersTheWalkFromZero) {
