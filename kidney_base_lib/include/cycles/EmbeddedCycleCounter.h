@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <vector>
 
 #include "input/PDPairEntry.h"
 
@@ -43,6 +44,12 @@ private:
     std::shared_ptr<ExchangeList> exchangeList_;
     int32_t maxCycleSize_;
     std::shared_ptr<AltruisticEntryMap> altruisticNodes_;
+    // By node: whether it is an altruistic donor's.
+    std::vector<char> isAltruist_;
+    // Count's working lists, kept between calls (pricing counts millions of
+    // entries): a counter serves one search at a time.
+    mutable std::vector<int32_t> members_;
+    mutable std::vector<int32_t> path_;
 };
 
 #endif

@@ -11,17 +11,22 @@ EmbeddedCycleCounter::EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchang
                                            std::shared_ptr<AltruisticEntryMap> altruisticNodes)
     : exchangeList_(std::move(exchangeList)),
       maxCycleSize_(maxCycleSize),
-      altruisticNodes_(std::move(altruisticNodes)) {}
+      altruisticNodes_(std::move(altruisticNodes)) {
+    if (altruisticNodes_) {
+        for (const auto& item : *altruisticNodes_) {
+            if (item.first < 0) continue;
+            if (static_cast<std::size_t>(item.first) >= isAltruist_.size()) isAltruist_.resize(item.first + 1, 0);
+            isAltruist_[static_cast<std::size_t>(item.first)] = 1;
+        }
+    }
+}
 
 bool EmbeddedCycleCounter::CouldBeEntry(const std::vector<int32_t>& path) const {
     if (maxCycleSize_ <= 0 || static_cast<int32_t>(path.size()) <= maxCycleSize_) {
         return true;
     }
-    if (!altruisticNodes_) {
-        return false;
-    }
     for (int32_t member : path) {
-        if (altruisticNodes_->count(member) != 0) {
+        if (member >= 0 && static_cast<std::size_t>(member) < isAltruist_.size() && isAltruist_[member]) {
             return true;
         }
     }
@@ -34,7 +39,8 @@ void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const
     if (size <= 2) {
         return;
     }
-    std::vector<int32_t> members;
+    std::vector<int32_t>& members = members_;
+    members.clear();
     entry->Participants().ToList(members);
     if (size == 3) {
         const int32_t x0 = members[0];
@@ -55,8 +61,7 @@ void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const
         return;
     }
     std::sort(members.begin(), members.end());
-    std::vector<int32_t> path;
-    path.reserve(members.size());
+    std::vector<int32_t>& path = path_;
     // Paths start at their smallest member and grow by larger members not on
     // them; a prefix without its arcs can never close, so it is not extended.
     auto extend = [&](auto& self) -> void {
