@@ -56,6 +56,9 @@ public:
     // about the columns of this list holds while it is unchanged.
     uint64_t Revision() const { return revision_; }
 
+    // Gives back the room the lists grew into beyond their entries; for the
+    // end of an enumeration, when no more entries come.
+    void ShrinkToFit();
     // The sizes with their lists, ascending.
     const std::map<int32_t, std::shared_ptr<CycleList>>& CyclesBySize() const { return cyclesBySize_; }
 

@@ -48,9 +48,13 @@ public:
         int32_t id;  // the two-cycle's entry id, or -1
     };
     // Size -> the embedded cycles of that size that were stored, ascending size.
-    using EmbeddedLists = boost::container::small_vector<std::pair<int32_t, CycleList>, 1>;
+    using EmbeddedLists = std::vector<std::pair<int32_t, CycleList>>;
     // Size -> the number of embedded cycles of that size that were counted, ascending size.
-    using EmbeddedCounts = boost::container::small_vector<std::pair<int32_t, int32_t>, 1>;
+    using EmbeddedCounts = std::vector<std::pair<int32_t, int32_t>>;
+    // Room for the participants, donors and transplants of a chain of three
+    // (four participants with the altruistic donor's node) without allocating.
+    static constexpr std::size_t kInlineParticipants = 4;
+    using WeightPartsList = boost::container::small_vector<WeightParts, kInlineParticipants>;
 
     CycleEntry();
     // Member-wise: id, stored embedded cycles and the counting mode included;
@@ -96,7 +100,8 @@ public:
     // The stored embedded cycles of size n; raises when none of that size
     // was stored, also when some were counted (ContainsEmbeddedNWays true).
     virtual const CycleList& GetEmbeddedNWays(int32_t n) const;
-    virtual const EmbeddedLists& EmbeddedCycles() const { return embeddedCycles_; }
+    // A copy of the stored lists.
+    virtual EmbeddedLists EmbeddedCycles() const;
     // Counts one embedded cycle of size n.
     virtual void CountEmbedded(int32_t n);
     virtual void SetAgeDifferencePoints(int32_t a, int32_t b, double value);
@@ -144,18 +149,30 @@ public:
     std::shared_ptr<CycleEntry> MapIds(const std::shared_ptr<IdMapperManager>& manager) const;
 
     // All weight parts in the order they were first set (for the report).
-    const boost::container::small_vector<WeightParts, 3>& AllWeightParts() const { return weightParts_; }
+    const WeightPartsList& AllWeightParts() const { return weightParts_; }
     const std::vector<BackArc>& BackArcs() const { return backArcs_; }
     // AddBackArc of each, in order.
     void AddBackArcs(const std::vector<BackArc>& arcs);
     // AddEmbeddedCycle of each, in order.
     void AddEmbeddedCycles(const CycleList& cycles);
-    const EmbeddedCounts& EmbeddedCountsBySize() const { return embeddedCounts_; }
+    // A copy of the counts.
+    EmbeddedCounts EmbeddedCountsBySize() const;
     // The donor of the patient, or -1 when there is none.
     int32_t FindDonor(int32_t patient) const;
 
 private:
     enum PartBit : uint8_t { DIF = 1, TB = 2, S = 4 };
+    // The embedded cycles of one size: how many were counted (0 when none
+    // was) and those stored (empty when none was).
+    struct EmbeddedSize {
+        int32_t size;
+        int32_t count;
+        CycleList cycles;
+    };
+    // The record of size n, made (in size order) when there is none.
+    EmbeddedSize& EmbeddedOfSize(int32_t n);
+    const EmbeddedSize* FindEmbedded(int32_t n) const;
+    bool HasStoredEmbedded() const;
     // This entry's alternatives become those of other.
     void ShareAlternatives(const CycleEntry& other);
     WeightParts& PartsFor(int32_t a, int32_t b);
@@ -164,9 +181,9 @@ private:
     int32_t CountBackArcFirsts() const;
 
     EntrySet participants_;
-    boost::container::small_vector<std::pair<int32_t, int32_t>, 3> donors_;  // participant -> donor
+    boost::container::small_vector<std::pair<int32_t, int32_t>, kInlineParticipants> donors_;  // participant -> donor
     std::vector<BackArc> backArcs_;
-    boost::container::small_vector<WeightParts, 3> weightParts_;
+    WeightPartsList weightParts_;
     double weight_ = -1.0;
     int32_t altruisticDonor_ = -1;
     int32_t id_ = -1;
@@ -175,8 +192,9 @@ private:
     bool countOnAdd_ = false;  // once true, stays true
     struct AlternativeLinks;
     std::unique_ptr<AlternativeLinks> alternatives_;  // none for an entry without alternatives
-    EmbeddedLists embeddedCycles_;
-    EmbeddedCounts embeddedCounts_;
+    // Ascending size; allocated only for an entry with embedded cycles, and
+    // then (when they are added together) to the exact size.
+    std::vector<EmbeddedSize> embedded_;
 };
 
 #endif

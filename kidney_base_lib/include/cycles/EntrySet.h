@@ -85,7 +85,7 @@ private:
         int32_t id;
         int32_t next;  // index of the following item, -1 for the last
     };
-    boost::container::small_vector<Item, 3> items_;
+    boost::container::small_vector<Item, 4> items_;  // room for a chain of three
     int32_t head_ = -1;
     int32_t tail_ = -1;
 };

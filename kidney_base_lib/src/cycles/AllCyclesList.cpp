@@ -48,6 +48,12 @@ void AllCyclesList::AddParticipant(int32_t id) {
     allParticipants_.insert(id);
 }
 
+void AllCyclesList::ShrinkToFit() {
+    for (auto& size : cyclesBySize_) {
+        size.second->shrink_to_fit();
+    }
+}
+
 std::shared_ptr<CycleList> AllCyclesList::FindNCycles(int32_t n) const {
     auto at = cyclesBySize_.find(n);
     return at == cyclesBySize_.end() ? nullptr : at->second;

@@ -58,8 +58,7 @@ CycleEntry::CycleEntry(const CycleEntry& other)
       embeddedTotal_(other.embeddedTotal_),
       altruistic_(other.altruistic_),
       countOnAdd_(other.countOnAdd_),
-      embeddedCycles_(other.embeddedCycles_),
-      embeddedCounts_(other.embeddedCounts_) {
+      embedded_(other.embedded_) {
     ShareAlternatives(other);
 }
 
@@ -218,41 +217,70 @@ void CycleEntry::AddBackArcs(const std::vector<BackArc>& arcs) {
 }
 
 void CycleEntry::AddEmbeddedCycles(const CycleList& cycles) {
-    // Room for every new cycle of each size at once.
+    // Room for every new size, and for every new cycle of each size, at once.
+    std::size_t newSizes = 0;
     for (std::size_t i = 0; i < cycles.size(); ++i) {
         const int32_t n = cycles[i]->Size();
-        bool counted = false;
-        for (std::size_t j = 0; j < i && !counted; ++j) {
-            counted = cycles[j]->Size() == n;
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j) {
+            seen = cycles[j]->Size() == n;
         }
-        if (counted) {
+        newSizes += !seen && FindEmbedded(n) == nullptr ? 1 : 0;
+    }
+    embedded_.reserve(embedded_.size() + newSizes);
+    for (std::size_t i = 0; i < cycles.size(); ++i) {
+        const int32_t n = cycles[i]->Size();
+        bool seen = false;
+        for (std::size_t j = 0; j < i && !seen; ++j) {
+            seen = cycles[j]->Size() == n;
+        }
+        if (seen) {
             continue;
         }
         std::size_t count = 0;
         for (const auto& cycle : cycles) {
             count += cycle->Size() == n ? 1 : 0;
         }
-        auto at = std::lower_bound(embeddedCycles_.begin(), embeddedCycles_.end(), n,
-                                   [](const auto& item, int32_t size) { return item.first < size; });
-        if (at == embeddedCycles_.end() || at->first != n) {
-            at = embeddedCycles_.emplace(at, n, CycleList());
-        }
-        at->second.reserve(at->second.size() + count);
+        CycleList& stored = EmbeddedOfSize(n).cycles;
+        stored.reserve(stored.size() + count);
     }
     for (const auto& cycle : cycles) {
         AddEmbeddedCycle(cycle);
     }
 }
 
+CycleEntry::EmbeddedSize& CycleEntry::EmbeddedOfSize(int32_t n) {
+    auto at = std::lower_bound(embedded_.begin(), embedded_.end(), n,
+                               [](const EmbeddedSize& item, int32_t size) { return item.size < size; });
+    if (at == embedded_.end() || at->size != n) {
+        at = embedded_.insert(at, EmbeddedSize{n, 0, CycleList()});
+    }
+    return *at;
+}
+
+const CycleEntry::EmbeddedSize* CycleEntry::FindEmbedded(int32_t n) const {
+    for (const auto& item : embedded_) {
+        if (item.size == n) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+bool CycleEntry::HasStoredEmbedded() const {
+    for (const auto& item : embedded_) {
+        if (!item.cycles.empty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CycleEntry::AddEmbeddedCycle(std::shared_ptr<CycleEntry> entry) {
     const int32_t n = entry->Size();
-    auto at = std::lower_bound(embeddedCycles_.begin(), embeddedCycles_.end(), n,
-                               [](const auto& item, int32_t size) { return item.first < size; });
-    if (at == embeddedCycles_.end() || at->first != n) {
-        at = embeddedCycles_.emplace(at, n, CycleList());
-    }
-    at->second.push_back(std::move(entry));
-    if (embeddedCounts_.empty()) {
+    EmbeddedOfSize(n).cycles.push_back(std::move(entry));
+    // Every count is at least 1, so no counts means a total of 0.
+    if (embeddedTotal_ == 0) {
         countOnAdd_ = true;
     }
     if (countOnAdd_) {
@@ -261,41 +289,47 @@ void CycleEntry::AddEmbeddedCycle(std::shared_ptr<CycleEntry> entry) {
 }
 
 bool CycleEntry::ContainsEmbeddedNWays(int32_t n) const {
-    for (const auto& count : embeddedCounts_) {
-        if (count.first == n) {
-            return true;
-        }
-    }
-    return false;
+    const EmbeddedSize* item = FindEmbedded(n);
+    return item != nullptr && item->count != 0;
 }
 
 int32_t CycleEntry::EmbeddedNCount(int32_t n) const {
-    for (const auto& count : embeddedCounts_) {
-        if (count.first == n) {
-            return count.second;
-        }
-    }
-    return 0;
+    const EmbeddedSize* item = FindEmbedded(n);
+    return item != nullptr ? item->count : 0;
 }
 
 const CycleList& CycleEntry::GetEmbeddedNWays(int32_t n) const {
-    for (const auto& list : embeddedCycles_) {
-        if (list.first == n) {
-            return list.second;
-        }
+    const EmbeddedSize* item = FindEmbedded(n);
+    if (item != nullptr && !item->cycles.empty()) {
+        return item->cycles;
     }
     // Entries made one at a time (pricing, seeding) only count their
     // embedded cycles: a size can be counted without a list.
     throw KidneyException("No embedded cycles this size use CycleEntry::ContainsEmbeddedNWays to check before calling");
 }
 
-void CycleEntry::CountEmbedded(int32_t n) {
-    auto at = std::lower_bound(embeddedCounts_.begin(), embeddedCounts_.end(), n,
-                               [](const auto& item, int32_t size) { return item.first < size; });
-    if (at == embeddedCounts_.end() || at->first != n) {
-        at = embeddedCounts_.emplace(at, n, 0);
+CycleEntry::EmbeddedLists CycleEntry::EmbeddedCycles() const {
+    EmbeddedLists lists;
+    for (const auto& item : embedded_) {
+        if (!item.cycles.empty()) {
+            lists.emplace_back(item.size, item.cycles);
+        }
     }
-    ++at->second;
+    return lists;
+}
+
+CycleEntry::EmbeddedCounts CycleEntry::EmbeddedCountsBySize() const {
+    EmbeddedCounts counts;
+    for (const auto& item : embedded_) {
+        if (item.count != 0) {
+            counts.emplace_back(item.size, item.count);
+        }
+    }
+    return counts;
+}
+
+void CycleEntry::CountEmbedded(int32_t n) {
+    ++EmbeddedOfSize(n).count;
     ++embeddedTotal_;
 }
 
@@ -383,7 +417,12 @@ std::shared_ptr<CycleEntry> CycleEntry::Clone() const {
     copy->altruistic_ = altruistic_;
     copy->altruisticDonor_ = altruisticDonor_;
     copy->weightParts_ = weightParts_;
-    copy->embeddedCounts_ = embeddedCounts_;
+    // The counts without the stored cycles.
+    for (const auto& item : embedded_) {
+        if (item.count != 0) {
+            copy->embedded_.push_back(EmbeddedSize{item.size, item.count, CycleList()});
+        }
+    }
     copy->embeddedTotal_ = embeddedTotal_;
     copy->ShareAlternatives(*this);
     return copy;
@@ -502,12 +541,12 @@ std::shared_ptr<CycleEntry> CycleEntry::MapIds(const std::shared_ptr<IdMapperMan
         }
         target.set |= parts.set;
     }
-    if (!embeddedCounts_.empty() && embeddedCycles_.empty()) {
-        mapped->embeddedCounts_ = embeddedCounts_;
+    if (embeddedTotal_ != 0 && !HasStoredEmbedded()) {
+        mapped->embedded_ = embedded_;
         mapped->embeddedTotal_ = embeddedTotal_;
     }
-    for (const auto& list : embeddedCycles_) {
-        for (const auto& cycle : list.second) {
+    for (const auto& item : embedded_) {
+        for (const auto& cycle : item.cycles) {
             mapped->AddEmbeddedCycle(cycle);
         }
     }

@@ -106,6 +106,7 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
         }
     }
 
+    allCycles.ShrinkToFit();
     LogCountsBySize(allCycles, search.maxLength);
     if (cycleLimit_ == 0) {
         KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";

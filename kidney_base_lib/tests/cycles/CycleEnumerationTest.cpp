@@ -321,10 +321,13 @@ void ExpectSameEntries(const AllCyclesList& actual, const AllCyclesList& expecte
         for (const auto& arc : e.BackArcs()) {
             ASSERT_EQ(a.BackArcId(arc.first, arc.second), arc.id);
         }
-        ASSERT_EQ(a.EmbeddedCycles().size(), e.EmbeddedCycles().size());
-        for (std::size_t s = 0; s < e.EmbeddedCycles().size(); ++s) {
-            const auto& mine = a.EmbeddedCycles()[s].second;
-            const auto& theirs = e.EmbeddedCycles()[s].second;
+        const auto myLists = a.EmbeddedCycles();
+        const auto theirLists = e.EmbeddedCycles();
+        ASSERT_EQ(myLists.size(), theirLists.size());
+        for (std::size_t s = 0; s < theirLists.size(); ++s) {
+            ASSERT_EQ(myLists[s].first, theirLists[s].first);
+            const auto& mine = myLists[s].second;
+            const auto& theirs = theirLists[s].second;
             ASSERT_EQ(mine.size(), theirs.size());
             for (std::size_t k = 0; k < mine.size(); ++k) {
                 ASSERT_EQ(mine[k]->Id(), theirs[k]->Id());
