@@ -66,6 +66,16 @@ protected:
 
 private:
     int AddPriced(bool complete);
+    // The duals' bound of every 0/1 solution (a column outside the programme
+    // adding at most `outside`), and every active column's reduced cost;
+    // false when a dual has the wrong sign beyond round-off.
+    bool DualBound(double outside, double& bound, std::vector<double>& reduced);
+    // A column of a solution better than the incumbent has a reduced cost
+    // above this, under that bound.
+    double ImprovingFloor(double bound) const;
+    // With an incumbent: the active columns a better solution can use (the
+    // incumbent's own too); false when no bound holds (all are needed).
+    bool HeuristicColumns(std::vector<const AbaVariable*>& columns);
     // Takes a solution found by an integer programme over some of the
     // columns when it meets every row and improves the primal bound.
     bool AdoptSolution(const CycleList& entries, const char* source);

@@ -184,7 +184,11 @@ void AbacusKidneyColGenSub::StoreSolution() {
 
 std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic() {
     if (kidneyMaster_->GetAlgorithmContext()->GetSolver() == AlgorithmContext::COIN) {
-        auto model = std::make_shared<CBCHeuristicModel>(this);
+        // Only the columns a solution better than the incumbent can use: the
+        // same answer from a far smaller programme.
+        std::vector<const AbaVariable*> columns;
+        auto model = HeuristicColumns(columns) ? std::make_shared<CBCHeuristicModel>(this, std::move(columns))
+                                               : std::make_shared<CBCHeuristicModel>(this);
         model->Build();
         auto heuristic = std::make_shared<CBCHeuristicAlgorithm>();
         heuristic->SetModel(model);
@@ -242,11 +246,8 @@ int proofColumnLimit = 200000;
 int AbacusKidneyColGenSub::ProofColumnLimit() { return proofColumnLimit; }
 void AbacusKidneyColGenSub::SetProofColumnLimit(int limit) { proofColumnLimit = limit; }
 
-bool AbacusKidneyColGenSub::CloseByReducedCosts() {
+bool AbacusKidneyColGenSub::DualBound(double outside, double& bound, std::vector<double>& reduced) {
     AbacusKidneyColGenMaster& master = *kidneyMaster_;
-    if (father() || !pricedOut_ || lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) {
-        return false;
-    }
     // y'b, each row at the side its dual's sign refers to.  A <= row with a
     // dual below 0 (or a >= row above 0) would void the bound unless it is
     // round-off: then it costs at most its size times how far a solution's
@@ -261,12 +262,11 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
     for (int i = 0; i < nCon(); ++i) {
         const double y = yVal(i);
         const AbaConstraint& row = *constraint(i);
-        const bool wrongSign = (row.sense() == AbaCSense::Less && y < 0.0) ||
-                               (row.sense() == AbaCSense::Greater && y > 0.0);
+        const bool wrongSign =
+            (row.sense() == AbaCSense::Less && y < 0.0) || (row.sense() == AbaCSense::Greater && y > 0.0);
         if (wrongSign) {
             if (std::fabs(y) > kSignSlack) {
-                KLOG(INFO) << "Reduced-cost proof at the root: the dual of row " << i << " is " << y
-                           << ", of the wrong sign; branching";
+                KLOG(INFO) << "Reduced-cost bound: the dual of row " << i << " is " << y << ", of the wrong sign";
                 return false;
             }
             double reach = 1.0;
@@ -284,23 +284,67 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         }
         yb += y * row.rhs();
     }
-    // Every active column's part; a column outside the programme has a
-    // reduced cost of at most epsilon (the search that priced it out was
-    // complete), and a solution holds at most one column per participant.
-    const double epsilon = master.machineEps();
-    std::vector<double> reduced(static_cast<std::size_t>(nVar()));
+    // Every active column's part; a column outside the programme adds at
+    // most `outside`, and a solution holds at most one column per
+    // participant.
+    reduced.assign(static_cast<std::size_t>(nVar()), 0.0);
     double positive = 0.0;
     for (int i = 0; i < nVar(); ++i) {
         reduced[static_cast<std::size_t>(i)] = activeRedCost(i);
         positive += std::max(reduced[static_cast<std::size_t>(i)], 0.0);
     }
-    const double bound = yb + positive + slack + epsilon * static_cast<double>(participants);
-    const double z = master.primalBound();
+    bound = yb + positive + slack + outside * static_cast<double>(participants);
+    return true;
+}
+
+double AbacusKidneyColGenSub::ImprovingFloor(double bound) const {
     // The value a better solution reaches: the next integer for an
-    // all-integer criterion (halfway there, against round-off), z itself
-    // otherwise.
-    const double target = master.objInteger() ? z + 0.5 : z;
-    const double floor = target - bound - kProofSlack.relative(bound);
+    // all-integer criterion (halfway there, against round-off), the
+    // incumbent's value itself otherwise.
+    const double z = kidneyMaster_->primalBound();
+    const double target = kidneyMaster_->objInteger() ? z + 0.5 : z;
+    return target - bound - kProofSlack.relative(bound);
+}
+
+bool AbacusKidneyColGenSub::HeuristicColumns(std::vector<const AbaVariable*>& columns) {
+    AbacusKidneyColGenMaster& master = *kidneyMaster_;
+    if (lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) return false;
+    // Over the programme's own columns the duals bound every solution
+    // exactly as the proof does, without columns from outside.
+    double bound = 0.0;
+    std::vector<double> reduced;
+    if (!DualBound(0.0, bound, reduced)) return false;
+    const double floor = ImprovingFloor(bound);
+    std::unordered_set<ColumnKey, ColumnKey::Hasher> incumbent;
+    for (const auto& entry : *master.GetSolution()) incumbent.insert(ColumnKey(*entry));
+    columns.clear();
+    for (int i = 0; i < nVar(); ++i) {
+        const AbaVariable* var = variable(i);
+        const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var);
+        if (!cycle || reduced[static_cast<std::size_t>(i)] > floor || incumbent.count(ColumnKey(*cycle->Cycle()))) {
+            columns.push_back(var);
+        }
+    }
+    KLOG(DEBUG) << "Heuristic over " << columns.size() << " of " << nVar() << " columns (reduced cost above " << floor
+                << ")";
+    return true;
+}
+
+bool AbacusKidneyColGenSub::CloseByReducedCosts() {
+    AbacusKidneyColGenMaster& master = *kidneyMaster_;
+    if (father() || !pricedOut_ || lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) {
+        return false;
+    }
+    // A column outside the programme has a reduced cost of at most epsilon:
+    // the search that priced it out was complete.
+    double bound = 0.0;
+    std::vector<double> reduced;
+    if (!DualBound(master.machineEps(), bound, reduced)) {
+        KLOG(INFO) << "Reduced-cost proof at the root: no bound from the duals; branching";
+        return false;
+    }
+    const double z = master.primalBound();
+    const double floor = ImprovingFloor(bound);
     if (floor > 0.0) {
         KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
                    << "; the root is closed at " << z;
