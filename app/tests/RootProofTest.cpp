@@ -77,7 +77,8 @@ TEST(RootProofTest, BranchAndPriceWithAndWithoutTheProofReachesTheEnumeratedOpti
                      std::to_string(pool.chain) + ", seed " + std::to_string(pool.seed) + ", variant " +
                      std::to_string(variant % 4));
         const std::string expected = Values(pool, variant, false);
-        for (const int limit : {shipped, 20}) {
+        // 2,000: the programme's own columns are solved first past 200.
+        for (const int limit : {shipped, 2000, 20}) {
             AbacusKidneyColGenSub::SetProofColumnLimit(limit);
             EXPECT_EQ(Values(pool, variant, true), expected) << "proof limit " << limit;
         }
@@ -86,6 +87,7 @@ TEST(RootProofTest, BranchAndPriceWithAndWithoutTheProofReachesTheEnumeratedOpti
     // Both ways were taken.
     EXPECT_GT(Count(log, "Reduced-cost proof at the root: the root is closed"), 0);
     EXPECT_GT(Count(log, "Reduced-cost proof at the root: more than 20 columns"), 0);
+    EXPECT_GT(Count(log, "columns, the programme's columns"), 0);
     std::remove(log.c_str());
 }
 

@@ -29,8 +29,10 @@ class PrimalHeuristicAlgorithm;
 // columns, so a solution better than the incumbent z uses only columns whose
 // reduced cost lies above z - U, U the duals' own bound.  One complete
 // search lists those columns; when they are at most ProofColumnLimit, the
-// integer programme over them (Cbc, to proven optimality) either finds a
-// better solution or shows there is none, and the root is closed.
+// integer programme over them (the coin route's exact solve) either finds a
+// better solution or shows there is none, and the root is closed.  When
+// many of the programme's own columns lie within reach (a far incumbent),
+// the exact solve over those comes first and narrows the reach to its gap.
 // Otherwise the root branches as before.
 class AbacusKidneyColGenSub : public AbaSub {
 public:
@@ -76,6 +78,12 @@ private:
     // With an incumbent: the active columns a better solution can use (the
     // incumbent's own too); false when no bound holds (all are needed).
     bool HeuristicColumns(std::vector<const AbaVariable*>& columns);
+    // How an exact solve over some columns ended: its optimum taken (when
+    // better than the incumbent), no solution at all, or not solved (the
+    // clock, or Cbc gave no proof).
+    enum class Exact { Solved, NoSolution, NotSolved };
+    // The coin route's exact solve over the columns and the incumbent's.
+    Exact SolveExactly(std::vector<const AbaVariable*> columns, const char* what);
     // Takes a solution found by an integer programme over some of the
     // columns when it meets every row and improves the primal bound.
     bool AdoptSolution(const CycleList& entries, const char* source);

@@ -52,6 +52,10 @@ constexpr double kSignSlack = 1e-9;
 // (ReducedSolve): measured on generated 300-pair pools, 14,000 columns took
 // 13-16 s in one solve and 2-3 s reduced.
 constexpr int kReducedSolveFrom = 2000;
+// Past this share of ProofColumnLimit among the programme's own columns
+// within reach, the best solution over them is found first, to narrow the
+// reach.
+constexpr int kTightenShare = 10;
 // The least time limit handed to Cbc when the search's time is up: it then
 // stops at once with its time-limit status.
 constexpr double kLeastSeconds = 0.01;
@@ -343,19 +347,39 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         KLOG(INFO) << "Reduced-cost proof at the root: no bound from the duals; branching";
         return false;
     }
-    const double z = master.primalBound();
-    const double floor = ImprovingFloor(bound);
+    double floor = ImprovingFloor(bound);
     if (floor > 0.0) {
         KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
-                   << "; the root is closed at " << z;
+                   << "; the root is closed at " << master.primalBound();
         return true;
     }
     const int limit = ProofColumnLimit();
-    std::vector<const AbaVariable*> columns;
-    for (int i = 0; i < nVar(); ++i) {
-        const AbaVariable* var = variable(i);
-        const bool cycle = dynamic_cast<const AbacusCycleVariable*>(var) != nullptr;
-        if (!cycle || reduced[static_cast<std::size_t>(i)] > floor) columns.push_back(var);
+    const auto inReach = [&](double above) {
+        std::vector<const AbaVariable*> columns;
+        for (int i = 0; i < nVar(); ++i) {
+            const AbaVariable* var = variable(i);
+            const bool cycle = dynamic_cast<const AbacusCycleVariable*>(var) != nullptr;
+            if (!cycle || reduced[static_cast<std::size_t>(i)] > above) columns.push_back(var);
+        }
+        return columns;
+    };
+    std::vector<const AbaVariable*> columns = inReach(floor);
+    if (static_cast<int>(columns.size()) > limit / kTightenShare) {
+        // A far incumbent leaves much within reach: the best solution over
+        // the programme's own columns within reach comes first (exact), and
+        // the reach shrinks to its gap.
+        if (SolveExactly(columns, "the programme's columns") == Exact::NotSolved) {
+            KLOG(INFO) << "Reduced-cost proof at the root: the integer programme over the programme's columns was "
+                          "not solved; branching";
+            return false;
+        }
+        floor = ImprovingFloor(bound);
+        if (floor > 0.0) {
+            KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
+                       << "; the root is closed at " << master.primalBound();
+            return true;
+        }
+        columns = inReach(floor);
     }
     const int inProgramme = static_cast<int>(columns.size());
     if (inProgramme >= limit) {
@@ -373,29 +397,48 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
         return false;
     }
     std::vector<std::unique_ptr<AbacusCycleVariable>> made;
-    const auto addColumn = [&](const std::shared_ptr<CycleEntry>& entry) {
+    for (const auto& entry : *found.columns) {
         made.push_back(std::make_unique<AbacusCycleVariable>(kidneyMaster_, master.GetObjective()->CycleCoeff(entry),
                                                              entry, false, nullptr));
         columns.push_back(made.back().get());
-    };
-    for (const auto& entry : *found.columns) addColumn(entry);
+    }
     KLOG(INFO) << "Reduced-cost proof at the root: " << columns.size() << " columns above " << floor << " (incumbent "
-               << z << ", bound " << bound << ", " << found.columns->size() << " of them priced now)";
+               << master.primalBound() << ", bound " << bound << ", " << found.columns->size()
+               << " of them priced now)";
+    const Exact outcome = SolveExactly(columns, "every column within reach");
+    if (outcome == Exact::NotSolved) {
+        KLOG(INFO) << "Reduced-cost proof at the root: the integer programme over those columns was not solved; "
+                      "branching";
+        return false;
+    }
+    KLOG(INFO) << "Reduced-cost proof at the root: the root is closed at " << master.primalBound();
+    return true;
+}
+
+AbacusKidneyColGenSub::Exact AbacusKidneyColGenSub::SolveExactly(std::vector<const AbaVariable*> columns,
+                                                                  const char* what) {
+    AbacusKidneyColGenMaster& master = *kidneyMaster_;
     // The incumbent's columns join them, so that the solve starts from it.
+    std::vector<std::unique_ptr<AbacusCycleVariable>> made;
     std::unordered_set<ColumnKey, ColumnKey::Hasher> listed;
     for (const AbaVariable* var : columns) {
-        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var))
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) {
             listed.insert(ColumnKey(*cycle->Cycle()));
+        }
     }
     std::unordered_set<ColumnKey, ColumnKey::Hasher> incumbent;
     for (const auto& entry : *master.GetSolution()) {
         incumbent.insert(ColumnKey(*entry));
-        if (!listed.count(ColumnKey(*entry))) addColumn(entry);
+        if (listed.count(ColumnKey(*entry))) continue;
+        made.push_back(std::make_unique<AbacusCycleVariable>(kidneyMaster_, master.GetObjective()->CycleCoeff(entry),
+                                                             entry, false, nullptr));
+        columns.push_back(made.back().get());
     }
+    KLOG(INFO) << "Reduced-cost proof at the root: exact solve over " << columns.size() << " columns, " << what;
     if (columns.empty()) {
         // Only the empty solution is left to try.
         AdoptSolution(CycleList(), "reduced-cost proof");
-        return true;
+        return Exact::Solved;
     }
     const auto programme = std::make_shared<CBCHeuristicModel>(this, columns);
     programme->Build();
@@ -430,24 +473,15 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
     }
     if (!cbc) cbc = driver.SolveOver(all, start);
     const SolveOutcome outcome = CoinStatus::Of(*cbc);
-    if (outcome == SolveOutcome::Infeasible) {
-        KLOG(INFO) << "Reduced-cost proof at the root: no solution over those columns; the root is closed at " << z;
-        return true;
-    }
-    if (outcome != SolveOutcome::Optimal || !cbc->bestSolution()) {
-        KLOG(INFO) << "Reduced-cost proof at the root: the integer programme over those columns was not solved; "
-                      "branching";
-        return false;
-    }
+    if (outcome == SolveOutcome::Infeasible) return Exact::NoSolution;
+    if (outcome != SolveOutcome::Optimal || !cbc->bestSolution()) return Exact::NotSolved;
     CycleList chosen;
     const std::vector<int>& solved = driver.Columns();
     for (int i = 0; i < cbc->getNumCols(); ++i) {
         const auto& entry = programme->Cycles()[static_cast<std::size_t>(solved[static_cast<std::size_t>(i)])];
         if (entry && CoinValues::Chosen(cbc->bestSolution()[i])) chosen.push_back(entry);
     }
-    if (!AdoptSolution(chosen, "reduced-cost proof")) return false;
-    KLOG(INFO) << "Reduced-cost proof at the root: the root is closed at " << master.primalBound();
-    return true;
+    return AdoptSolution(chosen, "reduced-cost proof") ? Exact::Solved : Exact::NotSolved;
 }
 
 int AbacusKidneyColGenSub::generateBranchRules(std::vector<AbaBranchRule>& rules) {
