@@ -22,7 +22,9 @@ void silenceKeepingTheBasis(OsiClpSolverInterface& solver) {
 }
 
 // The limit of a solve given secondsLeft (less than 0: none).
-CoinTimeLimit limitOf(double secondsLeft) { return CoinTimeLimit(secondsLeft < 0.0 ? CoinTimeLimit::kNone : secondsLeft); }
+CoinTimeLimit limitOf(double secondsLeft) {
+    return CoinTimeLimit(secondsLeft < 0.0 ? CoinTimeLimit::kNone : secondsLeft);
+}
 
 // Hands the time left to Clp, or takes an earlier limit away.
 void bound(OsiClpSolverInterface& solver, const CoinTimeLimit& limit) {

@@ -175,11 +175,11 @@ TEST(AbaMasterTest, TimeLimitsEndWithTheIncumbentAndNameTheLimitThatPassed) {
     using std::chrono::milliseconds;
     const struct {
         const char* name;
-        const char* cowTime;   // "00:00:00": none
-        int deadlineMs;        // from the start; -1: none
-        int sleepMs;           // at the first pricing; 0: none
+        const char* cowTime;  // "00:00:00": none
+        int deadlineMs;       // from the start; -1: none
+        int sleepMs;          // at the first pricing; 0: none
         Status status;
-        int lps;               // programmes solved
+        int lps;  // programmes solved
     } cases[] = {
         {"deadline passed before the root", "00:00:00", 0, 0, Status::TimeLimit, 0},
         {"deadline passes while pricing", "01:00:00", 200, 300, Status::TimeLimit, 1},

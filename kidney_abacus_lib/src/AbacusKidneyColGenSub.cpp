@@ -266,8 +266,8 @@ bool AbacusKidneyColGenSub::DualBound(double outside, double& bound, std::vector
     for (int i = 0; i < nCon(); ++i) {
         const double y = yVal(i);
         const AbaConstraint& row = *constraint(i);
-        const bool wrongSign =
-            (row.sense() == AbaCSense::Less && y < 0.0) || (row.sense() == AbaCSense::Greater && y > 0.0);
+        const bool wrongSign = (row.sense() == AbaCSense::Less && y < 0.0) ||
+                               (row.sense() == AbaCSense::Greater && y > 0.0);
         if (wrongSign) {
             if (std::fabs(y) > kSignSlack) {
                 KLOG(INFO) << "Reduced-cost bound: the dual of row " << i << " is " << y << ", of the wrong sign";
@@ -416,7 +416,7 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
 }
 
 AbacusKidneyColGenSub::Exact AbacusKidneyColGenSub::SolveExactly(std::vector<const AbaVariable*> columns,
-                                                                  const char* what) {
+                                                                 const char* what) {
     AbacusKidneyColGenMaster& master = *kidneyMaster_;
     // The incumbent's columns join them, so that the solve starts from it.
     std::vector<std::unique_ptr<AbacusCycleVariable>> made;

@@ -34,8 +34,8 @@ bool OutOfTime(const CbcModel& cbc) { return CoinStatus::Of(cbc) == SolveOutcome
 
 }  // namespace
 
-ReducedSolve::ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDriver& driver,
-                           const std::vector<int>& kept, const std::vector<double>& start, int nearest, bool firstSolve,
+ReducedSolve::ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDriver& driver, const std::vector<int>& kept,
+                           const std::vector<double>& start, int nearest, bool firstSolve,
                            std::function<bool()> timeLeft)
     : model_(model),
       sign_(sign),
