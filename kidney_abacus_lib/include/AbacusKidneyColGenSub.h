@@ -46,7 +46,9 @@ public:
     std::shared_ptr<PrimalHeuristicAlgorithm> CreateHeuristic();
     bool RunHeuristic();
     // The reduced-cost proof above; true when it closed the root.
-    bool CloseByReducedCosts();
+    // programmeSolved: the best solution over the programme's own columns
+    // was found (and taken when better) on the way.
+    bool CloseByReducedCosts(bool& programmeSolved);
     // The largest number of columns within reach the proof solves over.
     static int ProofColumnLimit();
     static void SetProofColumnLimit(int limit);

@@ -334,10 +334,24 @@ bool AbacusKidneyColGenSub::HeuristicColumns(std::vector<const AbaVariable*>& co
     return true;
 }
 
-bool AbacusKidneyColGenSub::CloseByReducedCosts() {
+bool AbacusKidneyColGenSub::CloseByReducedCosts(bool& programmeSolved) {
+    programmeSolved = false;
     AbacusKidneyColGenMaster& master = *kidneyMaster_;
-    if (father() || !pricedOut_ || lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) {
+    if (father() || lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) {
         return false;
+    }
+    if (!pricedOut_) {
+        // The programme reached the search's bound without a complete
+        // search: only its own columns are known.  Their exact solve, as the
+        // heuristic's, may meet that bound.
+        std::vector<const AbaVariable*> columns;
+        if (!HeuristicColumns(columns) || SolveExactly(columns, "the programme's columns") == Exact::NotSolved) {
+            return false;
+        }
+        programmeSolved = true;
+        if (!master.BoundsMeet(master.dualBound())) return false;
+        KLOG(INFO) << "Reduced-cost proof at the root: the root is closed at " << master.primalBound();
+        return true;
     }
     // A column outside the programme has a reduced cost of at most epsilon:
     // the search that priced it out was complete.
@@ -373,6 +387,7 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts() {
                           "not solved; branching";
             return false;
         }
+        programmeSolved = true;
         floor = ImprovingFloor(bound);
         if (floor > 0.0) {
             KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
@@ -489,8 +504,20 @@ int AbacusKidneyColGenSub::generateBranchRules(std::vector<AbaBranchRule>& rules
     if (!father() && lastColumns_ == 0) {
         kidneyMaster_->SetPricingMode(0);
         if (kidneyMaster_->GetAlgorithmContext()->maxHeuristicTimeSecs != 0) {
-            if (RunHeuristic() && kidneyMaster_->BoundsMeet(kidneyMaster_->dualBound())) return 1;
-            if (!kidneyMaster_->timeUp() && CloseByReducedCosts()) return 1;
+            // With an incumbent the proof comes first: when it solves the
+            // programme's own columns exactly on the way, the heuristic (a
+            // time-limited solve over the same columns) can find nothing
+            // better and is left out.
+            bool programmeSolved = false;
+            const bool hadIncumbent = kidneyMaster_->primalBoundAvailable();
+            const double incumbent = kidneyMaster_->primalBound();
+            if (hadIncumbent && !kidneyMaster_->timeUp() && CloseByReducedCosts(programmeSolved)) return 1;
+            if (!programmeSolved) {
+                if (RunHeuristic() && kidneyMaster_->BoundsMeet(kidneyMaster_->dualBound())) return 1;
+                const bool improved = kidneyMaster_->primalBoundAvailable() &&
+                                      (!hadIncumbent || kidneyMaster_->primalBound() != incumbent);
+                if (improved && !kidneyMaster_->timeUp() && CloseByReducedCosts(programmeSolved)) return 1;
+            }
         }
     }
     return AbaSub::generateBranchRules(rules);
