@@ -69,7 +69,6 @@ protected:
     AbaLpMethod chooseLpMethod(int nVarAdded, int nBoundChanges) override;
 
 private:
-    int AddPriced(bool complete);
     // The duals' bound of every 0/1 solution (a column outside the programme
     // adding at most `outside`), and every active column's reduced cost;
     // false when a dual has the wrong sign beyond round-off.
