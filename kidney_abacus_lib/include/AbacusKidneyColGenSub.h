@@ -76,6 +76,11 @@ private:
     // A column of a solution better than the incumbent has a reduced cost
     // above this, under that bound.
     double ImprovingFloor(double bound) const;
+    // The altruistic columns and the cycle columns whose reduced cost
+    // (reduced, by active index) lies above floor or that are in `also`.
+    std::vector<const AbaVariable*> ColumnsAbove(
+        const std::vector<double>& reduced, double floor,
+        const std::unordered_set<ColumnKey, ColumnKey::Hasher>* also = nullptr) const;
     // With an incumbent: the active columns a better solution can use (the
     // incumbent's own too); false when no bound holds (all are needed).
     bool HeuristicColumns(std::vector<const AbaVariable*>& columns);

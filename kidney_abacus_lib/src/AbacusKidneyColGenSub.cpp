@@ -310,6 +310,21 @@ double AbacusKidneyColGenSub::ImprovingFloor(double bound) const {
     return target - bound - kProofSlack.relative(bound);
 }
 
+std::vector<const AbaVariable*> AbacusKidneyColGenSub::ColumnsAbove(
+    const std::vector<double>& reduced, double floor,
+    const std::unordered_set<ColumnKey, ColumnKey::Hasher>* also) const {
+    std::vector<const AbaVariable*> columns;
+    for (int i = 0; i < nVar(); ++i) {
+        const AbaVariable* var = variable(i);
+        const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var);
+        if (!cycle || reduced[static_cast<std::size_t>(i)] > floor ||
+            (also && also->count(ColumnKey(*cycle->Cycle())))) {
+            columns.push_back(var);
+        }
+    }
+    return columns;
+}
+
 bool AbacusKidneyColGenSub::HeuristicColumns(std::vector<const AbaVariable*>& columns) {
     AbacusKidneyColGenMaster& master = *kidneyMaster_;
     if (lpInfeasible() || !master.maximize() || !master.primalBoundAvailable()) return false;
@@ -321,14 +336,7 @@ bool AbacusKidneyColGenSub::HeuristicColumns(std::vector<const AbaVariable*>& co
     const double floor = ImprovingFloor(bound);
     std::unordered_set<ColumnKey, ColumnKey::Hasher> incumbent;
     for (const auto& entry : *master.GetSolution()) incumbent.insert(ColumnKey(*entry));
-    columns.clear();
-    for (int i = 0; i < nVar(); ++i) {
-        const AbaVariable* var = variable(i);
-        const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var);
-        if (!cycle || reduced[static_cast<std::size_t>(i)] > floor || incumbent.count(ColumnKey(*cycle->Cycle()))) {
-            columns.push_back(var);
-        }
-    }
+    columns = ColumnsAbove(reduced, floor, &incumbent);
     KLOG(DEBUG) << "Heuristic over " << columns.size() << " of " << nVar() << " columns (reduced cost above " << floor
                 << ")";
     return true;
@@ -362,22 +370,16 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts(bool& programmeSolved) {
         return false;
     }
     double floor = ImprovingFloor(bound);
-    if (floor > 0.0) {
+    // No solution reaches the next value: the incumbent is optimal.
+    const auto boundMet = [&] {
+        if (floor <= 0.0) return false;
         KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
                    << "; the root is closed at " << master.primalBound();
         return true;
-    }
-    const int limit = ProofColumnLimit();
-    const auto inReach = [&](double above) {
-        std::vector<const AbaVariable*> columns;
-        for (int i = 0; i < nVar(); ++i) {
-            const AbaVariable* var = variable(i);
-            const bool cycle = dynamic_cast<const AbacusCycleVariable*>(var) != nullptr;
-            if (!cycle || reduced[static_cast<std::size_t>(i)] > above) columns.push_back(var);
-        }
-        return columns;
     };
-    std::vector<const AbaVariable*> columns = inReach(floor);
+    if (boundMet()) return true;
+    const int limit = ProofColumnLimit();
+    std::vector<const AbaVariable*> columns = ColumnsAbove(reduced, floor);
     if (static_cast<int>(columns.size()) > limit / kTightenShare) {
         // A far incumbent leaves much within reach: the best solution over
         // the programme's own columns within reach comes first (exact), and
@@ -389,12 +391,8 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts(bool& programmeSolved) {
         }
         programmeSolved = true;
         floor = ImprovingFloor(bound);
-        if (floor > 0.0) {
-            KLOG(INFO) << "Reduced-cost proof at the root: the duals bound every solution by " << bound
-                       << "; the root is closed at " << master.primalBound();
-            return true;
-        }
-        columns = inReach(floor);
+        if (boundMet()) return true;
+        columns = ColumnsAbove(reduced, floor);
     }
     const int inProgramme = static_cast<int>(columns.size());
     if (inProgramme >= limit) {
