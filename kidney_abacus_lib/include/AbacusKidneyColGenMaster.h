@@ -11,6 +11,7 @@
 
 class AlgorithmContext;
 class BoundsCalculator;
+class ColumnValueTable;
 class CycleEntry;
 class CycleStrategy;
 class DataStore;
@@ -53,6 +54,9 @@ public:
     const std::vector<std::shared_ptr<KidneyConstraint>>& Constraints() const { return *constraints_; }
     std::shared_ptr<std::vector<std::shared_ptr<KidneyConstraint>>> ConstraintList() const { return constraints_; }
     const DonorRows& Donors() const { return donorRows_; }
+    // The script values met so far: value 0 of a column is the objective's,
+    // value 1 + j its coefficient in row j of the earlier criteria.
+    const ColumnValueTable& Values() const { return *values_; }
 
     // Row layout.
     int ParticipantCount() const { return participantCount_; }
@@ -97,6 +101,7 @@ private:
     std::shared_ptr<AlgorithmContext> algorithmContext_;
     std::shared_ptr<InputData> inputData_;
     DonorRows donorRows_;
+    std::shared_ptr<ColumnValueTable> values_;
     int participantCount_ = 0;
     std::vector<int> altruisticNodes_;
     std::vector<int> altruisticOfNode_;

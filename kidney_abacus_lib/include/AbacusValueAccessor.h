@@ -29,6 +29,8 @@ public:
     std::vector<double> FarkasRay() override;
     bool IsInfeasible() override;
     bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override;
+    // From the master's table of script values; false with donor rows.
+    bool KnownAtMost(const int32_t* pairs, std::size_t size, bool chain, double threshold) override;
 
 private:
     double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) override;

@@ -35,6 +35,10 @@ public:
     // new (when the table is full: a scratch column, cleared for each new
     // entry).  The number holds until the next call.
     std::size_t Column(const std::shared_ptr<CycleEntry>& entry);
+    // The values of the filed column whose key is laid out as participant,
+    // donor, participant, donor, ... (size participants, in stored order),
+    // without filing anything; null when it is not filed.
+    const double* Find(const int32_t* pairs, std::size_t size) const;
     double& Value(std::size_t column, int k) {
         return values_[column * static_cast<std::size_t>(valuesPerColumn_) + static_cast<std::size_t>(k)];
     }

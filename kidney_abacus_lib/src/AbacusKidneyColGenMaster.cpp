@@ -66,12 +66,12 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     // script once per column, share one table: value 0 of a column is the
     // objective's, value 1 + j the coefficient in row j.
     const int rowCount = this->constraints_ ? static_cast<int>(this->constraints_->size()) : 0;
-    const auto values = std::make_shared<ColumnValueTable>(1 + rowCount);
-    objective_ = std::make_shared<CachedObjective>(objective_, values, 0);
+    values_ = std::make_shared<ColumnValueTable>(1 + rowCount);
+    objective_ = std::make_shared<CachedObjective>(objective_, values_, 0);
     auto cached = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
     for (int j = 0; j < rowCount; ++j) {
         cached->push_back(
-            std::make_shared<CachedConstraint>((*this->constraints_)[static_cast<std::size_t>(j)], values, 1 + j));
+            std::make_shared<CachedConstraint>((*this->constraints_)[static_cast<std::size_t>(j)], values_, 1 + j));
     }
     this->constraints_ = cached;
     donorRows_ = DonorRows(manager);

@@ -1,9 +1,12 @@
 #include "AbacusValueAccessor.h"
 
+#include <cmath>
+
 #include "AbacusCycleVariable.h"
 #include "AbacusDynamicConstraint.h"
 #include "AbacusKidneyColGenMaster.h"
 #include "AbacusKidneyColGenSub.h"
+#include "ColumnValueTable.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
@@ -71,3 +74,43 @@ std::vector<double> AbacusValueAccessor::FarkasRay() {
 bool AbacusValueAccessor::IsInfeasible() { return subproblem_->lpInfeasible(); }
 
 bool AbacusValueAccessor::MayEnter(const std::shared_ptr<CycleEntry>& entry) { return !subproblem_->Refuses(*entry); }
+
+bool AbacusValueAccessor::KnownAtMost(const int32_t* pairs, std::size_t size, bool chain, double threshold) {
+    const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
+    if (!master.Donors().Empty()) return false;
+    const ColumnValueTable& table = master.Values();
+    const double* values = table.Find(pairs, size);
+    if (values == nullptr) return false;
+    // The terms of the column's reduced cost as its variable makes them:
+    // patient rows, altruistic rows of a chain, rows of earlier criteria.
+    double reducedCost = values[0];
+    if (!ColumnValueTable::Known(reducedCost)) return false;
+    double scale = std::fabs(reducedCost);
+    for (std::size_t i = 0; i < size; ++i) {
+        const int participant = pairs[2 * i];
+        const double y = subproblem_->yVal(participant);
+        reducedCost -= y;
+        scale += std::fabs(y);
+        if (chain) {
+            const int k = master.AltruisticPosition(participant);
+            if (k >= 0) {
+                const double altruistic = subproblem_->yVal(master.ParticipantCount() + k);
+                reducedCost -= altruistic;
+                scale += std::fabs(altruistic);
+            }
+        }
+    }
+    const int first = master.FirstDynamicRow();
+    for (int j = 1; j < table.ValuesPerColumn(); ++j) {
+        const double a = values[j];
+        if (!ColumnValueTable::Known(a)) return false;
+        if (a != 0.0) {
+            const double term = subproblem_->yVal(first + j - 1) * a;
+            reducedCost -= term;
+            scale += std::fabs(term);
+        }
+    }
+    // The variable sums the same terms in another order: a column this
+    // close to the threshold is left to the exact test.
+    return reducedCost <= threshold - 1e-9 * (1.0 + scale);
+}

@@ -38,6 +38,22 @@ std::size_t ColumnValueTable::Column(const std::shared_ptr<CycleEntry>& entry) {
     return column;
 }
 
+const double* ColumnValueTable::Find(const int32_t* pairs, std::size_t size) const {
+    const std::size_t hash = ColumnKey::HashOfPairs(pairs, size);
+    const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
+    const auto low = static_cast<uint32_t>(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.column == kEmpty) return nullptr;
+        if (slot.tag != tag || hashLow_[slot.column] != low) continue;
+        const int32_t* key = keys_.data() + keyStart_[slot.column];
+        if (key[0] == static_cast<int32_t>(size) && std::equal(pairs, pairs + 2 * size, key + 1)) {
+            return values_.data() + static_cast<std::size_t>(slot.column) * static_cast<std::size_t>(valuesPerColumn_);
+        }
+    }
+}
+
 bool ColumnValueTable::Matches(std::size_t column, const CycleEntry& entry) const {
     const int32_t* key = keys_.data() + keyStart_[column];
     if (key[0] != entry.Size()) return false;

@@ -144,7 +144,17 @@ public:
     }
     bool IsInfeasible() override { return infeasible; }
     bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override { return refused.count(ColumnKey(*entry)) == 0; }
+    // Answers from `known` (reduced costs by key: participant, donor, ...),
+    // counting the keys it was asked.
+    bool KnownAtMost(const int32_t* pairs, std::size_t size, bool, double threshold) override {
+        const std::vector<int32_t> key(pairs, pairs + 2 * size);
+        asked.push_back(key);
+        const auto found = known.find(key);
+        return found != known.end() && found->second <= threshold;
+    }
 
+    std::map<std::vector<int32_t>, double> known;
+    std::vector<std::vector<int32_t>> asked;
     std::vector<double> duals;
     std::vector<double> ray;
     bool infeasible = false;

@@ -25,6 +25,9 @@ public:
 
     // The same hash and equality straight from entries, without a key.
     static std::size_t HashOf(const CycleEntry& entry);
+    // The same hash from a key laid out as participant, donor, participant,
+    // donor, ... (size participants, in stored order).
+    static std::size_t HashOfPairs(const int32_t* pairs, std::size_t size);
     static bool Same(const CycleEntry& a, const CycleEntry& b);
 
     struct Hasher {

@@ -68,6 +68,15 @@ protected:
     void Begin(std::shared_ptr<ValueAccessor> accessor, int32_t steps);
     // Whether a counted entry passes the search's own test.
     virtual bool Accepts(const std::shared_ptr<CycleEntry>& entry) = 0;
+    // Whether the column with that key (participant, donor, ... in stored
+    // order) is known to fail the search's own test without building its
+    // entry; false when that is not known.  None is by default.
+    virtual bool KnownToFail(const int32_t* pairs, std::size_t size, bool chain) {
+        (void)pairs;
+        (void)size;
+        (void)chain;
+        return false;
+    }
     bool LimitReached() const { return steps_ > 0 && static_cast<int32_t>(result_.columns->size()) >= steps_; }
     bool PastDeadline() const { return std::chrono::steady_clock::now() >= deadline_; }
 
@@ -105,8 +114,10 @@ private:
     bool Allowed(int32_t id) const { return id >= minId_ && !excluded_[static_cast<std::size_t>(id)]; }
     const std::vector<const CycleSearchGraph::Arc*>& Sorted(int32_t v);
     bool OfferClosed(const CycleSearchGraph::Arc* closingArc);
+    bool SkipsUnbuilt();
 
     int32_t steps_ = 0;
+    std::vector<int32_t> pairs_;  // scratch of SkipsUnbuilt
     std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
     // Whether the entry is among the columns returned so far; if not, it is
     // filed as the column at the given index.

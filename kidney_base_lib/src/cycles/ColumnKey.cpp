@@ -36,6 +36,14 @@ std::size_t ColumnKey::HashOf(const CycleEntry& entry) {
     return Finish(hash);
 }
 
+std::size_t ColumnKey::HashOfPairs(const int32_t* pairs, std::size_t size) {
+    uint64_t hash = kOffset;
+    for (std::size_t i = 0; i < 2 * size; ++i) {
+        hash = Mix(hash, pairs[i]);
+    }
+    return Finish(hash);
+}
+
 bool ColumnKey::Same(const CycleEntry& a, const CycleEntry& b) {
     if (a.Size() != b.Size() || !a.Participants().SameSequence(b.Participants())) {
         return false;

@@ -259,6 +259,10 @@ bool CycleFinder::Extend(int32_t v) {
 
 bool CycleFinder::OfferClosed(const CycleSearchGraph::Arc* closingArc) {
     arcLists_.push_back(closingArc->entries);
+    if (SkipsUnbuilt()) {
+        arcLists_.pop_back();
+        return false;
+    }
     expanded_.clear();
     generator_.ExpandArcs(path_.data(), path_.size(), arcLists_.data(), expanded_);
     arcLists_.pop_back();
@@ -278,4 +282,38 @@ bool CycleFinder::OfferClosed(const CycleSearchGraph::Arc* closingArc) {
     }
     expanded_.clear();
     return false;
+}
+
+// A closed path with one donor per step is one column.  Its key (stored
+// order starts at the smallest participant) is enough to tell a column met
+// before: when the search's test is known to fail, the entry is not built.
+bool CycleFinder::SkipsUnbuilt() {
+    const std::size_t length = path_.size();
+    std::size_t smallest = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (arcLists_[i]->size() != 1) {
+            return false;
+        }
+        if (path_[i] < path_[smallest]) {
+            smallest = i;
+        }
+    }
+    pairs_.resize(2 * length);
+    for (std::size_t k = 0; k < length; ++k) {
+        const std::size_t i = (smallest + k) % length;
+        const PDPairEntry& arc = *arcLists_[i]->front();
+        if (arc.source != path_[i]) {
+            return false;
+        }
+        if (arc.donor >= 0) {
+            for (std::size_t j = 0; j < k; ++j) {
+                if (pairs_[2 * j + 1] == arc.donor) {
+                    return false;  // no column: the entry's own build says so
+                }
+            }
+        }
+        pairs_[2 * k] = path_[i];
+        pairs_[2 * k + 1] = arc.donor;
+    }
+    return KnownToFail(pairs_.data(), length, altruistOnPath_ != -1);
 }

@@ -2,7 +2,9 @@
 // with random duals, rays and rows of earlier criteria.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -224,6 +226,57 @@ TEST(CycleFinderTest, PriceAboveListsEveryColumnAboveTheFloor) {
             const auto cut = finder.PriceAbove(f.accessor, f.objective, floor, static_cast<int>(above.size()) - 1);
             EXPECT_FALSE(cut.complete);
         }
+    }
+}
+
+// A column whose reduced cost is known by its key is tested without its
+// entry: every closed path with one donor per step is asked by its key in
+// stored order, a known failure leaves the column out (here one that the
+// duals would let through, to show the key was used), and anything not
+// known is built and tested as before.  The ray's search asks nothing.
+TEST(CycleFinderTest, ColumnsKnownByTheirKeyAreTestedWithoutTheirEntry) {
+    for (const PoolSetup& setup : kSetups) {
+        SCOPED_TRACE("cycle " + std::to_string(setup.cycle) + " chain " + std::to_string(setup.chain));
+        Fixture f(setup, 9);
+        const double floor = -0.5;
+        KeySet above;
+        KeySet single;  // the columns of one donor per step: asked by key
+        for (int32_t i = 0; i < f.all->TotalNumberOfCycles(); ++i) {
+            const auto entry = f.all->GetCycle(i);
+            const double reducedCost = f.accessor->ReducedCost(entry, Transplants(*entry));
+            if (reducedCost > floor) above.insert(KeyOf(*entry));
+            std::vector<int32_t> order;
+            entry->Participants().ToList(order);
+            bool oneDonorEach = true;
+            for (std::size_t k = 0; k < order.size(); ++k) {
+                oneDonorEach &= f.pool.list->GetMatches(order[k], order[(k + 1) % order.size()]).size() == 1;
+            }
+            if (oneDonorEach) single.insert(KeyOf(*entry));
+            if (i % 2 == 0) f.accessor->known[KeyOf(*entry)] = reducedCost;  // the others are not known
+        }
+        // A column of one donor per step above the floor, known as failing.
+        KeySet candidates;
+        std::set_intersection(above.begin(), above.end(), single.begin(), single.end(),
+                              std::inserter(candidates, candidates.begin()));
+        ASSERT_GT(candidates.size(), 2u);
+        const auto sabotaged = *std::next(candidates.begin(), static_cast<std::ptrdiff_t>(candidates.size() / 2));
+        f.accessor->known[sabotaged] = floor - 1.0;
+        KeySet expected = above;
+        expected.erase(sabotaged);
+
+        JohnsonsCycleFinder finder(f.pool.list, f.pool.input, f.context);
+        const auto result = finder.PriceAbove(f.accessor, f.objective, floor, 0);
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(Keys(*result.columns), expected);
+        // Asked: the columns the search offered, each by the key of its entry.
+        const KeySet asked(f.accessor->asked.begin(), f.accessor->asked.end());
+        EXPECT_TRUE(std::includes(single.begin(), single.end(), asked.begin(), asked.end()));
+        EXPECT_TRUE(asked.count(sabotaged));
+
+        f.accessor->asked.clear();
+        RootFinder roots(f.pool.list->GetParticipantCount());
+        EXPECT_EQ(Keys(*f.Price<JohnsonsFarkasCycleFinder>(roots).columns), f.Farkas());
+        EXPECT_TRUE(f.accessor->asked.empty());
     }
 }
 
