@@ -1,7 +1,6 @@
 #include "ColumnGenerationDetector.h"
 
 #include "frame/AlgorithmContext.h"
-#include "cycles/AllCyclesList.h"
 #include "frame/ColGenDetectorData.h"
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
@@ -26,12 +25,11 @@ void ColumnGenerationDetector::Detect(std::shared_ptr<InputData> inputData, std:
     }
     KLOG(INFO) << "Identifying cycles to check if column generation is required";
     const auto manager = inputData->GetIdMapperManager();
-    // A negative threshold is no limit for the calculator, which then skips
-    // the ids and embedded cycles that only a kept list needs.
+    // Counted, not built: the enumeration that follows (when the count is
+    // within the threshold) builds its own list.
     JohnsonsCycleCalculator calculator(inputData->GetWeightConfig(), context,
                                        manager ? manager->GetAltruisticEntries() : nullptr, threshold);
-    AllCyclesList cycles;
-    if (calculator.FindCycles(*exchangeList, cycles)) {
+    if (calculator.CountWithinLimit(*exchangeList)) {
         KLOG(INFO) << "No column generation required";
     } else {
         KLOG(INFO) << "Using column generation to solve this problem";

@@ -70,6 +70,10 @@ public:
     // participant), appended to out unless it uses a donor twice.
     void ExpandChoice(const int32_t* path, std::size_t length, const PDPairEntry* const* arcs, CycleList& out) const;
 
+    // How many entries ExpandArcs would append for those arcs: the choices
+    // of one arc per step that use no donor twice.
+    std::size_t CountChoices(const PDPairEntryList* const* arcs, std::size_t length) const;
+
     bool IsAltruisticNode(int32_t id) const {
         return id >= 0 && static_cast<std::size_t>(id) < altruisticNode_.size() && altruisticNode_[id];
     }
@@ -87,6 +91,8 @@ private:
     void ExpandArc(std::size_t position, const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
                    std::vector<const PDPairEntry*>& chosen, double accumulated, Choices& choices) const;
     void StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length, CycleEntry& entry) const;
+    std::size_t CountFrom(std::size_t position, const PDPairEntryList* const* arcs, std::size_t length,
+                          std::vector<const PDPairEntry*>& chosen) const;
 
     std::shared_ptr<WeightConfig> weightConfig_;
     std::shared_ptr<AltruisticEntryMap> altruisticEntries_;

@@ -52,6 +52,11 @@ public:
     // search, true when it ran to its end.
     [[nodiscard]] virtual bool FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles);
 
+    // Whether the exchange list has at most the limit's number of cycles and
+    // chains (as FindCycles would list them), counted without building any;
+    // the search stops soon after the count passes the limit.
+    [[nodiscard]] bool CountWithinLimit(const ExchangeList& exchangeList);
+
     // Ids, back arcs and embedded cycles of the listed entries up to the
     // given size.
     void AssignIds(std::size_t maxLength, const ExchangeList& exchangeList, AllCyclesList& allCycles) const;
@@ -75,7 +80,9 @@ private:
     bool WorthEntering(const Search& search, int32_t w, std::size_t length) const;
     void MeasureDistances(Search& search) const;
     void Close(Search& search, const CycleSearchGraph::Arc* closingArc) const;
-    bool LimitPassed(const AllCyclesList& allCycles) const;
+    bool LimitPassed(const Search& search) const;
+    // The search of FindCycles (allCycles null: CountWithinLimit).
+    bool Run(const ExchangeList& exchangeList, AllCyclesList* allCycles);
     // The back arcs and embedded cycles found for one participant sequence.
     struct Embedded;
     void AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;

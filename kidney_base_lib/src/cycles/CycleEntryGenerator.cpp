@@ -250,3 +250,29 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
         chosen.pop_back();
     }
 }
+
+std::size_t CycleEntryGenerator::CountChoices(const PDPairEntryList* const* arcs, std::size_t length) const {
+    if (length < 2) {
+        return 0;
+    }
+    std::vector<const PDPairEntry*> chosen;
+    chosen.reserve(length);
+    return CountFrom(0, arcs, length, chosen);
+}
+
+std::size_t CycleEntryGenerator::CountFrom(std::size_t position, const PDPairEntryList* const* arcs,
+                                           std::size_t length, std::vector<const PDPairEntry*>& chosen) const {
+    if (position == length) {
+        return 1;
+    }
+    std::size_t count = 0;
+    for (const auto& arc : *arcs[position]) {
+        if (DonorRepeats(arc.get(), chosen.data(), chosen.size())) {
+            continue;
+        }
+        chosen.push_back(arc.get());
+        count += CountFrom(position + 1, arcs, length, chosen);
+        chosen.pop_back();
+    }
+    return count;
+}

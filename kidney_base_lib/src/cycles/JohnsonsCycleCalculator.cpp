@@ -34,6 +34,8 @@ struct JohnsonsCycleCalculator::Search {
     std::size_t maxLength = 0;
     std::size_t maxCycle = 0;
     std::size_t chainCap = 0;                      // the most participants of a chain: chain length + 1
+    bool counting = false;                         // CountWithinLimit: closed paths are only counted
+    std::size_t counted = 0;
     CycleList found;                               // the entries of the path just closed
     std::vector<const PDPairEntry*> singles;       // scratch of Close
     std::vector<const PDPairEntryList*> arcLists;  // scratch of Close
@@ -55,8 +57,13 @@ JohnsonsCycleCalculator::JohnsonsCycleCalculator(std::shared_ptr<WeightConfig> w
 
 JohnsonsCycleCalculator::~JohnsonsCycleCalculator() = default;
 
-bool JohnsonsCycleCalculator::LimitPassed(const AllCyclesList& allCycles) const {
-    return cycleLimit_ > 0 && allCycles.TotalNumberOfCycles() > cycleLimit_;
+bool JohnsonsCycleCalculator::LimitPassed(const Search& search) const {
+    if (cycleLimit_ <= 0) {
+        return false;
+    }
+    const std::size_t total = search.counting ? search.counted
+                                              : static_cast<std::size_t>(search.allCycles->TotalNumberOfCycles());
+    return total > static_cast<std::size_t>(cycleLimit_);
 }
 
 // The starts of one search in turn: every participant, or, with a limit,
@@ -72,6 +79,16 @@ struct JohnsonsCycleCalculator::Starts {
 };
 
 bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles) {
+    return Run(exchangeList, &allCycles);
+}
+
+bool JohnsonsCycleCalculator::CountWithinLimit(const ExchangeList& exchangeList) {
+    return Run(exchangeList, nullptr);
+}
+
+bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesList* list) {
+    AllCyclesList none;
+    AllCyclesList& allCycles = list ? *list : none;
     const int32_t maxCycle = std::max<int32_t>(algorithmContext_->GetMaxCycleSize(), 0);
     const int32_t chainCap = std::max<int32_t>(chainLength_ + 1, 0);
     // No cycle or chain is longer than the pool has participants, however
@@ -98,12 +115,17 @@ bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCy
 
     Search search;
     PrepareSearch(search, graph, allCycles, maxLength, maxCycle, chainCap);
+    search.counting = list == nullptr;
     while (NextStart(search, starts, exchangeList)) {
         SearchFromStart(search);
-        if (LimitPassed(allCycles)) {
+        if (LimitPassed(search)) {
             KLOG(INFO) << "Cycle limit of " << cycleLimit_ << " reached.";
             return false;
         }
+    }
+    if (search.counting) {
+        KLOG(INFO) << "Found " << search.counted << " cycles and chains";
+        return true;
     }
 
     allCycles.ShrinkToFit();
@@ -257,12 +279,12 @@ void JohnsonsCycleCalculator::Circuit(Search& search, int32_t v) const {
                 Circuit(search, w);
                 search.arcs.pop_back();
             }
-            if (LimitPassed(*search.allCycles)) {
+            if (LimitPassed(search)) {
                 return;
             }
         }
     }
-    if (LimitPassed(*search.allCycles)) {
+    if (LimitPassed(search)) {
         return;
     }
     Unwind(search, v);
@@ -327,6 +349,15 @@ void JohnsonsCycleCalculator::Unwind(Search& search, int32_t v) const {
 
 void JohnsonsCycleCalculator::Close(Search& search, const CycleSearchGraph::Arc* closingArc) const {
     search.arcs.push_back(closingArc);
+    if (search.counting) {
+        search.arcLists.clear();
+        for (const auto* arc : search.arcs) {
+            search.arcLists.push_back(arc->entries);
+        }
+        search.counted += generator_.CountChoices(search.arcLists.data(), search.arcLists.size());
+        search.arcs.pop_back();
+        return;
+    }
     search.singles.clear();
     for (const auto* arc : search.arcs) {
         if (arc->single == nullptr) {

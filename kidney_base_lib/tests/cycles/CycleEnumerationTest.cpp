@@ -445,6 +445,15 @@ TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
             EXPECT_EQ(limited.FindCycles(*random.list, limitedActual), expectedEnded);
             ExpectSameEntries(limitedActual, limitedExpected);
         }
+
+        // Counting alone (donor alternatives and shared donors included) is
+        // within a limit exactly when the list is.
+        const int total = actual.TotalNumberOfCycles();
+        for (int limit : {1, std::max(total - 1, 1), total, total + 1}) {
+            JohnsonsCycleCalculator counter(std::make_shared<WeightConfig>(), Context(c.maxCycle, c.chainLength),
+                                            random.pool.altruists, limit);
+            EXPECT_EQ(counter.CountWithinLimit(*random.list), total <= limit) << "limit " << limit;
+        }
     }
 }
 
