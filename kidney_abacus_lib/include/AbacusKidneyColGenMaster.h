@@ -57,6 +57,8 @@ public:
     // The script values met so far: value 0 of a column is the objective's,
     // value 1 + j its coefficient in row j of the earlier criteria.
     const ColumnValueTable& Values() const { return *values_; }
+    // Leaves the table to the run's next model (through the data store).
+    void CarryValues();
 
     // Row layout.
     int ParticipantCount() const { return participantCount_; }
@@ -102,6 +104,7 @@ private:
     std::shared_ptr<InputData> inputData_;
     DonorRows donorRows_;
     std::shared_ptr<ColumnValueTable> values_;
+    std::vector<uint64_t> valueIds_;  // per value of a column: its ValuesId
     int participantCount_ = 0;
     std::vector<int> altruisticNodes_;
     std::vector<int> altruisticOfNode_;

@@ -27,7 +27,7 @@ class CycleEntry;
 // again would leave none.
 class ColumnValueTable {
 public:
-    static constexpr std::size_t kDefaultMaxColumns = 6000000;
+    static constexpr std::size_t kDefaultMaxColumns = 12000000;
 
     explicit ColumnValueTable(int valuesPerColumn, std::size_t maxColumns = kDefaultMaxColumns);
 
@@ -46,6 +46,9 @@ public:
     static double Unknown() { return std::numeric_limits<double>::quiet_NaN(); }
 
     int ValuesPerColumn() const { return valuesPerColumn_; }
+    // The same columns with from.size() values each: value k is the old
+    // value from[k], unknown where from[k] is -1.
+    void Rearrange(const std::vector<int>& from);
     // The columns filed.
     std::size_t Columns() const { return keyStart_.size(); }
 

@@ -59,6 +59,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
         // negative number of branching candidates).
         KRAISE(e.what());
     }
+    master->CarryValues();
     KLOG(INFO) << "Branch and price: " << master->nSub() << " nodes, " << master->nPricing() << " pricing calls, "
                << master->nLp() << " LP solves, " << master->nVarPool() << " columns";
     if (status == AbaMaster::Status::TimeLimit) {

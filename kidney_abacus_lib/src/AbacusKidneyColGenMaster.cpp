@@ -64,9 +64,36 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
     if (!altruisticEntries_) altruisticEntries_ = std::make_shared<AltruisticEntryMap>();
     // The objective and the rows of earlier criteria, each asked of its
     // script once per column, share one table: value 0 of a column is the
-    // objective's, value 1 + j the coefficient in row j.
+    // objective's, value 1 + j the coefficient in row j.  The run's previous
+    // model leaves its table: the values of the scripts both models have
+    // (its rows, and its objective, now a row) are kept.
     const int rowCount = this->constraints_ ? static_cast<int>(this->constraints_->size()) : 0;
-    values_ = std::make_shared<ColumnValueTable>(1 + rowCount);
+    valueIds_.assign(static_cast<std::size_t>(1 + rowCount), 0);
+    valueIds_[0] = objective_->ValuesId();
+    for (int j = 0; j < rowCount; ++j) {
+        valueIds_[static_cast<std::size_t>(1 + j)] = (*this->constraints_)[static_cast<std::size_t>(j)]->ValuesId();
+    }
+    std::vector<uint64_t> carriedIds;
+    auto carried = dataStore_ ? dataStore_->TakeCarriedValues(carriedIds) : nullptr;
+    std::vector<int> from(valueIds_.size(), -1);
+    bool kept = false;
+    for (std::size_t k = 0; k < valueIds_.size(); ++k) {
+        for (std::size_t t = 0; t < carriedIds.size() && valueIds_[k] != 0; ++t) {
+            if (carriedIds[t] == valueIds_[k]) {
+                from[k] = static_cast<int>(t);
+                kept = true;
+                break;
+            }
+        }
+    }
+    if (carried && kept) {
+        carried->Rearrange(from);
+        values_ = std::move(carried);
+        KLOG(DEBUG) << "Script values of " << values_->Columns() << " columns kept from the previous model";
+    } else {
+        carried.reset();
+        values_ = std::make_shared<ColumnValueTable>(1 + rowCount);
+    }
     objective_ = std::make_shared<CachedObjective>(objective_, values_, 0);
     auto cached = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
     for (int j = 0; j < rowCount; ++j) {
@@ -82,6 +109,10 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
         altruisticOfNode_[node] = static_cast<int>(altruisticNodes_.size());
         altruisticNodes_.push_back(node);
     }
+}
+
+void AbacusKidneyColGenMaster::CarryValues() {
+    if (dataStore_) dataStore_->CarryValues(values_, valueIds_);
 }
 
 int AbacusKidneyColGenMaster::AltruisticPosition(int node) const {

@@ -90,6 +90,24 @@ std::size_t ColumnValueTable::Insert(const CycleEntry& entry, std::size_t hash) 
     return column;
 }
 
+void ColumnValueTable::Rearrange(const std::vector<int>& from) {
+    const auto oldWidth = static_cast<std::size_t>(valuesPerColumn_);
+    const std::size_t width = std::max<std::size_t>(from.size(), 1);
+    // Every filed column and the scratch column after them.
+    const std::size_t columns = keyStart_.size() + 1;
+    std::vector<double> values(columns * width, Unknown());
+    for (std::size_t c = 0; c + 1 < columns; ++c) {
+        for (std::size_t k = 0; k < from.size(); ++k) {
+            if (from[k] >= 0 && static_cast<std::size_t>(from[k]) < oldWidth) {
+                values[c * width + k] = values_[c * oldWidth + static_cast<std::size_t>(from[k])];
+            }
+        }
+    }
+    values_.swap(values);
+    valuesPerColumn_ = static_cast<int>(width);
+    last_.reset();
+}
+
 void ColumnValueTable::Grow() {
     std::vector<Slot> old(slots_.size() * 2, Slot{kEmpty, 0});
     old.swap(slots_);

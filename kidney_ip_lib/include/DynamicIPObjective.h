@@ -26,10 +26,12 @@ public:
     std::string Name() const override;
     double Limit(const ProblemInfo& info) override;
     bool AllIntegers() override;
+    // A number of its own, handed to its row.
+    uint64_t ValuesId() const override { return valuesId_; }
 
-    // Hands the values of the last ColumnValues to the row the criterion
-    // leaves (the row's coefficients are the same function over the same
-    // columns) and forgets them.
+    // Hands the values of the last ColumnValues and the values number to
+    // the row the criterion leaves (the row's coefficients are the same
+    // function over the same columns) and forgets the values.
     void HandValuesTo(KidneyConstraint& row);
 
 private:
@@ -38,6 +40,7 @@ private:
     std::shared_ptr<ScriptExecutor> executor_;
     std::string name_;
     std::string path_;
+    uint64_t valuesId_;
 };
 
 #endif

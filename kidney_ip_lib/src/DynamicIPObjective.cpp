@@ -1,12 +1,23 @@
 #include "DynamicIPObjective.h"
 
+#include <atomic>
+
 #include <algorithm>
 
 #include "cycles/AllCyclesList.h"
 #include "ScriptExecutor.h"
 
+namespace {
+
+uint64_t NextValuesId() {
+    static std::atomic<uint64_t> next{0};
+    return ++next;
+}
+
+}  // namespace
+
 DynamicIPObjective::DynamicIPObjective(std::shared_ptr<ScriptExecutor> executor, std::string path, std::string name)
-    : executor_(std::move(executor)), name_(std::move(name)), path_(std::move(path)) {
+    : executor_(std::move(executor)), name_(std::move(name)), path_(std::move(path)), valuesId_(NextValuesId()) {
     executor_->Load(path_);
     sense_ = executor_->Sense();
 }
@@ -28,6 +39,7 @@ std::unique_ptr<double[]> DynamicIPObjective::ColumnValues(
 }
 
 void DynamicIPObjective::HandValuesTo(KidneyConstraint& row) {
+    row.SetValuesId(valuesId_);
     if (lastValues_) {
         row.SetColumnValues(std::move(lastColumns_), std::move(lastValues_), nonZeros_);
     }

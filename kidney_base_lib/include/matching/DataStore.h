@@ -3,10 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "cycles/CycleList.h"
 
 class AlgorithmContext;
+class ColumnValueTable;
 class CycleStrategy;
 class ExchangeList;
 class InputData;
@@ -65,6 +67,18 @@ public:
     std::shared_ptr<CycleList> GetLastResult() const { return lastResult_; }
     void SetLastUnusedAltruistics(int32_t count) { lastUnusedAltruistics_ = count; }
     int32_t LastUnusedAltruistics() const { return lastUnusedAltruistics_; }
+    // The script values a column-generation model met, with the values
+    // number (ValuesId) of each of its values per column, 0 for one shared
+    // with nothing: kept for the run's next model, which takes them.
+    void CarryValues(std::shared_ptr<ColumnValueTable> values, std::vector<uint64_t> ids) {
+        carriedValues_ = std::move(values);
+        carriedIds_ = std::move(ids);
+    }
+    std::shared_ptr<ColumnValueTable> TakeCarriedValues(std::vector<uint64_t>& ids) {
+        ids = std::move(carriedIds_);
+        carriedIds_.clear();
+        return std::move(carriedValues_);
+    }
 
 protected:
     // The computations behind the requests.
@@ -90,6 +104,8 @@ private:
     double unboundedWeight_ = -1.0;
     std::shared_ptr<CycleList> lastResult_;
     int32_t lastUnusedAltruistics_ = 0;
+    std::shared_ptr<ColumnValueTable> carriedValues_;
+    std::vector<uint64_t> carriedIds_;
     std::shared_ptr<CycleList> allTwoCycles_;
 };
 

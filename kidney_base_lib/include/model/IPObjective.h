@@ -37,6 +37,10 @@ public:
     virtual double Limit(const ProblemInfo& info) = 0;
     // Whether the objective is integral on every integer solution.
     virtual bool AllIntegers() = 0;
+    // Objects that answer the same number above 0 give every column the
+    // same value (a criterion's objective and the row it leaves); 0 when
+    // the values are shared with nothing.
+    virtual uint64_t ValuesId() const { return 0; }
 
 protected:
     ObjectiveSense sense_ = MAX;

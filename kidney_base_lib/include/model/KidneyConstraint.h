@@ -98,6 +98,11 @@ public:
     void SetExclusions(std::shared_ptr<const Exclusions> exclusions) { exclusions_ = std::move(exclusions); }
     std::shared_ptr<const Exclusions> GetExclusions() const { return exclusions_; }
 
+    // As IPObjective::ValuesId: the row of a criterion answers its
+    // objective's number.
+    uint64_t ValuesId() const { return valuesId_; }
+    void SetValuesId(uint64_t id) { valuesId_ = id; }
+
     void SetCycleStrategy(std::shared_ptr<CycleStrategy> strategy) { cycleStrategy_ = std::move(strategy); }
     void SetExchangeList(std::shared_ptr<ExchangeList> list) { exchangeList_ = std::move(list); }
     void AltruisticMapper(std::shared_ptr<AltruisticEntryMap> entries) { altruisticEntries_ = std::move(entries); }
@@ -110,6 +115,7 @@ protected:
     std::unique_ptr<double[]> columnValues_;
     bool loaded_ = false;
     int nonZeros_ = 0;
+    uint64_t valuesId_ = 0;
     bool valuesReady_ = false;
     std::shared_ptr<CycleStrategy> cycleStrategy_;
     std::shared_ptr<ExchangeList> exchangeList_;
