@@ -88,6 +88,46 @@ TEST(ColumnValueTableTest, EachScriptIsAskedOncePerColumnAndAnswersEveryColumnIt
     }
 }
 
+// The table a model leaves to the next one: the same columns, found by
+// entry and by key, their values rearranged (kept, moved or unknown).
+TEST(ColumnValueTableTest, RearrangedValuesStayWithTheirColumns) {
+    std::mt19937 random(5);
+    PoolBuilder pool = PoolBuilder::Random(random, 12, 2, 0.3);
+    pool.Build();
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(3);
+    context->SetAltruisticChainLength(2);
+    PricingCycleStrategy strategy(pool.list, pool.input, context);
+    const auto all = strategy.GetAllCycles();
+    ASSERT_GT(all->TotalNumberOfCycles(), 3);
+    ColumnValueTable table(2);
+    for (int i = 0; i < all->TotalNumberOfCycles(); ++i) {
+        const std::size_t column = table.Column(all->GetCycle(i));
+        table.Value(column, 0) = i;
+        table.Value(column, 1) = 100 + i;
+    }
+    table.Rearrange({1, -1, 0});
+    ASSERT_EQ(table.ValuesPerColumn(), 3);
+    for (int i = 0; i < all->TotalNumberOfCycles(); ++i) {
+        const auto entry = all->GetCycle(i)->Clone();
+        const std::size_t column = table.Column(entry);
+        EXPECT_EQ(table.Value(column, 0), 100 + i);
+        EXPECT_FALSE(ColumnValueTable::Known(table.Value(column, 1)));
+        EXPECT_EQ(table.Value(column, 2), i);
+        std::vector<int32_t> pairs;
+        for (const int32_t p : entry->Participants()) {
+            pairs.push_back(p);
+            pairs.push_back(entry->FindDonor(p));
+        }
+        const double* values = table.Find(pairs.data(), pairs.size() / 2);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values[2], i);
+    }
+    EXPECT_EQ(table.Columns(), static_cast<std::size_t>(all->TotalNumberOfCycles()));
+    const int32_t notFiled[] = {-5, -5, -6, -6};
+    EXPECT_EQ(table.Find(notFiled, 2), nullptr);
+}
+
 // A script value no solver can take is refused before it is kept, and
 // asked again (and refused again) the next time.
 class HugeObjective : public FakeObjective {

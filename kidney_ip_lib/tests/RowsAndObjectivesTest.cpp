@@ -131,7 +131,13 @@ TEST(DynamicConstraintTest, AsksTheScriptOncePerColumnSet) {
     // The criterion's row takes its objective's values; every later model
     // over the same columns reads them without asking the script.
     DynamicConstraint row(executor->Clone(), path, KidneyConstraint::GEQ, 7, "size");
+    EXPECT_EQ(row.ValuesId(), 0u);
     objective.HandValuesTo(row);
+    // Column generation's models tell the shared values by their number:
+    // the row's is its objective's, another criterion's differs.
+    EXPECT_GT(objective.ValuesId(), 0u);
+    EXPECT_EQ(row.ValuesId(), objective.ValuesId());
+    EXPECT_NE(DynamicIPObjective(executor->Clone(), path, "size").ValuesId(), objective.ValuesId());
     const auto values = [&](const std::shared_ptr<CycleStrategy>& strategy) {
         row.SetCycleStrategy(strategy);
         row.AltruisticMapper(columns.altruists);
