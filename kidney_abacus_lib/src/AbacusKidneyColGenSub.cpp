@@ -303,10 +303,13 @@ bool AbacusKidneyColGenSub::DualBound(double outside, double& bound, std::vector
 
 double AbacusKidneyColGenSub::ImprovingFloor(double bound) const {
     // The value a better solution reaches: the next integer for an
-    // all-integer criterion (halfway there, against round-off), the
-    // incumbent's value itself otherwise.
+    // all-integer criterion (less its round-off: a solution's value lies
+    // far closer to its integer than that), the incumbent's value itself
+    // otherwise.  Halfway to the next integer would be safe too, but on a
+    // degenerate root (many reduced costs at 0, a gap of one) it leaves
+    // every column within half a unit in reach, too many to solve over.
     const double z = kidneyMaster_->primalBound();
-    const double target = kidneyMaster_->objInteger() ? z + 0.5 : z;
+    const double target = kidneyMaster_->objInteger() ? z + 1.0 - kProofSlack.relative(z) : z;
     return target - bound - kProofSlack.relative(bound);
 }
 

@@ -345,9 +345,14 @@ TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithi
         ExpectSolutionOfPrimal(*master);
         if (c.closes) {
             // One search at the root, from the bound 3 less the incumbent's
-            // 2 (2.5 for integral values).
+            // 2 (less the next integer, 3, for integral values, with a
+            // little room for round-off: the three-way exchange at reduced
+            // cost 0 is within reach).
             ASSERT_FALSE(programme.strategy->floors.empty());
-            EXPECT_NEAR(programme.strategy->floors.front(), c.allIntegers ? -0.5 : -1.0, 1e-4);
+            EXPECT_NEAR(programme.strategy->floors.front(), c.allIntegers ? 0.0 : -1.0, 1e-4);
+            if (c.allIntegers) {
+                EXPECT_LT(programme.strategy->floors.front(), 0.0);
+            }
         }
     }
 }
