@@ -90,6 +90,11 @@ private:
     enum class Exact { Solved, NoSolution, NotSolved };
     // The coin route's exact solve over the columns and the incumbent's.
     Exact SolveExactly(std::vector<const AbaVariable*> columns, const char* what);
+    // Too many columns within reach of the floor for the proof: the exact
+    // solve over the programme's columns within reach and columns from
+    // outside above the floor (`outside`, or as many as the limit allows
+    // when empty) may still meet the root's bound.  True when it did.
+    bool MeetBoundNearby(std::vector<const AbaVariable*> columns, double floor, const CycleList& outside);
     // Takes a solution found by an integer programme over some of the
     // columns when it meets every row and improves the primal bound.
     bool AdoptSolution(const CycleList& entries, const char* source);

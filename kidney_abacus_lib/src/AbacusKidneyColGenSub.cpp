@@ -399,18 +399,16 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts(bool& programmeSolved) {
     }
     const int inProgramme = static_cast<int>(columns.size());
     if (inProgramme >= limit) {
-        KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor
-                   << "; branching";
-        return false;
+        KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor;
+        return MeetBoundNearby(columns, floor, CycleList());
     }
     const auto accessor = std::make_shared<AbacusValueAccessor>(this);
     const PricingResult found =
         master.GetCycleStrategy()->FindColumnsAbove(accessor, master.GetObjective(), floor, limit - inProgramme);
     if (!found.complete) {
         if (master.timeUp()) return false;
-        KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor
-                   << "; branching";
-        return false;
+        KLOG(INFO) << "Reduced-cost proof at the root: more than " << limit << " columns above " << floor;
+        return MeetBoundNearby(columns, floor, *found.columns);
     }
     std::vector<std::unique_ptr<AbacusCycleVariable>> made;
     for (const auto& entry : *found.columns) {
@@ -428,6 +426,42 @@ bool AbacusKidneyColGenSub::CloseByReducedCosts(bool& programmeSolved) {
         return false;
     }
     KLOG(INFO) << "Reduced-cost proof at the root: the root is closed at " << master.primalBound();
+    return true;
+}
+
+bool AbacusKidneyColGenSub::MeetBoundNearby(std::vector<const AbaVariable*> columns, double floor,
+                                            const CycleList& outside) {
+    AbacusKidneyColGenMaster& master = *kidneyMaster_;
+    // A degenerate root (many reduced costs at 0) with a gap of one leaves
+    // more columns within reach than the proof solves over; a solution that
+    // meets the bound still closes the root, and it can only use columns
+    // within reach.
+    const auto branching = [] {
+        KLOG(INFO) << "Reduced-cost proof at the root: branching";
+        return false;
+    };
+    PricingResult searched;
+    const CycleList* nearby = &outside;
+    if (outside.empty()) {
+        const auto accessor = std::make_shared<AbacusValueAccessor>(this);
+        searched = master.GetCycleStrategy()->FindColumnsAbove(accessor, master.GetObjective(), floor,
+                                                               ProofColumnLimit());
+        nearby = searched.columns.get();
+    }
+    if (master.timeUp() || !nearby || nearby->empty()) return branching();
+    std::vector<std::unique_ptr<AbacusCycleVariable>> made;
+    for (const auto& entry : *nearby) {
+        made.push_back(std::make_unique<AbacusCycleVariable>(kidneyMaster_, master.GetObjective()->CycleCoeff(entry),
+                                                             entry, false, nullptr));
+        columns.push_back(made.back().get());
+    }
+    if (SolveExactly(columns, "the programme's columns within reach and columns from outside") ==
+            Exact::NotSolved ||
+        !master.BoundsMeet(master.dualBound())) {
+        return branching();
+    }
+    KLOG(INFO) << "Reduced-cost proof at the root: a solution meets the bound; the root is closed at "
+               << master.primalBound();
     return true;
 }
 

@@ -324,6 +324,7 @@ TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithi
         {"integral, better solution at reduced cost 0", 3.0, true, 180, 200000, true},
         {"incumbent proven optimal", 1.9, false, 180, 200000, true},
         {"too many columns within reach: branching", 2.9, false, 180, 4, false},
+        {"too many columns within reach, a solution meets the bound", 3.0, true, 180, 3, true},
         {"heuristic off: branching", 2.9, false, 0, 200000, false},
     };
     for (const auto& c : cases) {
