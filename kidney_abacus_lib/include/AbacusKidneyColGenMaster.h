@@ -59,6 +59,12 @@ public:
     const ColumnValueTable& Values() const { return *values_; }
     // Leaves the table to the run's next model (through the data store).
     void CarryValues();
+    // The column's value in row j of the earlier criteria when its script
+    // was asked for it before; false otherwise.
+    bool KnownRowValue(const std::shared_ptr<CycleEntry>& entry, int j, double& value);
+    // Row j's limit for this run's problem (above any column's value in
+    // it, as the pricing bound takes it), asked of its script once.
+    double RowLimit(int j);
 
     // Row layout.
     int ParticipantCount() const { return participantCount_; }
@@ -105,6 +111,7 @@ private:
     DonorRows donorRows_;
     std::shared_ptr<ColumnValueTable> values_;
     std::vector<uint64_t> valueIds_;  // per value of a column: its ValuesId
+    std::vector<double> rowLimits_;   // RowLimit's, NaN until asked
     int participantCount_ = 0;
     std::vector<int> altruisticNodes_;
     std::vector<int> altruisticOfNode_;

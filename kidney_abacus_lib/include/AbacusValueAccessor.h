@@ -34,6 +34,10 @@ public:
 
 private:
     double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) override;
+    // No when the known part and, for every >= row of an earlier criterion
+    // whose script was not asked for the column yet, its dual's size times
+    // the row's limit stay at most threshold: those scripts are not asked.
+    bool ReducedCostAbove(const std::shared_ptr<CycleEntry>& entry, double coefficient, double threshold) override;
     AbacusKidneyColGenSub* subproblem_;
 };
 

@@ -23,8 +23,10 @@
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
 #include "matching/DataStore.h"
+#include "pricing/CycleFinder.h"
 #include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
+#include "model/ProblemInfo.h"
 
 namespace {
 
@@ -113,6 +115,22 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
 
 void AbacusKidneyColGenMaster::CarryValues() {
     if (dataStore_) dataStore_->CarryValues(values_, valueIds_);
+}
+
+bool AbacusKidneyColGenMaster::KnownRowValue(const std::shared_ptr<CycleEntry>& entry, int j, double& value) {
+    value = values_->Value(values_->Column(entry), 1 + j);
+    return ColumnValueTable::Known(value);
+}
+
+double AbacusKidneyColGenMaster::RowLimit(int j) {
+    const auto at = static_cast<std::size_t>(j);
+    if (rowLimits_.size() != constraints_->size()) rowLimits_.assign(constraints_->size(), ColumnValueTable::Unknown());
+    if (!ColumnValueTable::Known(rowLimits_[at])) {
+        ProblemInfo info;
+        CycleFinder::DescribeProblem(*exchangeList_, *inputData_, *algorithmContext_, info);
+        rowLimits_[at] = (*constraints_)[at]->Limit(info);
+    }
+    return rowLimits_[at];
 }
 
 int AbacusKidneyColGenMaster::AltruisticPosition(int node) const {

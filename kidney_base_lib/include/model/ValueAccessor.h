@@ -46,6 +46,11 @@ public:
                                         std::shared_ptr<InputData> inputData, double coefficient) = 0;
     // That reduced cost itself.
     virtual double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) = 0;
+    // Whether that reduced cost is above threshold; a back-end may answer
+    // without asking every script for the column when the answer is no.
+    virtual bool ReducedCostAbove(const std::shared_ptr<CycleEntry>& entry, double coefficient, double threshold) {
+        return ReducedCost(entry, coefficient) > threshold;
+    }
     // Whether that reduced cost is below -Epsilon.
     virtual bool HasNegativeReducedCost(std::shared_ptr<CycleEntry> entry, std::shared_ptr<ExchangeList> exchangeList,
                                         std::shared_ptr<InputData> inputData, double coefficient) = 0;

@@ -136,7 +136,7 @@ bool JohnsonsCycleFinder::BeginReducedCostSearch(std::shared_ptr<ValueAccessor> 
 bool JohnsonsCycleFinder::Accepts(const std::shared_ptr<CycleEntry>& entry) {
     const double coefficient = objective_->CycleCoeff(entry);
     if (aboveFloor_) {
-        return accessor_->ReducedCost(entry, coefficient) > floor_;
+        return accessor_->ReducedCostAbove(entry, coefficient, floor_);
     }
     return accessor_->HasPositiveReducedCost(entry, exchangeList_, inputData_, coefficient);
 }
