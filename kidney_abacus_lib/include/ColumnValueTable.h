@@ -19,7 +19,8 @@ class CycleEntry;
 // until it is stored; the solvers refuse NaN, so no script value is lost.
 //
 // The table files at most a given number of columns, so that its memory
-// stays bounded (about 60 bytes and 8 per value for each column); a column
+// stays bounded (4 bytes per participant and donor of the longest key, 8
+// per value and about 16 of index for each column); a column
 // met once it is full is not filed, its values are kept only while it is
 // the entry asked last.  A complete pricing search meets millions of
 // columns, and the next search at the node meets mostly the same ones
@@ -50,7 +51,7 @@ public:
     // value from[k], unknown where from[k] is -1.
     void Rearrange(const std::vector<int>& from);
     // The columns filed.
-    std::size_t Columns() const { return keyStart_.size(); }
+    std::size_t Columns() const { return columns_; }
 
 private:
     static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
@@ -59,17 +60,23 @@ private:
         uint32_t tag;  // the high half of the hash
     };
 
-    bool Matches(std::size_t column, const CycleEntry& entry) const;
-    std::size_t Insert(const CycleEntry& entry, std::size_t hash);
+    // The column of the key (kEmpty when not filed).
+    uint32_t Locate(const int32_t* pairs, std::size_t size, std::size_t hash) const;
+    std::size_t Insert(const int32_t* pairs, std::size_t size, std::size_t hash);
     void Grow();
+    // Room for keys of size participants: every key moves to the longer stride.
+    void Widen(std::size_t size);
 
     int valuesPerColumn_;
     std::size_t maxColumns_;
-    std::vector<Slot> slots_;           // open addressing, a power of 2 long
-    std::vector<uint32_t> keyStart_;    // per column: where its key starts in keys_
-    std::vector<uint32_t> hashLow_;     // per column: the low half of its hash
-    std::vector<int32_t> keys_;         // per column: size, then participant, donor, ...
-    std::vector<double> values_;        // per column: valuesPerColumn_ values
+    std::size_t columns_ = 0;
+    std::vector<Slot> slots_;     // open addressing, a power of 2 long
+    // Per column, stride_ values: its size, then participant, donor, ...
+    // A lookup reads a slot, the column's key and its values: three places.
+    std::size_t stride_ = 1;
+    std::vector<int32_t> keys_;
+    std::vector<double> values_;  // per column valuesPerColumn_ values, then the scratch column's
+    std::vector<int32_t> pairs_;  // scratch of Column
     std::shared_ptr<CycleEntry> last_;  // the entry asked last (kept alive, so its address is its own)
     std::size_t lastColumn_ = 0;
 };

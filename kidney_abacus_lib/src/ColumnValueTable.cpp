@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::size_t kFirstSlots = 1024;
 
+uint32_t TagOf(std::size_t hash) { return static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32); }
+
 }  // namespace
 
 ColumnValueTable::ColumnValueTable(int valuesPerColumn, std::size_t maxColumns)
@@ -19,82 +21,79 @@ ColumnValueTable::ColumnValueTable(int valuesPerColumn, std::size_t maxColumns)
 
 std::size_t ColumnValueTable::Column(const std::shared_ptr<CycleEntry>& entry) {
     if (entry == last_) return lastColumn_;
-    const std::size_t hash = ColumnKey::HashOf(*entry);
-    const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
-    const auto low = static_cast<uint32_t>(hash);
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t column = kEmpty;
-    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
-        if (slot.column == kEmpty) break;
-        if (slot.tag == tag && hashLow_[slot.column] == low && Matches(slot.column, *entry)) {
-            column = slot.column;
-            break;
-        }
+    pairs_.clear();
+    for (const int32_t participant : entry->Participants()) {
+        pairs_.push_back(participant);
+        pairs_.push_back(entry->FindDonor(participant));
     }
-    if (column == kEmpty) column = Insert(*entry, hash);
+    const std::size_t size = pairs_.size() / 2;
+    const std::size_t hash = ColumnKey::HashOfPairs(pairs_.data(), size);
+    std::size_t column = Locate(pairs_.data(), size, hash);
+    if (column == kEmpty) column = Insert(pairs_.data(), size, hash);
     last_ = entry;
     lastColumn_ = column;
     return column;
 }
 
 const double* ColumnValueTable::Find(const int32_t* pairs, std::size_t size) const {
-    const std::size_t hash = ColumnKey::HashOfPairs(pairs, size);
-    const auto tag = static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32);
-    const auto low = static_cast<uint32_t>(hash);
+    const uint32_t column = Locate(pairs, size, ColumnKey::HashOfPairs(pairs, size));
+    return column == kEmpty ? nullptr : values_.data() + column * static_cast<std::size_t>(valuesPerColumn_);
+}
+
+uint32_t ColumnValueTable::Locate(const int32_t* pairs, std::size_t size, std::size_t hash) const {
+    if (1 + 2 * size > stride_) return kEmpty;  // longer than every key filed
+    const uint32_t tag = TagOf(hash);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const Slot& slot = slots_[at];
-        if (slot.column == kEmpty) return nullptr;
-        if (slot.tag != tag || hashLow_[slot.column] != low) continue;
-        const int32_t* key = keys_.data() + keyStart_[slot.column];
-        if (key[0] == static_cast<int32_t>(size) && std::equal(pairs, pairs + 2 * size, key + 1)) {
-            return values_.data() + static_cast<std::size_t>(slot.column) * static_cast<std::size_t>(valuesPerColumn_);
-        }
+        if (slot.column == kEmpty) return kEmpty;
+        if (slot.tag != tag) continue;
+        const int32_t* key = keys_.data() + static_cast<std::size_t>(slot.column) * stride_;
+        if (key[0] == static_cast<int32_t>(size) && std::equal(pairs, pairs + 2 * size, key + 1)) return slot.column;
     }
 }
 
-bool ColumnValueTable::Matches(std::size_t column, const CycleEntry& entry) const {
-    const int32_t* key = keys_.data() + keyStart_[column];
-    if (key[0] != entry.Size()) return false;
-    ++key;
-    for (const int32_t participant : entry.Participants()) {
-        if (key[0] != participant || key[1] != entry.FindDonor(participant)) return false;
-        key += 2;
-    }
-    return true;
-}
-
-std::size_t ColumnValueTable::Insert(const CycleEntry& entry, std::size_t hash) {
-    const std::size_t column = keyStart_.size();
+std::size_t ColumnValueTable::Insert(const int32_t* pairs, std::size_t size, std::size_t hash) {
+    const std::size_t column = columns_;
     const auto width = static_cast<std::size_t>(valuesPerColumn_);
     if (column >= maxColumns_) {
         std::fill(values_.end() - static_cast<std::ptrdiff_t>(width), values_.end(), Unknown());
         return column;
     }
+    if (1 + 2 * size > stride_) Widen(size);
     if (2 * (column + 1) > slots_.size()) Grow();
-    keyStart_.push_back(static_cast<uint32_t>(keys_.size()));
-    hashLow_.push_back(static_cast<uint32_t>(hash));
-    keys_.push_back(entry.Size());
-    for (const int32_t participant : entry.Participants()) {
-        keys_.push_back(participant);
-        keys_.push_back(entry.FindDonor(participant));
-    }
+    keys_.resize(keys_.size() + stride_, 0);
+    int32_t* key = keys_.data() + column * stride_;
+    key[0] = static_cast<int32_t>(size);
+    std::copy(pairs, pairs + 2 * size, key + 1);
+    ++columns_;
     // The new column takes the scratch column's place; a new scratch follows.
     std::fill(values_.end() - static_cast<std::ptrdiff_t>(width), values_.end(), Unknown());
     values_.resize(values_.size() + width, Unknown());
     const std::size_t mask = slots_.size() - 1;
     std::size_t at = hash & mask;
     while (slots_[at].column != kEmpty) at = (at + 1) & mask;
-    slots_[at] = Slot{static_cast<uint32_t>(column), static_cast<uint32_t>(static_cast<uint64_t>(hash) >> 32)};
+    slots_[at] = Slot{static_cast<uint32_t>(column), TagOf(hash)};
     return column;
+}
+
+void ColumnValueTable::Widen(std::size_t size) {
+    const std::size_t stride = 1 + 2 * size;
+    std::vector<int32_t> keys(columns_ * stride, 0);
+    for (std::size_t c = 0; c < columns_; ++c) {
+        std::copy(keys_.begin() + static_cast<std::ptrdiff_t>(c * stride_),
+                  keys_.begin() + static_cast<std::ptrdiff_t>((c + 1) * stride_),
+                  keys.begin() + static_cast<std::ptrdiff_t>(c * stride));
+    }
+    keys_.swap(keys);
+    stride_ = stride;
 }
 
 void ColumnValueTable::Rearrange(const std::vector<int>& from) {
     const auto oldWidth = static_cast<std::size_t>(valuesPerColumn_);
     const std::size_t width = std::max<std::size_t>(from.size(), 1);
     // Every filed column and the scratch column after them.
-    const std::size_t columns = keyStart_.size() + 1;
+    const std::size_t columns = columns_ + 1;
     std::vector<double> values(columns * width, Unknown());
     for (std::size_t c = 0; c + 1 < columns; ++c) {
         for (std::size_t k = 0; k < from.size(); ++k) {
@@ -114,8 +113,8 @@ void ColumnValueTable::Grow() {
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (slot.column == kEmpty) continue;
-        const std::size_t hash = (static_cast<std::size_t>(static_cast<uint64_t>(slot.tag) << 32)) |
-                                 hashLow_[slot.column];
+        const int32_t* key = keys_.data() + static_cast<std::size_t>(slot.column) * stride_;
+        const std::size_t hash = ColumnKey::HashOfPairs(key + 1, static_cast<std::size_t>(key[0]));
         std::size_t at = hash & mask;
         while (slots_[at].column != kEmpty) at = (at + 1) & mask;
         slots_[at] = slot;
