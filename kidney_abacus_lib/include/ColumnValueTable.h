@@ -47,6 +47,12 @@ public:
     static double Unknown() { return std::numeric_limits<double>::quiet_NaN(); }
 
     int ValuesPerColumn() const { return valuesPerColumn_; }
+    // Filed column c (c < Columns()): its key (size, then participant,
+    // donor, ...) and its values.
+    const int32_t* Key(std::size_t column) const { return keys_.data() + column * stride_; }
+    const double* ValuesOf(std::size_t column) const {
+        return values_.data() + column * static_cast<std::size_t>(valuesPerColumn_);
+    }
     // The same columns with from.size() values each: value k is the old
     // value from[k], unknown where from[k] is -1.
     void Rearrange(const std::vector<int>& from);

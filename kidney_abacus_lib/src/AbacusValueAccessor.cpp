@@ -161,3 +161,46 @@ bool AbacusValueAccessor::KnownAtMost(const int32_t* pairs, std::size_t size, bo
     // close to the threshold is left to the exact test.
     return reducedCost <= threshold - 1e-9 * (1.0 + scale);
 }
+
+bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,
+                                    const std::function<bool(const int32_t* pairs, std::size_t size)>& offer) {
+    const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
+    const ColumnValueTable& table = master.Values();
+    if (!master.Donors().Empty() || poolColumns == 0 || table.Columns() != poolColumns) return false;
+    std::vector<double> y(static_cast<std::size_t>(subproblem_->nCon()));
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = subproblem_->yVal(static_cast<int>(i));
+    const int participants = master.ParticipantCount();
+    const auto first = static_cast<std::size_t>(master.FirstDynamicRow());
+    const int width = table.ValuesPerColumn();
+    for (std::size_t c = 0; c < table.Columns(); ++c) {
+        const int32_t* key = table.Key(c);
+        const auto size = static_cast<std::size_t>(key[0]);
+        const double* values = table.ValuesOf(c);
+        // The terms KnownAtMost sums (an altruistic donor's node is in a
+        // column only as a chain's).
+        bool known = ColumnValueTable::Known(values[0]);
+        double reducedCost = values[0];
+        double scale = std::fabs(values[0]);
+        for (std::size_t i = 0; i < size; ++i) {
+            const int participant = key[1 + 2 * i];
+            reducedCost -= y[static_cast<std::size_t>(participant)];
+            scale += std::fabs(y[static_cast<std::size_t>(participant)]);
+            const int k = master.AltruisticPosition(participant);
+            if (k >= 0) {
+                reducedCost -= y[static_cast<std::size_t>(participants + k)];
+                scale += std::fabs(y[static_cast<std::size_t>(participants + k)]);
+            }
+        }
+        for (int j = 1; j < width && known; ++j) {
+            const double a = values[j];
+            known = ColumnValueTable::Known(a);
+            if (known && a != 0.0) {
+                const double term = y[first + static_cast<std::size_t>(j - 1)] * a;
+                reducedCost -= term;
+                scale += std::fabs(term);
+            }
+        }
+        if ((!known || reducedCost > threshold - 1e-9 * (1.0 + scale)) && offer(key + 1, size)) return true;
+    }
+    return true;
+}

@@ -56,6 +56,8 @@ public:
     // chains (as FindCycles would list them), counted without building any;
     // the search stops soon after the count passes the limit.
     [[nodiscard]] bool CountWithinLimit(const ExchangeList& exchangeList);
+    // Every cycle and chain counted (the limit does not apply).
+    std::size_t CountAll(const ExchangeList& exchangeList);
 
     // Ids, back arcs and embedded cycles of the listed entries up to the
     // given size.
@@ -83,6 +85,7 @@ private:
     bool LimitPassed(const Search& search) const;
     // The search of FindCycles (allCycles null: CountWithinLimit).
     bool Run(const ExchangeList& exchangeList, AllCyclesList* allCycles);
+    std::size_t counted_ = 0;  // by the last count
     // The back arcs and embedded cycles found for one participant sequence.
     struct Embedded;
     void AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;

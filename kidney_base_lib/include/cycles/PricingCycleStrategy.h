@@ -40,7 +40,12 @@ public:
     RootFinder& GetRootFinder() { return rootFinder_; }
 
 private:
+    // The pool's cycles and chains, counted on first use.
+    std::size_t PoolColumns();
+
     std::shared_ptr<AllCyclesList> allCycles_;
+    std::size_t poolColumns_ = 0;
+    bool poolCounted_ = false;
     SeedController seedController_;
     RootFinder rootFinder_;
     bool takeDualSnapshot_ = false;

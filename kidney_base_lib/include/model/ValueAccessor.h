@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -85,6 +86,19 @@ public:
         (void)size;
         (void)chain;
         (void)threshold;
+        return false;
+    }
+    // When the values known for columns cover every column of the pool
+    // (poolColumns of them): offers, in a fixed order, the key of every
+    // column whose reduced cost may be above threshold (those with a value
+    // not known included) until offer answers true, and answers true.
+    // False, offering nothing, when some column is not covered.  A search
+    // then reads the known values instead of walking the graph.
+    virtual bool ScanKnown(std::size_t poolColumns, double threshold,
+                           const std::function<bool(const int32_t* pairs, std::size_t size)>& offer) {
+        (void)poolColumns;
+        (void)threshold;
+        (void)offer;
         return false;
     }
     // An upper bound of what the rows after the earlier criteria' rows can

@@ -46,6 +46,10 @@ public:
 
     virtual PricingResult Price(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
                                 RootFinder& rootFinder) = 0;
+    // How many cycles and chains the pool has (0: not known).  When the
+    // accessor knows values for that many columns, a reduced-cost search
+    // reads them instead of walking the graph (ScanKnown).
+    void SetPoolColumns(std::size_t count) { poolColumns_ = count; }
     // When the run's time is up: the search stops at the next root then,
     // incomplete.  None by default.
     void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
@@ -98,6 +102,11 @@ protected:
     bool SearchRoot(int32_t root, int32_t minId);
     // Participants no later root's search may use.
     void Exclude(int32_t id) { excluded_[static_cast<std::size_t>(id)] = 1; }
+    // Offers the column with that key (participant, donor, ... in stored
+    // order) as a closed path of the search would; true when the limit was
+    // reached.
+    bool OfferKey(const int32_t* pairs, std::size_t size);
+    std::size_t poolColumns_ = 0;
     double Weight(int32_t id) const { return weights_[static_cast<std::size_t>(id)]; }
 
     std::shared_ptr<ExchangeList> exchangeList_;

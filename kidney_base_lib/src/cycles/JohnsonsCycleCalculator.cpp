@@ -86,6 +86,14 @@ bool JohnsonsCycleCalculator::CountWithinLimit(const ExchangeList& exchangeList)
     return Run(exchangeList, nullptr);
 }
 
+std::size_t JohnsonsCycleCalculator::CountAll(const ExchangeList& exchangeList) {
+    const int32_t limit = cycleLimit_;
+    cycleLimit_ = 0;
+    (void)Run(exchangeList, nullptr);
+    cycleLimit_ = limit;
+    return counted_;
+}
+
 bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesList* list) {
     AllCyclesList none;
     AllCyclesList& allCycles = list ? *list : none;
@@ -124,6 +132,7 @@ bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesLis
         }
     }
     if (search.counting) {
+        counted_ = search.counted;
         KLOG(INFO) << "Found " << search.counted << " cycles and chains";
         return true;
     }

@@ -3,6 +3,7 @@
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleSearchGraph.h"
 #include "cycles/Cycles.h"
+#include "cycles/JohnsonsCycleCalculator.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/Log.h"
 #include "graph/ExchangeList.h"
@@ -60,6 +61,7 @@ PricingResult PricingCycleStrategy::FindColumns(std::shared_ptr<ValueAccessor> a
                                                                   searchGraph_);
     }
     finder->SetDeadline(deadline_);
+    finder->SetPoolColumns(PoolColumns());
     return finder->Price(std::move(accessor), std::move(objective), rootFinder_);
 }
 
@@ -70,7 +72,19 @@ PricingResult PricingCycleStrategy::FindColumnsAbove(std::shared_ptr<ValueAccess
     }
     JohnsonsCycleFinder finder(exchangeList_, inputData_, algorithmContext_, searchGraph_);
     finder.SetDeadline(deadline_);
+    finder.SetPoolColumns(PoolColumns());
     return finder.PriceAbove(std::move(accessor), std::move(objective), floor, limit);
+}
+
+std::size_t PricingCycleStrategy::PoolColumns() {
+    if (!poolCounted_) {
+        const auto manager = inputData_->GetIdMapperManager();
+        JohnsonsCycleCalculator counter(inputData_->GetWeightConfig(), algorithmContext_,
+                                        manager ? manager->GetAltruisticEntries() : nullptr, 0);
+        poolColumns_ = counter.CountAll(*exchangeList_);
+        poolCounted_ = true;
+    }
+    return poolColumns_;
 }
 
 std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {

@@ -81,9 +81,19 @@ PricingResult JohnsonsCycleFinder::Price(std::shared_ptr<ValueAccessor> accessor
     KLOG(DEBUG) << "Starting to price cycles.....";
     MillisecondTimer timer;
     timer.Start();
-    PrepareSearch(WeightsFrom(RowDuals(*accessor), m), bound);
-    if (!RunRoots(rootFinder, true)) {
-        return result_;
+    bool stopped = false;
+    if (accessor_->ScanKnown(poolColumns_, accessor_->Epsilon(),
+                             [this, &stopped](const int32_t* pairs, std::size_t size) {
+                                 return stopped = OfferKey(pairs, size);
+                             })) {
+        if (stopped) {
+            return result_;
+        }
+    } else {
+        PrepareSearch(WeightsFrom(RowDuals(*accessor), m), bound);
+        if (!RunRoots(rootFinder, true)) {
+            return result_;
+        }
     }
     result_.complete = true;
     timer.Stop();
@@ -101,6 +111,13 @@ PricingResult JohnsonsCycleFinder::PriceAbove(std::shared_ptr<ValueAccessor> acc
     Begin(accessor_, limit > 0 ? limit + 1 : 0);
     aboveFloor_ = true;
     floor_ = floor;
+    bool stopped = false;
+    if (accessor_->ScanKnown(poolColumns_, floor, [this, &stopped](const int32_t* pairs, std::size_t size) {
+            return stopped = OfferKey(pairs, size);
+        })) {
+        result_.complete = !stopped;
+        return result_;
+    }
     PrepareSearch(WeightsFrom(RowDuals(*accessor_), m), bound);
     PruneBelow(std::min(floor, accessor_->Epsilon()));
     const CycleSearchGraph& graph = Graph();
