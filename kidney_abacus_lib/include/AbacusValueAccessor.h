@@ -13,6 +13,7 @@ class AbacusKidneyColGenSub;
 // included (those rows come last; Constraint answers an empty pointer).
 class AbacusValueAccessor : public ValueAccessor {
 public:
+    // Made for one search: the duals are read once.
     explicit AbacusValueAccessor(AbacusKidneyColGenSub* subproblem);
 
     double Dual(int i) override;
@@ -36,6 +37,13 @@ public:
                    const std::function<bool(const int32_t* pairs, std::size_t size)>& offer) override;
 
 private:
+    // Whether a column's reduced cost is at most threshold (less round-off)
+    // from its values in the master's table (NaN: not known yet).
+    bool AtMost(const double* values, const int32_t* pairs, std::size_t size, double threshold);
+    // Every row's dual, read once (they hold for the accessor's life).
+    const std::vector<double>& Duals();
+    std::vector<double> duals_;
+
     double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) override;
     // No when the known part and, for every >= row of an earlier criterion
     // whose script was not asked for the column yet, its dual's size times

@@ -11,6 +11,7 @@
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
+#include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
 
 AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem_(subproblem) {}
@@ -122,40 +123,59 @@ bool AbacusValueAccessor::IsInfeasible() { return subproblem_->lpInfeasible(); }
 
 bool AbacusValueAccessor::MayEnter(const std::shared_ptr<CycleEntry>& entry) { return !subproblem_->Refuses(*entry); }
 
-bool AbacusValueAccessor::KnownAtMost(const int32_t* pairs, std::size_t size, bool chain, double threshold) {
+bool AbacusValueAccessor::KnownAtMost(const int32_t* pairs, std::size_t size, bool, double threshold) {
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     if (!master.Donors().Empty()) return false;
-    const ColumnValueTable& table = master.Values();
-    const double* values = table.Find(pairs, size);
-    if (values == nullptr) return false;
+    const double* values = master.Values().Find(pairs, size);
+    return values != nullptr && AtMost(values, pairs, size, threshold);
+}
+
+const std::vector<double>& AbacusValueAccessor::Duals() {
+    if (duals_.empty()) {
+        duals_.resize(static_cast<std::size_t>(subproblem_->nCon()));
+        for (std::size_t i = 0; i < duals_.size(); ++i) duals_[i] = subproblem_->yVal(static_cast<int>(i));
+    }
+    return duals_;
+}
+
+bool AbacusValueAccessor::AtMost(const double* values, const int32_t* pairs, std::size_t size, double threshold) {
+    AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
+    const std::vector<double>& y = Duals();
     // The terms of the column's reduced cost as its variable makes them:
-    // patient rows, altruistic rows of a chain, rows of earlier criteria.
+    // patient rows, altruistic rows (an altruistic donor's node is in a
+    // column only as a chain's), rows of earlier criteria; a >= row whose
+    // value is not known yet (dual at most 0) adds at most its limit times
+    // its dual's size.
+    if (!ColumnValueTable::Known(values[0])) return false;
     double reducedCost = values[0];
-    if (!ColumnValueTable::Known(reducedCost)) return false;
     double scale = std::fabs(reducedCost);
+    const int participants = master.ParticipantCount();
     for (std::size_t i = 0; i < size; ++i) {
         const int participant = pairs[2 * i];
-        const double y = subproblem_->yVal(participant);
-        reducedCost -= y;
-        scale += std::fabs(y);
-        if (chain) {
-            const int k = master.AltruisticPosition(participant);
-            if (k >= 0) {
-                const double altruistic = subproblem_->yVal(master.ParticipantCount() + k);
-                reducedCost -= altruistic;
-                scale += std::fabs(altruistic);
-            }
+        reducedCost -= y[static_cast<std::size_t>(participant)];
+        scale += std::fabs(y[static_cast<std::size_t>(participant)]);
+        const int k = master.AltruisticPosition(participant);
+        if (k >= 0) {
+            reducedCost -= y[static_cast<std::size_t>(participants + k)];
+            scale += std::fabs(y[static_cast<std::size_t>(participants + k)]);
         }
     }
-    const int first = master.FirstDynamicRow();
-    for (int j = 1; j < table.ValuesPerColumn(); ++j) {
-        const double a = values[j];
-        if (!ColumnValueTable::Known(a)) return false;
-        if (a != 0.0) {
-            const double term = subproblem_->yVal(first + j - 1) * a;
-            reducedCost -= term;
-            scale += std::fabs(term);
+    const auto& rows = master.Constraints();
+    const auto first = static_cast<std::size_t>(master.FirstDynamicRow());
+    for (std::size_t j = 0; j < rows.size(); ++j) {
+        const double dual = y[first + j];
+        if (dual == 0.0) continue;
+        const double a = values[1 + j];
+        double term = 0.0;
+        if (ColumnValueTable::Known(a)) {
+            term = dual * a;
+        } else {
+            const double limit = master.RowLimit(static_cast<int>(j));
+            if (rows[j]->Op() != KidneyConstraint::GEQ || !std::isfinite(limit) || limit < 0.0) return false;
+            term = -std::fabs(dual) * limit;
         }
+        reducedCost -= term;
+        scale += std::fabs(term);
     }
     // The variable sums the same terms in another order: a column this
     // close to the threshold is left to the exact test.
@@ -167,40 +187,11 @@ bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     const ColumnValueTable& table = master.Values();
     if (!master.Donors().Empty() || poolColumns == 0 || table.Columns() != poolColumns) return false;
-    std::vector<double> y(static_cast<std::size_t>(subproblem_->nCon()));
-    for (std::size_t i = 0; i < y.size(); ++i) y[i] = subproblem_->yVal(static_cast<int>(i));
-    const int participants = master.ParticipantCount();
-    const auto first = static_cast<std::size_t>(master.FirstDynamicRow());
-    const int width = table.ValuesPerColumn();
     for (std::size_t c = 0; c < table.Columns(); ++c) {
         const int32_t* key = table.Key(c);
         const auto size = static_cast<std::size_t>(key[0]);
-        const double* values = table.ValuesOf(c);
-        // The terms KnownAtMost sums (an altruistic donor's node is in a
-        // column only as a chain's).
-        bool known = ColumnValueTable::Known(values[0]);
-        double reducedCost = values[0];
-        double scale = std::fabs(values[0]);
-        for (std::size_t i = 0; i < size; ++i) {
-            const int participant = key[1 + 2 * i];
-            reducedCost -= y[static_cast<std::size_t>(participant)];
-            scale += std::fabs(y[static_cast<std::size_t>(participant)]);
-            const int k = master.AltruisticPosition(participant);
-            if (k >= 0) {
-                reducedCost -= y[static_cast<std::size_t>(participants + k)];
-                scale += std::fabs(y[static_cast<std::size_t>(participants + k)]);
-            }
-        }
-        for (int j = 1; j < width && known; ++j) {
-            const double a = values[j];
-            known = ColumnValueTable::Known(a);
-            if (known && a != 0.0) {
-                const double term = y[first + static_cast<std::size_t>(j - 1)] * a;
-                reducedCost -= term;
-                scale += std::fabs(term);
-            }
-        }
-        if ((!known || reducedCost > threshold - 1e-9 * (1.0 + scale)) && offer(key + 1, size)) return true;
+        if (!AtMost(table.ValuesOf(c), key + 1, size, threshold) && offer(key + 1, size)) return true;
     }
     return true;
 }
+
