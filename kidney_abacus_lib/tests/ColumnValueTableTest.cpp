@@ -34,16 +34,24 @@ public:
     int calls = 0;
 };
 
-TEST(ColumnValueTableTest, EachScriptIsAskedOncePerColumnAndAnswersEveryColumnItsOwnValue) {
-    std::mt19937 random(11);
-    PoolBuilder pool = PoolBuilder::Random(random, 14, 2, 0.3);
-    pool.Donor(5000, 1001, 40);  // donor 5000 gives for patients 1000 and 1001: alternatives
+// Every cycle (of up to three) and chain of a random pool; `shape` may add
+// to the pool before it is built.
+std::shared_ptr<AllCyclesList> RandomColumns(unsigned seed, int pairs, int altruists, double density, int chain,
+                                             void (*shape)(PoolBuilder&) = nullptr) {
+    std::mt19937 random(seed);
+    PoolBuilder pool = PoolBuilder::Random(random, pairs, altruists, density);
+    if (shape) shape(pool);
     pool.Build();
     auto context = std::make_shared<AlgorithmContext>();
     context->SetMaxCycleSize(3);
-    context->SetAltruisticChainLength(2);
+    context->SetAltruisticChainLength(chain);
     PricingCycleStrategy strategy(pool.list, pool.input, context);
-    const auto all = strategy.GetAllCycles();
+    return strategy.GetAllCycles();
+}
+
+TEST(ColumnValueTableTest, EachScriptIsAskedOncePerColumnAndAnswersEveryColumnItsOwnValue) {
+    // Donor 5000 gives for patients 1000 and 1001: alternatives.
+    const auto all = RandomColumns(11, 14, 2, 0.3, 2, [](PoolBuilder& pool) { pool.Donor(5000, 1001, 40); });
     std::set<std::vector<int>> distinct;
     for (int i = 0; i < all->TotalNumberOfCycles(); ++i) {
         std::vector<int> key;
@@ -91,14 +99,7 @@ TEST(ColumnValueTableTest, EachScriptIsAskedOncePerColumnAndAnswersEveryColumnIt
 // The table a model leaves to the next one: the same columns, found by
 // entry and by key, their values rearranged (kept, moved or unknown).
 TEST(ColumnValueTableTest, RearrangedValuesStayWithTheirColumns) {
-    std::mt19937 random(5);
-    PoolBuilder pool = PoolBuilder::Random(random, 12, 2, 0.3);
-    pool.Build();
-    auto context = std::make_shared<AlgorithmContext>();
-    context->SetMaxCycleSize(3);
-    context->SetAltruisticChainLength(2);
-    PricingCycleStrategy strategy(pool.list, pool.input, context);
-    const auto all = strategy.GetAllCycles();
+    const auto all = RandomColumns(5, 12, 2, 0.3, 2);
     ASSERT_GT(all->TotalNumberOfCycles(), 3);
     ColumnValueTable table(2);
     for (int i = 0; i < all->TotalNumberOfCycles(); ++i) {
@@ -139,14 +140,7 @@ public:
 };
 
 TEST(ColumnValueTableTest, ARefusedValueIsNeverKept) {
-    std::mt19937 random(3);
-    PoolBuilder pool = PoolBuilder::Random(random, 8, 0, 0.5);
-    pool.Build();
-    auto context = std::make_shared<AlgorithmContext>();
-    context->SetMaxCycleSize(3);
-    context->SetAltruisticChainLength(0);
-    PricingCycleStrategy strategy(pool.list, pool.input, context);
-    const auto all = strategy.GetAllCycles();
+    const auto all = RandomColumns(3, 8, 0, 0.5, 0);
     ASSERT_GT(all->TotalNumberOfCycles(), 0);
     auto inner = std::make_shared<HugeObjective>();
     CachedObjective objective(inner);
