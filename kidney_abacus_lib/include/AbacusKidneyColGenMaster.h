@@ -59,9 +59,8 @@ public:
     const ColumnValueTable& Values() const { return *values_; }
     // Leaves the table to the run's next model (through the data store).
     void CarryValues();
-    // The column's value in row j of the earlier criteria when its script
-    // was asked for it before; false otherwise.
-    bool KnownRowValue(const std::shared_ptr<CycleEntry>& entry, int j, double& value);
+    // The table's values of the entry's column (filed now when new).
+    const double* ValuesFor(const std::shared_ptr<CycleEntry>& entry);
     // Row j's limit for this run's problem (above any column's value in
     // it, as the pricing bound takes it), asked of its script once.
     double RowLimit(int j);

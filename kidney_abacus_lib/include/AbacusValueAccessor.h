@@ -43,6 +43,8 @@ private:
     // Every row's dual, read once (they hold for the accessor's life).
     const std::vector<double>& Duals();
     std::vector<double> duals_;
+    std::vector<double> scratchValues_;  // of ReducedCostAbove
+    std::vector<int32_t> scratchPairs_;
 
     double ReducedCost(const std::shared_ptr<CycleEntry>& entry, double coefficient) override;
     // No when the known part and, for every >= row of an earlier criterion

@@ -117,9 +117,8 @@ void AbacusKidneyColGenMaster::CarryValues() {
     if (dataStore_) dataStore_->CarryValues(values_, valueIds_);
 }
 
-bool AbacusKidneyColGenMaster::KnownRowValue(const std::shared_ptr<CycleEntry>& entry, int j, double& value) {
-    value = values_->Value(values_->Column(entry), 1 + j);
-    return ColumnValueTable::Known(value);
+const double* AbacusKidneyColGenMaster::ValuesFor(const std::shared_ptr<CycleEntry>& entry) {
+    return values_->ValuesOf(values_->Column(entry));
 }
 
 double AbacusKidneyColGenMaster::RowLimit(int j) {

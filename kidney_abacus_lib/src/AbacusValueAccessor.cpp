@@ -39,43 +39,17 @@ bool AbacusValueAccessor::ReducedCostAbove(const std::shared_ptr<CycleEntry>& en
                                            double threshold) {
     AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     if (master.Donors().Empty()) {
-        // The patient rows, the altruistic rows of a chain and the rows of
-        // earlier criteria whose values are known; a >= row not asked yet
-        // (dual at most 0) adds at most its limit times its dual's size.
-        double known = coefficient;
-        double scale = std::fabs(coefficient);
-        double reach = 0.0;
-        const bool chain = entry->AltruisticCycle();
+        // From what is known of the column, the rows not asked yet bounded
+        // by their limits: a clear no asks no further script.
+        const double* known = master.ValuesFor(entry);
+        scratchValues_.assign(known, known + master.Values().ValuesPerColumn());
+        scratchValues_[0] = coefficient;
+        scratchPairs_.clear();
         for (const int32_t participant : entry->Participants()) {
-            known -= subproblem_->yVal(participant);
-            scale += std::fabs(subproblem_->yVal(participant));
-            if (chain) {
-                const int k = master.AltruisticPosition(participant);
-                if (k >= 0) {
-                    const double y = subproblem_->yVal(master.ParticipantCount() + k);
-                    known -= y;
-                    scale += std::fabs(y);
-                }
-            }
+            scratchPairs_.push_back(participant);
+            scratchPairs_.push_back(entry->FindDonor(participant));
         }
-        const auto& rows = master.Constraints();
-        const int first = master.FirstDynamicRow();
-        for (std::size_t j = 0; j < rows.size(); ++j) {
-            const double y = subproblem_->yVal(first + static_cast<int>(j));
-            if (y == 0.0) continue;
-            double a = 0.0;
-            const double limit = master.RowLimit(static_cast<int>(j));
-            if (!master.KnownRowValue(entry, static_cast<int>(j), a)) {
-                if (rows[j]->Op() == KidneyConstraint::GEQ && std::isfinite(limit) && limit >= 0.0) {
-                    reach += std::fabs(y) * limit;
-                    continue;
-                }
-                a = rows[j]->CycleCoeff(entry);
-            }
-            known -= y * a;
-            scale += std::fabs(y * a);
-        }
-        if (known + reach <= threshold - 1e-9 * (1.0 + scale + reach)) return false;
+        if (AtMost(scratchValues_.data(), scratchPairs_.data(), scratchPairs_.size() / 2, threshold)) return false;
     }
     return ReducedCost(entry, coefficient) > threshold;
 }
