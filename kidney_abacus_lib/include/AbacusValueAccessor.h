@@ -31,7 +31,7 @@ public:
     bool IsInfeasible() override;
     bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override;
     // From the master's table of script values; false with donor rows.
-    bool KnownAtMost(const int32_t* pairs, std::size_t size, bool chain, double threshold) override;
+    bool KnownAtMost(const int32_t* pairs, std::size_t size, double threshold) override;
     // Over the master's table of script values, when it holds every column.
     bool ScanKnown(std::size_t poolColumns, double threshold,
                    const std::function<bool(const int32_t* pairs, std::size_t size)>& offer) override;

@@ -97,7 +97,7 @@ bool AbacusValueAccessor::IsInfeasible() { return subproblem_->lpInfeasible(); }
 
 bool AbacusValueAccessor::MayEnter(const std::shared_ptr<CycleEntry>& entry) { return !subproblem_->Refuses(*entry); }
 
-bool AbacusValueAccessor::KnownAtMost(const int32_t* pairs, std::size_t size, bool, double threshold) {
+bool AbacusValueAccessor::KnownAtMost(const int32_t* pairs, std::size_t size, double threshold) {
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     if (!master.Donors().Empty()) return false;
     const double* values = master.Values().Find(pairs, size);

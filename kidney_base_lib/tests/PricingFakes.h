@@ -146,7 +146,7 @@ public:
     bool MayEnter(const std::shared_ptr<CycleEntry>& entry) override { return refused.count(ColumnKey(*entry)) == 0; }
     // Answers from `known` (reduced costs by key: participant, donor, ...),
     // counting the keys it was asked.
-    bool KnownAtMost(const int32_t* pairs, std::size_t size, bool, double threshold) override {
+    bool KnownAtMost(const int32_t* pairs, std::size_t size, double threshold) override {
         const std::vector<int32_t> key(pairs, pairs + 2 * size);
         asked.push_back(key);
         const auto found = known.find(key);

@@ -74,17 +74,15 @@ public:
     // if it had not closed; it does not count toward the step limit.
     virtual bool MayEnter(const std::shared_ptr<CycleEntry>& entry) = 0;
     // Whether the column with the key laid out as participant, donor,
-    // participant, donor, ... (size participants in stored order; chain: an
-    // altruistic donor's node is among them) has, from values already known
-    // for it, a reduced cost at most threshold, with room for round-off
-    // (the objective's coefficient is the programme's own).  False when a
-    // value is not known yet or a row of the column cannot be told without
-    // its entry: the search then builds the entry and tests it.  Lets a
-    // search pass over the columns it offered before without building them.
-    virtual bool KnownAtMost(const int32_t* pairs, std::size_t size, bool chain, double threshold) {
+    // participant, donor, ... (size participants in stored order) has, from
+    // values already known for it, a reduced cost at most threshold, with
+    // room for round-off (the objective's coefficient is the programme's
+    // own).  False when that cannot be told without its entry: the search
+    // then builds the entry and tests it.  Lets a search pass over the
+    // columns it offered before without building them.
+    virtual bool KnownAtMost(const int32_t* pairs, std::size_t size, double threshold) {
         (void)pairs;
         (void)size;
-        (void)chain;
         (void)threshold;
         return false;
     }

@@ -75,10 +75,9 @@ protected:
     // Whether the column with that key (participant, donor, ... in stored
     // order) is known to fail the search's own test without building its
     // entry; false when that is not known.  None is by default.
-    virtual bool KnownToFail(const int32_t* pairs, std::size_t size, bool chain) {
+    virtual bool KnownToFail(const int32_t* pairs, std::size_t size) {
         (void)pairs;
         (void)size;
-        (void)chain;
         return false;
     }
     bool LimitReached() const { return steps_ > 0 && static_cast<int32_t>(result_.columns->size()) >= steps_; }

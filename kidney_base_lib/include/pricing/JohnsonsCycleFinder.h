@@ -45,7 +45,7 @@ protected:
     bool BeginReducedCostSearch(std::shared_ptr<ValueAccessor> accessor, std::shared_ptr<IPObjective> objective,
                                 double* minAltruistic, double* bound);
     bool Accepts(const std::shared_ptr<CycleEntry>& entry) override;
-    bool KnownToFail(const int32_t* pairs, std::size_t size, bool chain) override;
+    bool KnownToFail(const int32_t* pairs, std::size_t size) override;
     // Every participant's weight from the values of the participant and
     // altruistic rows (values[row]) and the smallest altruistic value m.
     std::vector<double> WeightsFrom(const std::vector<double>& values, double minAltruistic) const;

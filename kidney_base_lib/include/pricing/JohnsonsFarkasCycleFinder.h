@@ -24,7 +24,7 @@ public:
 protected:
     bool Accepts(const std::shared_ptr<CycleEntry>& entry) override;
     // The ray's test needs the entry.
-    bool KnownToFail(const int32_t*, std::size_t, bool) override { return false; }
+    bool KnownToFail(const int32_t*, std::size_t) override { return false; }
 
 private:
     std::vector<double> ray_;

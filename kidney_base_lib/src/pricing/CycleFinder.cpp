@@ -315,7 +315,7 @@ bool CycleFinder::SkipsUnbuilt() {
         pairs_[2 * k] = path_[i];
         pairs_[2 * k + 1] = arc.donor;
     }
-    return KnownToFail(pairs_.data(), length, altruistOnPath_ != -1);
+    return KnownToFail(pairs_.data(), length);
 }
 
 bool CycleFinder::OfferKey(const int32_t* pairs, std::size_t size) {

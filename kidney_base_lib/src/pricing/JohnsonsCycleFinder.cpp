@@ -158,6 +158,6 @@ bool JohnsonsCycleFinder::Accepts(const std::shared_ptr<CycleEntry>& entry) {
     return accessor_->HasPositiveReducedCost(entry, exchangeList_, inputData_, coefficient);
 }
 
-bool JohnsonsCycleFinder::KnownToFail(const int32_t* pairs, std::size_t size, bool chain) {
-    return accessor_->KnownAtMost(pairs, size, chain, aboveFloor_ ? floor_ : accessor_->Epsilon());
+bool JohnsonsCycleFinder::KnownToFail(const int32_t* pairs, std::size_t size) {
+    return accessor_->KnownAtMost(pairs, size, aboveFloor_ ? floor_ : accessor_->Epsilon());
 }
