@@ -44,10 +44,11 @@ bool AbacusValueAccessor::ReducedCostAbove(const std::shared_ptr<CycleEntry>& en
         const double* known = master.ValuesFor(entry);
         scratchValues_.assign(known, known + master.Values().ValuesPerColumn());
         scratchValues_[0] = coefficient;
+        // AtMost reads the participants of the key only.
         scratchPairs_.clear();
         for (const int32_t participant : entry->Participants()) {
             scratchPairs_.push_back(participant);
-            scratchPairs_.push_back(entry->FindDonor(participant));
+            scratchPairs_.push_back(0);
         }
         if (AtMost(scratchValues_.data(), scratchPairs_.data(), scratchPairs_.size() / 2, threshold)) return false;
     }

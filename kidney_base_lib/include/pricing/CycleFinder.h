@@ -122,6 +122,9 @@ private:
     bool Allowed(int32_t id) const { return id >= minId_ && !excluded_[static_cast<std::size_t>(id)]; }
     const std::vector<const CycleSearchGraph::Arc*>& Sorted(int32_t v);
     bool OfferClosed(const CycleSearchGraph::Arc* closingArc);
+    // Counts, tests and keeps one built column; true when the limit was
+    // reached.
+    bool OfferEntry(const std::shared_ptr<CycleEntry>& entry);
     bool SkipsUnbuilt();
 
     int32_t steps_ = 0;

@@ -61,6 +61,12 @@ protected:
     std::shared_ptr<IPObjective> objective_;
 
 private:
+    // What a column's reduced cost must exceed: the floor or epsilon.
+    double Threshold() const;
+    // The accessor's table read in place of the search (ScanKnown); true
+    // when it was, *stopped when the limit ended it.
+    bool ScanTable(bool* stopped);
+
     // The acceptance floor of PriceAbove; epsilon otherwise.
     bool aboveFloor_ = false;
     double floor_ = 0.0;

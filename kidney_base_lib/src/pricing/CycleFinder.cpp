@@ -267,21 +267,23 @@ bool CycleFinder::OfferClosed(const CycleSearchGraph::Arc* closingArc) {
     generator_.ExpandArcs(path_.data(), path_.size(), arcLists_.data(), expanded_);
     arcLists_.pop_back();
     for (const auto& entry : expanded_) {
-        embeddedCounter_.Count(entry);
-        if (!Accepts(entry) || !accessor_->MayEnter(entry)) {
-            continue;
-        }
-        if (AlreadyReturned(*entry, static_cast<int32_t>(result_.columns->size()))) {
-            continue;
-        }
-        result_.columns->push_back(entry);
-        if (LimitReached()) {
+        if (OfferEntry(entry)) {
             expanded_.clear();
             return true;
         }
     }
     expanded_.clear();
     return false;
+}
+
+bool CycleFinder::OfferEntry(const std::shared_ptr<CycleEntry>& entry) {
+    embeddedCounter_.Count(entry);
+    if (!Accepts(entry) || !accessor_->MayEnter(entry) ||
+        AlreadyReturned(*entry, static_cast<int32_t>(result_.columns->size()))) {
+        return false;
+    }
+    result_.columns->push_back(entry);
+    return LimitReached();
 }
 
 // A closed path with one donor per step is one column.  Its key (stored
@@ -320,38 +322,21 @@ bool CycleFinder::SkipsUnbuilt() {
 
 bool CycleFinder::OfferKey(const int32_t* pairs, std::size_t size) {
     std::vector<int32_t> path(size);
-    std::vector<const PDPairEntryList*> lists(size);
     for (std::size_t i = 0; i < size; ++i) {
         path[i] = pairs[2 * i];
     }
-    for (std::size_t i = 0; i < size; ++i) {
-        lists[i] = &exchangeList_->GetMatches(path[i], path[(i + 1) % size]);
-    }
     // Every choice of donors of the path, as the search builds them; only
     // the key's own is offered.
-    expanded_.clear();
-    generator_.ExpandArcs(path.data(), size, lists.data(), expanded_);
-    for (const auto& entry : expanded_) {
+    const auto entries = generator_.ExpandPath(path, *exchangeList_);
+    for (const auto& entry : *entries) {
         bool same = static_cast<std::size_t>(entry->Size()) == size;
         std::size_t i = 0;
         for (auto it = entry->Participants().begin(); same && it != entry->Participants().end(); ++it, ++i) {
             same = *it == pairs[2 * i] && entry->FindDonor(*it) == pairs[2 * i + 1];
         }
-        if (!same) {
-            continue;
+        if (same) {
+            return OfferEntry(entry);
         }
-        embeddedCounter_.Count(entry);
-        if (!Accepts(entry) || !accessor_->MayEnter(entry) ||
-            AlreadyReturned(*entry, static_cast<int32_t>(result_.columns->size()))) {
-            break;
-        }
-        result_.columns->push_back(entry);
-        if (LimitReached()) {
-            expanded_.clear();
-            return true;
-        }
-        break;
     }
-    expanded_.clear();
     return false;
 }

@@ -82,10 +82,7 @@ PricingResult JohnsonsCycleFinder::Price(std::shared_ptr<ValueAccessor> accessor
     MillisecondTimer timer;
     timer.Start();
     bool stopped = false;
-    if (accessor_->ScanKnown(poolColumns_, accessor_->Epsilon(),
-                             [this, &stopped](const int32_t* pairs, std::size_t size) {
-                                 return stopped = OfferKey(pairs, size);
-                             })) {
+    if (ScanTable(&stopped)) {
         if (stopped) {
             return result_;
         }
@@ -112,9 +109,7 @@ PricingResult JohnsonsCycleFinder::PriceAbove(std::shared_ptr<ValueAccessor> acc
     aboveFloor_ = true;
     floor_ = floor;
     bool stopped = false;
-    if (accessor_->ScanKnown(poolColumns_, floor, [this, &stopped](const int32_t* pairs, std::size_t size) {
-            return stopped = OfferKey(pairs, size);
-        })) {
+    if (ScanTable(&stopped)) {
         result_.complete = !stopped;
         return result_;
     }
@@ -159,5 +154,13 @@ bool JohnsonsCycleFinder::Accepts(const std::shared_ptr<CycleEntry>& entry) {
 }
 
 bool JohnsonsCycleFinder::KnownToFail(const int32_t* pairs, std::size_t size) {
-    return accessor_->KnownAtMost(pairs, size, aboveFloor_ ? floor_ : accessor_->Epsilon());
+    return accessor_->KnownAtMost(pairs, size, Threshold());
+}
+
+double JohnsonsCycleFinder::Threshold() const { return aboveFloor_ ? floor_ : accessor_->Epsilon(); }
+
+bool JohnsonsCycleFinder::ScanTable(bool* stopped) {
+    return accessor_->ScanKnown(poolColumns_, Threshold(), [this, stopped](const int32_t* pairs, std::size_t size) {
+        return *stopped = OfferKey(pairs, size);
+    });
 }
