@@ -1,0 +1,106 @@
+#include "RouteComparison.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <json/json.h>
+
+const char* const kForcedColumnGeneration = "{\"coin\": 0, \"cplex\": 0}";
+const char* const kNoColumnGeneration = "{\"coin\": -1, \"cplex\": -1}";
+
+std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random) {
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::ostringstream out;
+    out << "{\"data\": {";
+    bool firstDonor = true;
+    const auto matches = [&](int self) {
+        std::ostringstream m;
+        bool first = true;
+        for (int r = 1; r <= pairs; ++r) {
+            if (r == self || unit(random) >= density) continue;
+            m << (first ? "" : ", ") << "{\"recipient\": " << r << ", \"score\": " << 1 + random() % 100 << "}";
+            first = false;
+        }
+        if (first) {  // every donor matches somebody
+            int r = 1 + static_cast<int>(random() % static_cast<unsigned>(pairs));
+            if (r == self) r = r % pairs + 1;
+            m << "{\"recipient\": " << r << ", \"score\": " << 1 + random() % 100 << "}";
+        }
+        return m.str();
+    };
+    for (int i = 1; i <= pairs; ++i) {
+        out << (firstDonor ? "" : ",\n") << "\"" << 1000 + i << "\": {\"sources\": [" << i
+            << "], \"dage\": " << 18 + random() % 58 << ", \"matches\": [" << matches(i) << "]}";
+        firstDonor = false;
+    }
+    for (int k = 1; k <= altruists; ++k) {
+        out << ",\n\"" << 2000 + k << "\": {\"altruistic\": true, \"dage\": " << 18 + random() % 58
+            << ", \"matches\": [" << matches(0) << "]}";
+    }
+    out << "}}";
+    return out.str();
+}
+
+Solved Solve(const std::string& pool, const Settings& settings, const std::vector<std::string>& args,
+             const std::vector<std::pair<std::string, std::string>>& extraFiles, const std::string& poolFile) {
+    E2eHarness harness;
+    harness.CopyRunTimeFiles();
+    for (const auto& [path, content] : extraFiles) harness.WriteFile(path, content);
+    harness.WriteFile(poolFile, pool);
+    FileEdits edits = {{"\"log_level\"\\s*:\\s*\"[a-z]*\"", "\"log_level\": \"debug\""}};
+    for (const auto& [key, value] : settings) {
+        edits.emplace_back("\"" + key + "\"\\s*:\\s*(\\{[^}]*\\}|\"[^\"]*\"|[-0-9a-z]+)", "\"" + key + "\": " + value);
+    }
+    harness.EditFile("config/app_config.json", edits);
+    std::vector<std::string> all = {"-i", poolFile};
+    all.insert(all.end(), args.begin(), args.end());
+    Solved run{harness.Run(all), {}, {}};
+    static const std::regex bound("Bound for iteration (.*) is (.*)$");
+    run.log = harness.LogRecords();
+    for (const auto& record : run.log) {
+        std::smatch m;
+        if (std::regex_search(record, m, bound)) run.bounds.emplace_back(m[1].str(), std::stod(m[2].str()));
+    }
+    return run;
+}
+
+void CheckReport(const std::string& out, int cycleLimit, int chainLimit) {
+    Json::Value report;
+    std::istringstream in(out);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &report, nullptr)) << out;
+    std::map<int, Json::Value> collected;
+    for (const auto& cycle : report["collected_cycles"]) collected[cycle["id"].asInt()] = cycle;
+    std::set<std::string> patients, donors;
+    for (const auto& id : report["exchange_data"][0]["chosen_cycles"]) {
+        ASSERT_TRUE(collected.count(id.asInt())) << "chosen cycle " << id << " is not among the collected cycles";
+        const Json::Value& pairs = collected[id.asInt()]["pairs"];
+        EXPECT_LE(static_cast<int>(pairs.size()), std::max(cycleLimit, chainLimit + 1));
+        for (const auto& pair : pairs) {
+            if (pair.isMember("patient")) {  // an altruistic donor's own entry names no patient
+                EXPECT_TRUE(patients.insert(pair["patient"].asString()).second) << "patient twice: " << pair;
+            }
+            EXPECT_TRUE(donors.insert(pair["donor"].asString()).second) << "donor twice: " << pair;
+        }
+    }
+}
+
+void ExpectSameBounds(const Solved& expected, const Solved& actual) {
+    ASSERT_EQ(actual.bounds.size(), expected.bounds.size());
+    for (std::size_t i = 0; i < expected.bounds.size(); ++i) {
+        EXPECT_EQ(actual.bounds[i].first, expected.bounds[i].first);
+        const double e = expected.bounds[i].second;
+        EXPECT_NEAR(actual.bounds[i].second, e, 1e-9 * std::max(1.0, std::fabs(e))) << expected.bounds[i].first;
+    }
+}
+
+int PoolCount(int quick) {
+    const char* text = std::getenv("KIDNEY_CG_POOLS");
+    return text ? std::atoi(text) : quick;
+}

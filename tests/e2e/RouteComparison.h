@@ -1,0 +1,47 @@
+#ifndef KIDNEY_E2E_ROUTE_COMPARISON_H
+#define KIDNEY_E2E_ROUTE_COMPARISON_H
+
+// Helpers to solve one pool on both routes (full enumeration and branch and
+// price) and compare what they reach, criterion by criterion.
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "E2eHarness.h"
+
+// Settings of config/app_config.json: (key, JSON value as text).
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
+// "col_gen_detect" values that force branch and price, and that keep it off.
+extern const char* const kForcedColumnGeneration;
+extern const char* const kNoColumnGeneration;
+
+// A random JSON pool: pairs 1..n (donor 1000 + i), altruistic donors 2000 + k.
+std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random);
+
+struct Solved {
+    RunResult result;
+    std::vector<std::pair<std::string, double>> bounds;  // "Bound for iteration NAME is B"
+    std::vector<std::string> log;
+};
+
+// Runs the pool (written as pool.json, or under poolFile) with the shipped
+// run-time files, the settings applied and the log at "debug".  extraFiles
+// are written into the working directory first: (relative path, content).
+Solved Solve(const std::string& pool, const Settings& settings, const std::vector<std::string>& args,
+             const std::vector<std::pair<std::string, std::string>>& extraFiles = {},
+             const std::string& poolFile = "pool.json");
+
+// The chosen exchanges of a JSON report share no patient and no donor, keep
+// the length limits and appear among the collected cycles.
+void CheckReport(const std::string& out, int cycleLimit, int chainLimit);
+
+// Both runs logged the same criteria with the same bounds (1e-9 relative).
+void ExpectSameBounds(const Solved& expected, const Solved& actual);
+
+// How many pools: KIDNEY_CG_POOLS for a longer run, the given quick sample otherwise.
+int PoolCount(int quick = 120);
+
+#endif
