@@ -4,6 +4,8 @@
 #             (leak detection on) and UndefinedBehaviorSanitizer, in build-asan
 # make format    clang-format -i (style in .clang-format) over the project's own
 #             .h and .cpp files, tracked or new; ignored build trees are skipped
+# make format-check  the same files checked, none changed: fails, naming every
+#             unformatted line, when make format would change any
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -18,7 +20,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks
 	LSAN_OPTIONS=suppressions=$(CURDIR)/.ci/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$(CURDIR)/.ci/ubsan.supp
 
-.PHONY: all deps configure build run test sanitize format clean
+.PHONY: all deps configure build run test sanitize format format-check clean
 
 all: build
 
@@ -44,8 +46,14 @@ sanitize: deps
 	cd $(SANITIZE_DIR) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS)
 
 CLANG_FORMAT ?= clang-format
-format:
-	@git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp' | xargs -0 -r $(CLANG_FORMAT) -i --style=file
+# The project's own sources: tracked or new, never what .gitignore skips.
+FORMAT_FILES = git ls-files -z --cached --others --exclude-standard -- '*.h' '*.cpp'
+format: deps
+	@$(FORMAT_FILES) | xargs -0 -r $(CLANG_FORMAT) -i --style=file
+
+format-check: deps
+	@$(FORMAT_FILES) | xargs -0 -r $(CLANG_FORMAT) --dry-run --Werror --style=file || \
+		{ echo "format-check: the lines above are not formatted; run make format" >&2; exit 1; }
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  pkg-config cmake g++ make libgtest-dev libgmock-dev
+  pkg-config cmake g++ make clang-format libgtest-dev libgmock-dev
   libboost-dev libboost-program-options-dev
   coinor-libcbc-dev coinor-libcgl-dev coinor-libclp-dev coinor-libosi-dev coinor-libcoinutils-dev zlib1g-dev
   libluabind-dev liblua5.2-dev liblemon-dev librapidxml-dev libjsoncpp-dev libctemplate-dev
