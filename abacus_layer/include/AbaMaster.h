@@ -9,6 +9,7 @@
 
 #include "AbaBuffer.h"
 #include "AbaTypes.h"
+#include "coin/Deadline.h"
 
 class AbaConstraint;
 class AbaLp;
@@ -100,7 +101,7 @@ public:
     // A deadline from outside (a run's own time limit), honoured like the
     // wall-clock limit but ending in TimeLimit: once it has passed, the
     // search ends so, whichever limit stopped it.
-    void deadline(std::chrono::steady_clock::time_point when);
+    void deadline(Deadline when) { deadline_ = when; }
     // Where the framework's text goes when logging or LP printing is on
     // (nothing is written to standard output).  Null: nowhere.
     void logSink(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
@@ -133,14 +134,11 @@ public:
     int nVarPool() const;
     // Whether the wall-clock limit or the deadline has passed.
     bool timeUp() const;
-    // Seconds until the earlier of the two, -1 when there is neither (valid
-    // while optimize() runs).  Every solve and search of the framework and
-    // of its problem is to be given no more than this: the framework looks
-    // at the clock only between them.
-    double secondsLeft() const;
-    // The time point of secondsLeft(): the earlier of the two limits,
-    // time_point::max() when there is neither.
-    std::chrono::steady_clock::time_point timeEnd() const;
+    // The earlier of the two, none when there is neither (valid while
+    // optimize() runs).  Every solve and search of the framework and of its
+    // problem is to be given no more than this: the framework looks at the
+    // clock only between them.
+    Deadline timeEnd() const { return deadline_.Earlier(cowDeadline_); }
     // Writes text to the log sink when logging is on.
     void out(const std::string& text) const;
 
@@ -184,10 +182,8 @@ private:
     EnumStrat enumStrat_ = EnumStrat::DepthFirst;
     BranchingStrat branchingStrat_ = BranchingStrat::CloseHalf;
     bool objInteger_ = false;
-    bool hasDeadline_ = false;
-    std::chrono::steady_clock::time_point deadline_;
-    std::chrono::steady_clock::time_point cowDeadline_;
-    bool hasCowDeadline_ = false;
+    Deadline deadline_;
+    Deadline cowDeadline_;
     std::function<void(const std::string&)> sink_;
 
     std::unique_ptr<AbaVarPool> pool_;

@@ -21,11 +21,6 @@ void silenceKeepingTheBasis(OsiClpSolverInterface& solver) {
     solver.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
 }
 
-// The limit of a solve given secondsLeft (less than 0: none).
-CoinTimeLimit limitOf(double secondsLeft) {
-    return CoinTimeLimit(secondsLeft < 0.0 ? CoinTimeLimit::kNone : secondsLeft);
-}
-
 // Hands the time left to Clp, or takes an earlier limit away.
 void bound(OsiClpSolverInterface& solver, const CoinTimeLimit& limit) {
     if (limit.Limited()) {
@@ -76,11 +71,11 @@ bool AbaLp::setBounds(int j, double lower, double upper) {
 double AbaLp::lower(int j) const { return solver_->getColLower()[j]; }
 double AbaLp::upper(int j) const { return solver_->getColUpper()[j]; }
 
-AbaLp::Outcome AbaLp::solve(AbaLpMethod method, double secondsLeft) {
-    const CoinTimeLimit limit = limitOf(secondsLeft);
+AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline) {
+    const CoinTimeLimit limit(deadline);
     const bool dual = method == AbaLpMethod::Dual;
     auto run = [this, &limit](bool useDual, bool fresh) {
-        if (limit.Limited() && limit.SecondsLeft() <= 0.0) return Outcome::TimeUp;
+        if (limit.Expired()) return Outcome::TimeUp;
         bound(*solver_, limit);
         solver_->setHintParam(OsiDoDualInInitial, useDual, OsiHintDo);
         solver_->setHintParam(OsiDoDualInResolve, useDual, OsiHintDo);
@@ -118,9 +113,9 @@ const double* AbaLp::y() const { return solver_->getRowPrice(); }
 int AbaLp::numRows() const { return solver_->getNumRows(); }
 int AbaLp::numCols() const { return solver_->getNumCols(); }
 
-AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, double secondsLeft) {
-    const CoinTimeLimit limit = limitOf(secondsLeft);
-    if (limit.Limited() && limit.SecondsLeft() <= 0.0) return RayOutcome::TimeUp;
+AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) {
+    const CoinTimeLimit limit(deadline);
+    if (limit.Expired()) return RayOutcome::TimeUp;
     const int m = solver_->getNumRows();
     const int n = solver_->getNumCols();
     const double* rowLower = solver_->getRowLower();

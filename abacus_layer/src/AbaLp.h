@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AbaTypes.h"
+#include "coin/Deadline.h"
 
 class OsiClpSolverInterface;
 
@@ -37,9 +38,9 @@ public:
     double lower(int j) const;
     double upper(int j) const;
 
-    // secondsLeft: the wall-clock seconds the solve may take, less than 0
-    // for no limit; with 0 nothing is solved.
-    Outcome solve(AbaLpMethod method, double secondsLeft = -1.0);
+    // deadline: when the solve must stop (none by default); once it has
+    // passed nothing is solved.
+    Outcome solve(AbaLpMethod method, Deadline deadline = Deadline());
     double value() const;
     const double* x() const;
     const double* y() const;
@@ -51,9 +52,9 @@ public:
     // columns and bounds, objective 0, one artificial per row side, maximise
     // minus their sum).  They prove infeasibility: r >= 0 on <= rows, r <= 0
     // on >= rows, and r'Ax > r'b for every x within the bounds.  NotFound
-    // when the phase-1 programme gave no such proof; secondsLeft as for
+    // when the phase-1 programme gave no such proof; the deadline as for
     // solve().
-    RayOutcome farkasRay(std::vector<double>& ray, double secondsLeft = -1.0);
+    RayOutcome farkasRay(std::vector<double>& ray, Deadline deadline = Deadline());
 
     // The programme as text (objective, rows, bounds) for the log.
     std::string text() const;

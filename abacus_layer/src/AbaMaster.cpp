@@ -1,6 +1,7 @@
 #include "AbaMaster.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -95,35 +96,14 @@ void AbaMaster::nBranchingVariableCandidates(int n) {
     nCandidates_ = n;
 }
 
-void AbaMaster::deadline(std::chrono::steady_clock::time_point when) {
-    hasDeadline_ = true;
-    deadline_ = when;
-}
-
-bool AbaMaster::timeUp() const {
-    const auto now = std::chrono::steady_clock::now();
-    return (hasCowDeadline_ && now >= cowDeadline_) || (hasDeadline_ && now >= deadline_);
-}
-
-std::chrono::steady_clock::time_point AbaMaster::timeEnd() const {
-    auto end = std::chrono::steady_clock::time_point::max();
-    if (hasDeadline_) end = std::min(end, deadline_);
-    if (hasCowDeadline_) end = std::min(end, cowDeadline_);
-    return end;
-}
-
-double AbaMaster::secondsLeft() const {
-    if (!hasCowDeadline_ && !hasDeadline_) return -1.0;
-    const double left = std::chrono::duration<double>(timeEnd() - std::chrono::steady_clock::now()).count();
-    return left > 0.0 ? left : 0.0;
-}
+bool AbaMaster::timeUp() const { return timeEnd().Expired(); }
 
 AbaMaster::Status AbaMaster::timeUpStatus() const {
-    if (!hasDeadline_) return Status::MaxCowTime;
-    if (std::chrono::steady_clock::now() >= deadline_) return Status::TimeLimit;
+    if (deadline_.IsNone()) return Status::MaxCowTime;
+    if (deadline_.Expired()) return Status::TimeLimit;
     // A solver's own clock may stop a hair before ours: the earlier limit is
     // the one that stopped it.
-    return hasCowDeadline_ && cowDeadline_ < deadline_ ? Status::MaxCowTime : Status::TimeLimit;
+    return cowDeadline_.When() < deadline_.When() ? Status::MaxCowTime : Status::TimeLimit;
 }
 
 void AbaMaster::out(const std::string& text) const {
@@ -193,7 +173,7 @@ void AbaMaster::updateDualBound(const std::vector<double>& liveBounds) {
 
 int AbaMaster::solveLp(AbaLpMethod method) {
     const auto start = std::chrono::steady_clock::now();
-    const AbaLp::Outcome outcome = lp_->solve(method, secondsLeft());
+    const AbaLp::Outcome outcome = lp_->solve(method, timeEnd());
     lpSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++nLp_;
     return static_cast<int>(outcome);
@@ -223,12 +203,7 @@ AbaMaster::Status AbaMaster::run() {
     poolsInitialized_ = false;
 
     initializeParameters();
-    hasCowDeadline_ = maxCowSeconds_ > 0.0;
-    if (hasCowDeadline_) {
-        cowDeadline_ =
-            std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                   std::chrono::duration<double>(maxCowSeconds_));
-    }
+    cowDeadline_ = maxCowSeconds_ > 0.0 ? Deadline::In(maxCowSeconds_) : Deadline();
     initializeOptimization();
     if (!poolsInitialized_) throw std::logic_error("AbaMaster: initializePools was not called");
     buildLp();
@@ -288,7 +263,7 @@ AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<
         node.infeasible_ = outcome == AbaLp::Outcome::Infeasible;
         if (node.infeasible_) {
             std::vector<double> ray;
-            const AbaLp::RayOutcome proof = lp_->farkasRay(ray, secondsLeft());
+            const AbaLp::RayOutcome proof = lp_->farkasRay(ray, timeEnd());
             if (proof == AbaLp::RayOutcome::TimeUp) return NodeEnd::TimeUp;
             if (proof == AbaLp::RayOutcome::NotFound) {
                 out("No proof of infeasibility for node " + std::to_string(node.id_));

@@ -192,7 +192,7 @@ TEST(AbaMasterTest, TimeLimitsEndWithTheIncumbentAndNameTheLimitThatPassed) {
         m.hasGivenPrimal = true;
         m.givenPrimal = 1.0;
         m.maxCowTime(c.cowTime);
-        if (c.deadlineMs >= 0) m.deadline(std::chrono::steady_clock::now() + milliseconds(c.deadlineMs));
+        if (c.deadlineMs >= 0) m.deadline(Deadline::At(std::chrono::steady_clock::now() + milliseconds(c.deadlineMs)));
         int lpsAtTheLimit = -1;
         m.onPricing = [&](AbaSub&) {
             if (c.sleepMs == 0 || lpsAtTheLimit >= 0) return;
@@ -221,7 +221,7 @@ TEST(AbaMasterTest, AProgrammeCutShortByTheClockGivesNoSolutionAndNoBound) {
 
     protected:
         AbaLpMethod chooseLpMethod(int nVarAdded, int nBoundChanges) override {
-            master()->deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+            master()->deadline(Deadline::In(0.01));
             return TestSub::chooseLpMethod(nVarAdded, nBoundChanges);
         }
     };
@@ -246,7 +246,7 @@ TEST(AbaMasterTest, AProgrammeCutShortByTheClockGivesNoSolutionAndNoBound) {
     // The root's solve to its end, for comparison.
     TestMaster whole(std::vector<TestRowBounds>(rows, {AbaCSense::Less, 1}), columns, start);
     whole.pricer = PricerKind::None;
-    whole.onPricing = [&](AbaSub&) { whole.deadline(std::chrono::steady_clock::now()); };
+    whole.onPricing = [&](AbaSub&) { whole.deadline(Deadline::In(0.0)); };
     ASSERT_EQ(whole.optimize(), Status::TimeLimit);
     ASSERT_EQ(whole.nLp(), 1);
 

@@ -1,6 +1,5 @@
 #include "coin/CoinTimeLimit.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "CbcModel.hpp"
@@ -8,16 +7,6 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "coin/CoinStatus.h"
-
-CoinTimeLimit::CoinTimeLimit(double seconds) : start_(std::chrono::steady_clock::now()), seconds_(seconds) {}
-
-double CoinTimeLimit::SecondsLeft() const {
-    if (!Limited()) {
-        return kNone;
-    }
-    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    return std::max(seconds_ - spent, 0.0);
-}
 
 void CoinTimeLimit::Bound(CbcModel& cbc) const {
     if (!Limited()) {

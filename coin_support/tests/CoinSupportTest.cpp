@@ -297,11 +297,11 @@ TEST(CoinQuietTest, ARoutedLogGoesThroughTheGivenHandlerOnly) {
 TEST(CoinTimeLimitTest, HandsTheTimeLeftToTheSolvers) {
     const CoinTimeLimit none;
     EXPECT_FALSE(none.Limited());
-    EXPECT_EQ(none.SecondsLeft(), CoinTimeLimit::kNone);
+    EXPECT_FALSE(none.Expired());
     EXPECT_TRUE(none.DriverArguments().empty());
-    EXPECT_FALSE(CoinTimeLimit(1e75).Limited());
+    EXPECT_FALSE(CoinTimeLimit(Deadline::In(1e75)).Limited());
 
-    const CoinTimeLimit limit(30.0);
+    const CoinTimeLimit limit(Deadline::In(30.0));
     ASSERT_TRUE(limit.Limited());
     EXPECT_LE(limit.SecondsLeft(), 30.0);
     EXPECT_GT(limit.SecondsLeft(), 29.0);
@@ -311,7 +311,8 @@ TEST(CoinTimeLimitTest, HandsTheTimeLeftToTheSolvers) {
     EXPECT_EQ(arguments[1], "elapsed");
     EXPECT_EQ(arguments[2], "-seconds");
     EXPECT_GT(std::stod(arguments[3]), 29.0);
-    EXPECT_EQ(CoinTimeLimit(-5.0).SecondsLeft(), 0.0);
+    EXPECT_EQ(CoinTimeLimit(Deadline::In(-5.0)).SecondsLeft(), 0.0);
+    EXPECT_TRUE(CoinTimeLimit(Deadline::In(-5.0)).Expired());
 
     CbcModel cbc(OddCycle());
     limit.Bound(cbc);
@@ -329,17 +330,17 @@ TEST(CoinTimeLimitTest, ARootStoppedByTheClockEndsTheSolve) {
         CbcModel cbc(Large());
         cbc.setLogLevel(0);
         StdoutSilencer quiet;
-        EXPECT_FALSE(CoinTimeLimit(0.0).SolveRoot(cbc));
+        EXPECT_FALSE(CoinTimeLimit(Deadline::In(0.0)).SolveRoot(cbc));
         EXPECT_FALSE(cbc.solver()->isProvenPrimalInfeasible() && cbc.solver()->isProvenOptimal());
     }
-    for (const double seconds : {CoinTimeLimit::kNone, 60.0}) {
+    for (const double seconds : {1e75, 60.0}) {
         CbcModel cbc(OddCycle());
         cbc.setLogLevel(0);
         StdoutSilencer quiet;
-        EXPECT_TRUE(CoinTimeLimit(seconds).SolveRoot(cbc)) << seconds;
+        EXPECT_TRUE(CoinTimeLimit(Deadline::In(seconds)).SolveRoot(cbc)) << seconds;
         EXPECT_TRUE(cbc.solver()->isProvenOptimal());
         // The search gets what the root left, the root's own limit is gone.
-        if (seconds < CoinTimeLimit::kNone) {
+        if (seconds < 1e75) {
             EXPECT_LE(cbc.getMaximumSeconds(), seconds);
         }
         EXPECT_LT(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()).getModelPtr()->maximumSeconds(), 0.0);
@@ -348,9 +349,9 @@ TEST(CoinTimeLimitTest, ARootStoppedByTheClockEndsTheSolve) {
         double wallEnd = 0.0;
         clp.getDblParam(ClpMaxWallSeconds, wallEnd);
         EXPECT_LT(wallEnd, 0.0);
-        CoinTimeLimit(seconds).BoundEverySolve(cbc);
+        CoinTimeLimit(Deadline::In(seconds)).BoundEverySolve(cbc);
         clp.getDblParam(ClpMaxWallSeconds, wallEnd);
-        EXPECT_EQ(wallEnd >= 0.0, seconds < CoinTimeLimit::kNone) << seconds;
+        EXPECT_EQ(wallEnd >= 0.0, seconds < 1e75) << seconds;
     }
 }
 

@@ -27,7 +27,7 @@ constexpr const char* kAbandonedReason = "the solver abandoned the search";
 }  // namespace
 
 CbcRunner::CbcRunner(const concert::EnvData& env, const concert::ModelData& model, double timeLimit)
-    : env_(env), model_(model), limit_(timeLimit) {}
+    : env_(env), model_(model), limit_(Deadline::In(timeLimit)) {}
 
 concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::ModelData& model, std::ostream* out,
                                     double timeLimit) {

@@ -1,6 +1,5 @@
 #include "AbacusKidneyColGenAlgorithm.h"
 
-#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -8,7 +7,6 @@
 #include "AbacusKidneyColGenModel.h"
 #include "cycles/CycleListUtils.h"
 #include "cycles/CycleStrategy.h"
-#include "frame/CustomTimer.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
@@ -26,10 +24,7 @@ std::string Number(double value) {
 
 std::shared_ptr<SolverModel> AbacusKidneyColGenAlgorithm::GetModel() const { return model_; }
 
-std::string AbacusKidneyColGenAlgorithm::TimeLimitText() const {
-    const auto timer = GetTimer();
-    return "Time limit of " + std::to_string(timer ? timer->limit : 0) + "s reached in " + Name();
-}
+std::string AbacusKidneyColGenAlgorithm::TimeLimitText() const { return GetDeadline().ReachedIn(Name()); }
 
 void AbacusKidneyColGenAlgorithm::Run() {
     if (!model_) {
@@ -40,17 +35,11 @@ void AbacusKidneyColGenAlgorithm::Run() {
         throw KidneyException("Build the model before calling AbacusKidneyColGenAlgorithm::Run");
     }
     // The run's own time limit bounds the search and its heuristic.
-    if (const auto timer = GetTimer()) {
-        if (!timer->IsTimeLeft()) {
-            KRAISE(TimeLimitText());
-        }
-        const double left = timer->SecondsLeft();
-        if (left > 0.0) {
-            master->deadline(
-                std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(left)));
-        }
+    const Deadline deadline = GetDeadline();
+    if (deadline.Expired()) {
+        KRAISE(TimeLimitText());
     }
+    master->deadline(deadline);
     AbaMaster::Status status;
     try {
         status = master->optimize();

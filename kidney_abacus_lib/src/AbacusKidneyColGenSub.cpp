@@ -212,8 +212,8 @@ bool AbacusKidneyColGenSub::RunHeuristic() {
     heuristic->SetAlgorithmContext(kidneyMaster_->GetAlgorithmContext());
     // The heuristic's own limit, within what the search has left.
     double limit = static_cast<double>(kidneyMaster_->GetAlgorithmContext()->maxHeuristicTimeSecs);
-    const double left = kidneyMaster_->secondsLeft();
-    if (left >= 0.0) limit = limit < 0.0 ? left : std::min(limit, left);
+    const Deadline end = kidneyMaster_->timeEnd();
+    if (!end.IsNone()) limit = limit < 0.0 ? end.SecondsLeft() : std::min(limit, end.SecondsLeft());
     heuristic->SetTimeLimitSecs(limit);
     heuristic->Run();
     if (!heuristic->Found()) {
@@ -507,9 +507,9 @@ AbacusKidneyColGenSub::Exact AbacusKidneyColGenSub::SolveExactly(std::vector<con
     // The coin route's exact solve: Cbc's standard driver, over fewer
     // columns first when there are many, bounded by the search's time left.
     const auto limits = [&master](CbcModel& cbc) {
-        const double left = master.secondsLeft();
-        if (left < 0.0) return CoinTimeLimit();
-        const CoinTimeLimit limit(std::max(left, kLeastSeconds));
+        const Deadline end = master.timeEnd();
+        if (end.IsNone()) return CoinTimeLimit();
+        const CoinTimeLimit limit(Deadline::In(std::max(end.SecondsLeft(), kLeastSeconds)));
         limit.Bound(cbc);
         return limit;
     };

@@ -52,7 +52,7 @@ void CBCHeuristicAlgorithm::Run() {
     cbc.addCutGenerator(&zeroHalf, -1, "ZeroHalf");
     cbc.addCutGenerator(&probing, -98, "Probing");
     cbc.addCutGenerator(&knapsack, -1, "Knapsack");
-    const CoinTimeLimit limit(timeLimitSecs_ > 0.0 ? timeLimitSecs_ : CoinTimeLimit::kNone);
+    const CoinTimeLimit limit(timeLimitSecs_ > 0.0 ? Deadline::In(timeLimitSecs_) : Deadline());
     if (limit.Limited()) {
         KLOG(DEBUG) << "Setting heuristic max running time to be " << timeLimitSecs_ << "s";
     }
@@ -76,7 +76,7 @@ void CBCHeuristicAlgorithm::Run() {
     }
     // Past the limit a stopped solve may look like infeasibility to Cbc: the
     // clock is the reason then.
-    KLOG(INFO) << (limit.Limited() && limit.SecondsLeft() <= 0.0 ? TimeLimitText() : StatusText(cbc));
+    KLOG(INFO) << (limit.Expired() ? TimeLimitText() : StatusText(cbc));
 }
 
 std::string CBCHeuristicAlgorithm::TimeLimitText() const {

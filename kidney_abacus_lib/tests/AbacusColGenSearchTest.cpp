@@ -100,8 +100,7 @@ TEST(AbacusColGenSearchTest, TheHeuristicRunsWithinItsOwnLimitAndTheTimeTheSearc
         programme.context->SetSolver(c.solver);
         programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
         const auto master = programme.Master();
-        if (c.deadlineSecs > 0)
-            master->deadline(std::chrono::steady_clock::now() + std::chrono::seconds(c.deadlineSecs));
+        if (c.deadlineSecs > 0) master->deadline(Deadline::In(c.deadlineSecs));
         LogCapture log;
         ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
         EXPECT_TRUE(master->rootClosed);
@@ -283,9 +282,10 @@ TEST(AbacusColGenSearchTest, ASearchStoppedByTheClockEndsTheSearchOnItsLimit) {
         programme.context->maxHeuristicTimeSecs = 0;
         programme.context->maxColGenIterationTime = c.cowTime;
         const auto master = programme.Master();
-        if (c.deadlineMs >= 0) master->deadline(std::chrono::steady_clock::now() + milliseconds(c.deadlineMs));
+        if (c.deadlineMs >= 0)
+            master->deadline(Deadline::At(std::chrono::steady_clock::now() + milliseconds(c.deadlineMs)));
         EXPECT_EQ(master->optimize(), c.status);
-        EXPECT_EQ(programme.strategy->Deadline(), master->timeEnd());
+        EXPECT_EQ(programme.strategy->Deadline(), master->timeEnd().When());
         EXPECT_EQ(programme.strategy->searches.size(), 1u);
         EXPECT_EQ(master->nLp(), 1);
     }

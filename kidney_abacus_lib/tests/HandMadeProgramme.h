@@ -100,7 +100,7 @@ public:
         searches.push_back({pricingMode, algorithmContext_->pricingSteps, accessor->IsInfeasible()});
         if (onSearch) onSearch(*accessor);
         PricingResult result;
-        result.complete = (!complete || complete(searches.back())) && std::chrono::steady_clock::now() < deadline_;
+        result.complete = (!complete || complete(searches.back())) && !deadline_.Expired();
         if (!result.complete) return result;
         const bool farkas = accessor->IsInfeasible();
         const std::vector<double> ray = farkas ? accessor->FarkasRay() : std::vector<double>();
@@ -133,7 +133,7 @@ public:
     void PrepareColumns() override {}
     void StartPricing() override { pricingMode = startMode; }
     bool ResetPricingMode() override { return pricingMode == 0; }
-    std::chrono::steady_clock::time_point Deadline() const { return deadline_; }
+    std::chrono::steady_clock::time_point Deadline() const { return deadline_.When(); }
 
     CycleList seeds;
     CycleList hidden;

@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "coin/Deadline.h"
+
 class AlgorithmContext;
 class ExchangeList;
 class InputData;
@@ -12,7 +14,8 @@ class InputData;
 // entry), no check; 0, always; otherwise cycles and chains are enumerated
 // until more than the threshold are found, which switches it on (a negative
 // threshold other than -1 enumerates the whole pool and never switches).
-// The answer is the context's column-generation flag.
+// The answer is the context's column-generation flag.  A run whose time is
+// up before the count is done ends with the time-limit error.
 class ColumnGenerationDetector {
 public:
     ColumnGenerationDetector() = default;
@@ -22,6 +25,11 @@ public:
 
     virtual void Detect(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                         std::shared_ptr<AlgorithmContext> context);
+    // None by default.
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
+
+private:
+    Deadline deadline_;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "input/InputData.h"
 #include "cycles/JohnsonsCycleCalculator.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 void ColumnGenerationDetector::Detect(std::shared_ptr<InputData> inputData, std::shared_ptr<ExchangeList> exchangeList,
                                       std::shared_ptr<AlgorithmContext> context) {
@@ -29,7 +30,12 @@ void ColumnGenerationDetector::Detect(std::shared_ptr<InputData> inputData, std:
     // within the threshold) builds its own list.
     JohnsonsCycleCalculator calculator(inputData->GetWeightConfig(), context,
                                        manager ? manager->GetAltruisticEntries() : nullptr, threshold);
-    if (calculator.CountWithinLimit(*exchangeList)) {
+    calculator.SetDeadline(deadline_);
+    const bool within = calculator.CountWithinLimit(*exchangeList);
+    if (deadline_.Expired()) {
+        KRAISE(deadline_.ReachedIn("the column generation check"));
+    }
+    if (within) {
         KLOG(INFO) << "No column generation required";
     } else {
         KLOG(INFO) << "Using column generation to solve this problem";

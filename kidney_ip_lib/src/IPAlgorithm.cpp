@@ -39,7 +39,11 @@ void IPAlgorithm::Run() {
     KLOG(INFO) << "Number of donors that are altruistic " << manager->GetAltruisticEntries()->size();
     KLOG(INFO) << "Number of participants " << exchangeList->GetParticipantCount();
 
-    ColumnGenerationDetector().Detect(input, exchangeList, algorithmContext_);
+    // Every step that may run long stops with the run's time.
+    const Deadline deadline = GetDeadline();
+    ColumnGenerationDetector detector;
+    detector.SetDeadline(deadline);
+    detector.Detect(input, exchangeList, algorithmContext_);
 
     const auto modeller = factory_->Create(algorithmContext_);
     if (!modeller) {
@@ -49,8 +53,11 @@ void IPAlgorithm::Run() {
 
     pricingCycleStrategy_ = std::make_shared<PricingCycleStrategy>(exchangeList, input, algorithmContext_);
     auto dataStore = std::make_shared<DataStore>(input, exchangeList, pricingCycleStrategy_, algorithmContext_);
+    dataStore->SetDeadline(deadline);
     modeller->SetDataStore(dataStore);
     pricingCycleStrategy_->SetDataStore(dataStore);
+    pricingCycleStrategy_->SetDeadline(deadline);
+    pricingCycleStrategy_->SetRunDeadline(deadline);
     modeller->SetBoundsCalculator(std::make_shared<BoundsCalculator>());
 
     KLOG(INFO) << "Create solution strategy....";

@@ -10,7 +10,6 @@
 #include "CoinCbcDriver.h"
 #include "CoinColumnFilter.h"
 #include "CoinKidneyModel.h"
-#include "frame/CustomTimer.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleListUtils.h"
 #include "matching/DataStore.h"
@@ -29,27 +28,20 @@ CoinKidneyAlgorithm::~CoinKidneyAlgorithm() = default;
 
 std::shared_ptr<SolverModel> CoinKidneyAlgorithm::GetModel() const { return model_; }
 
-std::string CoinKidneyAlgorithm::TimeLimitText() const {
-    const auto timer = GetTimer();
-    return "Time limit of " + std::to_string(timer ? timer->limit : 0) + "s reached in " + Name();
-}
+std::string CoinKidneyAlgorithm::TimeLimitText() const { return GetDeadline().ReachedIn(Name()); }
 
 double CoinKidneyAlgorithm::MaximisingSign() const { return model_->Sense() == IPObjective::MIN ? -1.0 : 1.0; }
 
 CoinTimeLimit CoinKidneyAlgorithm::SetLimits(CbcModel& cbc) {
-    const auto timer = GetTimer();
-    if (!timer) {
+    const Deadline deadline = GetDeadline();
+    if (deadline.IsNone()) {
         return CoinTimeLimit();
     }
-    if (!timer->IsTimeLeft()) {
+    if (deadline.Expired()) {
         KRAISE(TimeLimitText());
     }
-    const double left = timer->SecondsLeft();
-    if (left <= 0.0) {
-        return CoinTimeLimit();
-    }
-    KLOG(DEBUG) << "Setting IP time limit to " << left << "s";
-    const CoinTimeLimit limit(left);
+    KLOG(DEBUG) << "Setting IP time limit to " << deadline.SecondsLeft() << "s";
+    const CoinTimeLimit limit(deadline);
     limit.Bound(cbc);
     return limit;
 }
@@ -189,8 +181,8 @@ void CoinKidneyAlgorithm::Run() {
         throw KidneyException("You must set the model before calling Run");
     }
     // No time left: the run ends here, before any solving.
-    const auto timer = GetTimer();
-    if (timer && !timer->IsTimeLeft()) {
+    const Deadline deadline = GetDeadline();
+    if (deadline.Expired()) {
         KRAISE(TimeLimitText());
     }
     // Whatever the outcome, the model's arrays are not needed after the
@@ -226,10 +218,7 @@ void CoinKidneyAlgorithm::Run() {
     if (static_cast<int>(kept.size()) >= reductionThreshold_) {
         // The rounds of cuts stop with the run's time; the next solve then
         // reports it.
-        const auto timeLeft = [this]() {
-            const auto timer = GetTimer();
-            return !timer || timer->IsTimeLeft();
-        };
+        const auto timeLeft = [deadline]() { return !deadline.Expired(); };
         ReducedSolve reduced(*model_, MaximisingSign(), driver, kept, start, nearestColumns_, firstSolve_, timeLeft);
         cbc = reduced.Solve().cbc;
     }

@@ -1,26 +1,26 @@
 #ifndef COIN_COIN_TIME_LIMIT_H
 #define COIN_COIN_TIME_LIMIT_H
 
-#include <chrono>
 #include <string>
 #include <vector>
+
+#include "coin/Deadline.h"
 
 class CbcModel;
 class OsiClpSolverInterface;
 
-// The wall-clock seconds a solve may take, counted from the object's
-// making, handed to Cbc or Clp as the time left when they start.
+// A deadline handed to Cbc or Clp as the wall-clock seconds left when they
+// start.
 class CoinTimeLimit {
 public:
-    // Seconds at or above this are no limit.
-    static constexpr double kNone = 1e75;
+    // None by default.
+    explicit CoinTimeLimit(Deadline deadline = Deadline()) : deadline_(deadline) {}
 
-    // `seconds` from now; kNone or more for none.
-    explicit CoinTimeLimit(double seconds = kNone);
-
-    bool Limited() const { return seconds_ < kNone; }
-    // The seconds left now, never negative; kNone without a limit.
-    double SecondsLeft() const;
+    bool Limited() const { return !deadline_.IsNone(); }
+    // Never without a limit.
+    bool Expired() const { return deadline_.Expired(); }
+    // The seconds left now, never negative; infinite without a limit.
+    double SecondsLeft() const { return deadline_.SecondsLeft(); }
 
     // Cbc's search stops when the time left is up (wall clock, as the run's
     // limit is).  Nothing without a limit.
@@ -47,8 +47,7 @@ public:
     void BoundEverySolve(CbcModel& cbc) const;
 
 private:
-    std::chrono::steady_clock::time_point start_;
-    double seconds_;
+    Deadline deadline_;
 };
 
 #endif

@@ -1,9 +1,9 @@
 #ifndef KIDNEY_CYCLE_STRATEGY_H
 #define KIDNEY_CYCLE_STRATEGY_H
 
-#include <chrono>
 #include <memory>
 
+#include "coin/Deadline.h"
 #include "cycles/CycleList.h"
 #include "pricing/PricingResult.h"
 
@@ -68,7 +68,12 @@ public:
 
     // When the run's time is up: seeding and pricing stop then, and a
     // pricing search cut short is incomplete.  None by default.
-    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
+    // The run's own deadline, for the list of all cycles (GetAllCycles): a
+    // list cut short ends the run with the time-limit error.  None by
+    // default.
+    void SetRunDeadline(Deadline deadline) { runDeadline_ = deadline; }
+    Deadline GetRunDeadline() const { return runDeadline_; }
 
     void SetDataStore(std::shared_ptr<DataStore> store) { dataStore_ = std::move(store); }
     std::shared_ptr<DataStore> GetDataStore() const { return dataStore_; }
@@ -82,7 +87,8 @@ protected:
     std::shared_ptr<AlgorithmContext> algorithmContext_;
     std::shared_ptr<DataStore> dataStore_;
     bool solved_ = false;
-    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    Deadline deadline_;
+    Deadline runDeadline_;
 };
 
 #endif

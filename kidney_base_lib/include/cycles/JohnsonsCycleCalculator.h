@@ -8,6 +8,7 @@
 
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleList.h"
+#include "coin/Deadline.h"
 #include "cycles/CycleSearchGraph.h"
 #include "input/PDPairEntry.h"
 
@@ -39,6 +40,10 @@ class WeightConfig;
 // embedded smaller cycles and, for three-cycles, its back arcs with the ids
 // of the two-cycles.  With a limit the search stops soon after more than
 // that many entries were found and numbers nothing.
+//
+// Every search looks at the deadline as it goes and stops soon after it
+// has expired: FindCycles and CountWithinLimit then answer false (the list
+// keeps what was found, unnumbered) and CountAll 0 (not known).
 class JohnsonsCycleCalculator {
 public:
     // cycleLimit 0: no limit.
@@ -58,6 +63,8 @@ public:
     [[nodiscard]] bool CountWithinLimit(const ExchangeList& exchangeList);
     // Every cycle and chain counted (the limit does not apply).
     std::size_t CountAll(const ExchangeList& exchangeList);
+    // None by default.
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
 
     // Ids, back arcs and embedded cycles of the listed entries up to the
     // given size.
@@ -83,12 +90,16 @@ private:
     void MeasureDistances(Search& search) const;
     void Close(Search& search, const CycleSearchGraph::Arc* closingArc) const;
     bool LimitPassed(const Search& search) const;
-    // The search of FindCycles (allCycles null: CountWithinLimit).
-    bool Run(const ExchangeList& exchangeList, AllCyclesList* allCycles);
-    std::size_t counted_ = 0;  // by the last count
+    // Whether the search ends here: the limit passed or the deadline seen
+    // expired.
+    bool Stopped(const Search& search) const;
+    // The search of FindCycles (allCycles null: a count into *counted)
+    // under the given cycle limit (0: none).
+    bool Run(const ExchangeList& exchangeList, AllCyclesList* allCycles, int32_t cycleLimit, std::size_t* counted);
     // The back arcs and embedded cycles found for one participant sequence.
     struct Embedded;
-    void AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;
+    // False when the deadline stopped it.
+    bool AssignIds(std::size_t maxLength, const CycleSearchGraph& graph, AllCyclesList& allCycles) const;
     void FindEmbeddedCycles(const CycleEntry& entry, const CycleHolder& holder, const CycleSearchGraph& graph,
                             Embedded& found) const;
 
@@ -96,6 +107,7 @@ private:
     std::shared_ptr<AlgorithmContext> algorithmContext_;
     int32_t chainLength_;
     int32_t cycleLimit_;
+    Deadline deadline_;
 };
 
 #endif

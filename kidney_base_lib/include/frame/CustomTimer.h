@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "coin/Deadline.h"
+
 // The run's wall-clock limit in whole seconds (0: none), counted from start.
 class CustomTimer {
 public:
@@ -13,6 +15,10 @@ public:
     bool IsTimeLeft() const;
     // -1.0 without a limit; never negative otherwise.
     double SecondsLeft() const;
+    // The same limit as a point of the steady clock, for the loops that
+    // look at it often (none without a limit).  Counted to the fraction of
+    // a second from the start.
+    Deadline GetDeadline() const;
 
     int64_t limit;
     int64_t start;  // calendar time in seconds

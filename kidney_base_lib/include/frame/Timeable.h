@@ -16,6 +16,8 @@ public:
     virtual void SetTimer(std::shared_ptr<CustomTimer> timer) { timer_ = std::move(timer); }
     // Empty when never set.
     virtual std::shared_ptr<CustomTimer> GetTimer() const { return timer_; }
+    // The timer's deadline; none without a timer.
+    Deadline GetDeadline() const { return timer_ ? timer_->GetDeadline() : Deadline(); }
 
 private:
     std::shared_ptr<CustomTimer> timer_;

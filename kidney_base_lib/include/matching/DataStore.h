@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "coin/Deadline.h"
 #include "cycles/CycleList.h"
 
 class AlgorithmContext;
@@ -62,6 +63,9 @@ public:
     virtual std::shared_ptr<CycleList> GetAllTwoCycles();
     virtual CycleList* AllTwoCycles() { return GetAllTwoCycles().get(); }
 
+    // The run's deadline: the cycles listed for a request stop with it, and
+    // the run ends with the time-limit error.  None by default.
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
     void SetLastResult(std::shared_ptr<CycleList> result) { lastResult_ = std::move(result); }
     // Empty before the first criterion finished.
     std::shared_ptr<CycleList> GetLastResult() const { return lastResult_; }
@@ -93,6 +97,7 @@ protected:
     // pair from owning each other.
     std::weak_ptr<CycleStrategy> cycleStrategy_;
     std::shared_ptr<AlgorithmContext> context_;
+    Deadline deadline_;
 
 private:
     // Both unbounded values from one computation, stored only when it ends.

@@ -1,13 +1,13 @@
 #ifndef KIDNEY_CYCLE_FINDER_H
 #define KIDNEY_CYCLE_FINDER_H
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "coin/Deadline.h"
 #include "cycles/ColumnKey.h"
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleSearchGraph.h"
@@ -52,7 +52,7 @@ public:
     void SetPoolColumns(std::size_t count) { poolColumns_ = count; }
     // When the run's time is up: the search stops at the next root then,
     // incomplete.  None by default.
-    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
 
     // Maximum cycle size, chain length and the largest weight of a cycle of
     // the maximum size.
@@ -81,7 +81,7 @@ protected:
         return false;
     }
     bool LimitReached() const { return steps_ > 0 && static_cast<int32_t>(result_.columns->size()) >= steps_; }
-    bool PastDeadline() const { return std::chrono::steady_clock::now() >= deadline_; }
+    bool PastDeadline() const { return deadline_.Expired(); }
 
     // The path search shared by the finders.  Every participant p has a
     // weight w(p) (its row's value, plus for an altruistic donor's node its
@@ -97,7 +97,7 @@ protected:
     // Searches every simple path from root over the allowed participants
     // (id at least minId and not excluded) within the length limits,
     // offering every path that closes back to root.  Returns true when the
-    // limit was reached (the search stops there).
+    // limit was reached or the deadline passed (the search stops there).
     bool SearchRoot(int32_t root, int32_t minId);
     // Participants no later root's search may use.
     void Exclude(int32_t id) { excluded_[static_cast<std::size_t>(id)] = 1; }
@@ -129,7 +129,8 @@ private:
 
     int32_t steps_ = 0;
     std::vector<int32_t> pairs_;  // scratch of SkipsUnbuilt
-    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    Deadline deadline_;
+    std::uint32_t deadlineSteps_ = 0;  // between two looks at the deadline
     // Whether the entry is among the columns returned so far; if not, it is
     // filed as the column at the given index.
     bool AlreadyReturned(const CycleEntry& entry, int32_t index);

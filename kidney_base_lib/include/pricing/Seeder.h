@@ -1,12 +1,12 @@
 #ifndef KIDNEY_SEEDER_H
 #define KIDNEY_SEEDER_H
 
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "coin/Deadline.h"
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleList.h"
 #include "cycles/EmbeddedCycleCounter.h"
@@ -34,7 +34,7 @@ public:
     void SetLastResult(std::shared_ptr<CycleList> result) { lastResult_ = std::move(result); }
     // When the run's time is up: a seeder that may run long stops seeding
     // then.  None by default.
-    void SetDeadline(std::chrono::steady_clock::time_point deadline) { deadline_ = deadline; }
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
     const std::string& Name() const { return name_; }
 
     // Whether the closed path p0 -> p1 -> ... -> p0 can be a column: at
@@ -49,7 +49,7 @@ protected:
     // counted; empty when the path gives no entry.
     std::shared_ptr<CycleEntry> MakeEntry(const std::vector<int32_t>& path) const;
     bool IsAltruist(int32_t id) const { return generator_.IsAltruisticNode(id); }
-    bool PastDeadline() const { return std::chrono::steady_clock::now() >= deadline_; }
+    bool PastDeadline() const { return deadline_.Expired(); }
 
     std::shared_ptr<ExchangeList> exchangeList_;
     std::shared_ptr<InputData> inputData_;
@@ -58,7 +58,7 @@ protected:
     EmbeddedCycleCounter embeddedCounter_;
     std::shared_ptr<CycleList> lastResult_;
     std::string name_;
-    std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
+    Deadline deadline_;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include "cycles/AllCyclesList.h"
 #include "cycles/JohnsonsCycleCalculator.h"
 #include "frame/KidneyException.h"
+#include "frame/Raise.h"
 
 Cycles::Cycles(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<AlgorithmContext> algorithmContext,
                std::shared_ptr<WeightConfig> weightConfig, std::shared_ptr<AltruisticEntryMap> altruisticEntries)
@@ -17,8 +18,12 @@ void Cycles::Run() {
         throw KidneyException("Make sure data is set before calling Cycles::Run");
     }
     JohnsonsCycleCalculator calculator(weightConfig_, algorithmContext_, altruisticEntries_, 0);
-    // Without a limit the search always runs to its end.
-    (void)calculator.FindCycles(*exchangeList_, *allCycles_);
+    const Deadline deadline = deadline_.Earlier(GetDeadline());
+    calculator.SetDeadline(deadline);
+    // Without a limit only the deadline stops the search.
+    if (!calculator.FindCycles(*exchangeList_, *allCycles_)) {
+        KRAISE(deadline.ReachedIn(Name()));
+    }
 }
 
 std::string Cycles::Display(std::shared_ptr<DisplayContext> displayContext) {

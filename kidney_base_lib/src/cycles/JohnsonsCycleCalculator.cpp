@@ -33,9 +33,12 @@ struct JohnsonsCycleCalculator::Search {
     int32_t altruistOnPath = -1;
     std::size_t maxLength = 0;
     std::size_t maxCycle = 0;
-    std::size_t chainCap = 0;                      // the most participants of a chain: chain length + 1
-    bool counting = false;                         // CountWithinLimit: closed paths are only counted
+    std::size_t chainCap = 0;  // the most participants of a chain: chain length + 1
+    bool counting = false;     // CountWithinLimit: closed paths are only counted
     std::size_t counted = 0;
+    int32_t cycleLimit = 0;                        // 0: none
+    std::uint32_t steps = 0;                       // between two looks at the deadline
+    bool timeUp = false;                           // the deadline was seen expired
     CycleList found;                               // the entries of the path just closed
     std::vector<const PDPairEntry*> singles;       // scratch of Close
     std::vector<const PDPairEntryList*> arcLists;  // scratch of Close
@@ -58,13 +61,15 @@ JohnsonsCycleCalculator::JohnsonsCycleCalculator(std::shared_ptr<WeightConfig> w
 JohnsonsCycleCalculator::~JohnsonsCycleCalculator() = default;
 
 bool JohnsonsCycleCalculator::LimitPassed(const Search& search) const {
-    if (cycleLimit_ <= 0) {
+    if (search.cycleLimit <= 0) {
         return false;
     }
     const std::size_t total = search.counting ? search.counted
                                               : static_cast<std::size_t>(search.allCycles->TotalNumberOfCycles());
-    return total > static_cast<std::size_t>(cycleLimit_);
+    return total > static_cast<std::size_t>(search.cycleLimit);
 }
+
+bool JohnsonsCycleCalculator::Stopped(const Search& search) const { return search.timeUp || LimitPassed(search); }
 
 // The starts of one search in turn: every participant, or, with a limit,
 // the least vertex of each component.
@@ -79,22 +84,21 @@ struct JohnsonsCycleCalculator::Starts {
 };
 
 bool JohnsonsCycleCalculator::FindCycles(const ExchangeList& exchangeList, AllCyclesList& allCycles) {
-    return Run(exchangeList, &allCycles);
+    return Run(exchangeList, &allCycles, cycleLimit_, nullptr);
 }
 
 bool JohnsonsCycleCalculator::CountWithinLimit(const ExchangeList& exchangeList) {
-    return Run(exchangeList, nullptr);
+    std::size_t counted = 0;
+    return Run(exchangeList, nullptr, cycleLimit_, &counted);
 }
 
 std::size_t JohnsonsCycleCalculator::CountAll(const ExchangeList& exchangeList) {
-    const int32_t limit = cycleLimit_;
-    cycleLimit_ = 0;
-    (void)Run(exchangeList, nullptr);
-    cycleLimit_ = limit;
-    return counted_;
+    std::size_t counted = 0;
+    return Run(exchangeList, nullptr, 0, &counted) ? counted : 0;
 }
 
-bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesList* list) {
+bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesList* list, int32_t cycleLimit,
+                                  std::size_t* counted) {
     AllCyclesList none;
     AllCyclesList& allCycles = list ? *list : none;
     const int32_t maxCycle = std::max<int32_t>(algorithmContext_->GetMaxCycleSize(), 0);
@@ -113,7 +117,7 @@ bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesLis
     // come in the same order without computing any component.
     auto searchGraph = std::make_shared<CycleSearchGraph>(exchangeList, true);
     const CycleSearchGraph& graph = *searchGraph;
-    Starts starts(searchGraph, cycleLimit_ != 0);
+    Starts starts(searchGraph, cycleLimit != 0);
     for (int32_t id : graph.SelfArcs()) {
         KLOG(WARNING)
             << "A donor of patient " << id
@@ -124,24 +128,32 @@ bool JohnsonsCycleCalculator::Run(const ExchangeList& exchangeList, AllCyclesLis
     Search search;
     PrepareSearch(search, graph, allCycles, maxLength, maxCycle, chainCap);
     search.counting = list == nullptr;
-    while (NextStart(search, starts, exchangeList)) {
+    search.cycleLimit = cycleLimit;
+    while (!deadline_.Expired() && NextStart(search, starts, exchangeList)) {
         SearchFromStart(search);
+        if (search.timeUp) {
+            break;
+        }
         if (LimitPassed(search)) {
-            KLOG(INFO) << "Cycle limit of " << cycleLimit_ << " reached.";
+            KLOG(INFO) << "Cycle limit of " << cycleLimit << " reached.";
             return false;
         }
     }
+    if (deadline_.Expired()) {
+        KLOG(INFO) << "The search for cycles stopped with the run's time";
+        return false;
+    }
     if (search.counting) {
-        counted_ = search.counted;
+        *counted = search.counted;
         KLOG(INFO) << "Found " << search.counted << " cycles and chains";
         return true;
     }
 
     allCycles.ShrinkToFit();
     LogCountsBySize(allCycles, search.maxLength);
-    if (cycleLimit_ == 0) {
+    if (cycleLimit == 0) {
         KLOG(DEBUG) << "Finding embedded cycles and assigning ids to cycles.....";
-        AssignIds(search.maxLength, graph, allCycles);
+        return AssignIds(search.maxLength, graph, allCycles);
     }
     return true;
 }
@@ -241,6 +253,10 @@ void JohnsonsCycleCalculator::LogCountsBySize(const AllCyclesList& allCycles, st
 // Walks the paths that extend the current path by v.  A limit passed on the
 // way returns at once, leaving the path as it is.
 void JohnsonsCycleCalculator::Circuit(Search& search, int32_t v) const {
+    if (deadline_.Check(search.steps)) {
+        search.timeUp = true;
+        return;
+    }
     const auto vi = static_cast<std::size_t>(v);
     search.path.push_back(v);
     search.blocked[vi] = 1;
@@ -288,12 +304,12 @@ void JohnsonsCycleCalculator::Circuit(Search& search, int32_t v) const {
                 Circuit(search, w);
                 search.arcs.pop_back();
             }
-            if (LimitPassed(search)) {
+            if (Stopped(search)) {
                 return;
             }
         }
     }
-    if (LimitPassed(search)) {
+    if (Stopped(search)) {
         return;
     }
     Unwind(search, v);
@@ -391,11 +407,12 @@ void JohnsonsCycleCalculator::Close(Search& search, const CycleSearchGraph::Arc*
 void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const ExchangeList& exchangeList,
                                         AllCyclesList& allCycles) const {
     const CycleSearchGraph graph(exchangeList, true);
-    AssignIds(maxLength, graph, allCycles);
+    (void)AssignIds(maxLength, graph, allCycles);
 }
 
-void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const CycleSearchGraph& graph,
+bool JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const CycleSearchGraph& graph,
                                         AllCyclesList& allCycles) const {
+    std::uint32_t steps = 0;
     CycleHolder holder;
     int32_t nextId = 1;
     Embedded embedded;
@@ -406,6 +423,10 @@ void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const CycleSearch
             continue;
         }
         for (const auto& entry : *list) {
+            if (deadline_.Check(steps)) {
+                KLOG(INFO) << "The search for cycles stopped with the run's time";
+                return false;
+            }
             entry->SetId(nextId++);
             // Only smaller sequences are ever looked up.
             if (size < maxLength) {
@@ -428,6 +449,7 @@ void JohnsonsCycleCalculator::AssignIds(std::size_t maxLength, const CycleSearch
             }
         }
     }
+    return true;
 }
 
 // Every ordering of every subset of 2 to size - 1 participants that starts

@@ -81,7 +81,14 @@ std::size_t PricingCycleStrategy::PoolColumns() {
         const auto manager = inputData_->GetIdMapperManager();
         JohnsonsCycleCalculator counter(inputData_->GetWeightConfig(), algorithmContext_,
                                         manager ? manager->GetAltruisticEntries() : nullptr, 0);
-        poolColumns_ = counter.CountAll(*exchangeList_);
+        // Cut short by the deadline the count is not known (0) and is made
+        // again next time; the search that asked stops at once then too.
+        counter.SetDeadline(deadline_);
+        const std::size_t count = counter.CountAll(*exchangeList_);
+        if (deadline_.Expired()) {
+            return 0;
+        }
+        poolColumns_ = count;
         poolCounted_ = true;
     }
     return poolColumns_;
@@ -95,6 +102,7 @@ std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {
     const auto manager = inputData_->GetIdMapperManager();
     Cycles cycles(exchangeList_, algorithmContext_, inputData_->GetWeightConfig(),
                   manager ? manager->GetAltruisticEntries() : nullptr);
+    cycles.SetDeadline(runDeadline_);
     cycles.Run();
     allCycles_ = cycles.GetAllCycles();
     KLOG(INFO) << "Found " << allCycles_->TotalNumberOfCycles() << " cycles in total";

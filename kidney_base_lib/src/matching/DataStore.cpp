@@ -114,6 +114,7 @@ std::shared_ptr<CycleList> DataStore::ComputeAllTwoCycles() {
     const auto manager = inputData_->GetIdMapperManager();
     Cycles cycles(exchangeList_, context_, inputData_->GetWeightConfig(),
                   manager ? manager->GetAltruisticEntries() : nullptr);
+    cycles.SetDeadline(deadline_);
     cycles.Run();
     return cycles.GetAllCycles()->FindNCycles(2);
 }

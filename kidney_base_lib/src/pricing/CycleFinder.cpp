@@ -197,8 +197,12 @@ bool CycleFinder::SearchRoot(int32_t root, int32_t minId) {
     return reached;
 }
 
-// v is the last participant of the path.
+// v is the last participant of the path.  Past the deadline the search
+// stops as at the limit (the result is then incomplete).
 bool CycleFinder::Extend(int32_t v) {
+    if (deadline_.Check(deadlineSteps_)) {
+        return true;
+    }
     const auto vi = static_cast<std::size_t>(v);
     const auto length = static_cast<int32_t>(path_.size());
     const bool chain = altruistOnPath_ != -1;

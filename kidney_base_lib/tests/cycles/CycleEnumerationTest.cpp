@@ -2,6 +2,7 @@
 #include <boost/graph/strong_components.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <random>
 #include <set>
@@ -453,6 +454,9 @@ TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
             JohnsonsCycleCalculator counter(std::make_shared<WeightConfig>(), Context(c.maxCycle, c.chainLength),
                                             random.pool.altruists, limit);
             EXPECT_EQ(counter.CountWithinLimit(*random.list), total <= limit) << "limit " << limit;
+            // Counting them all leaves the limit as it was.
+            EXPECT_EQ(counter.CountAll(*random.list), static_cast<std::size_t>(total));
+            EXPECT_EQ(counter.CountWithinLimit(*random.list), total <= limit) << "limit " << limit;
         }
     }
 }
@@ -579,6 +583,54 @@ TEST(CycleEnumerationTest, ALimitStopsTheSearchAndNumbersNothing) {
     EXPECT_TRUE(generous.FindCycles(list, all));
     EXPECT_EQ(all.TotalNumberOfCycles(), 28 + 112);
     EXPECT_EQ(all.GetCycle(0)->Id(), -1);
+}
+
+// Every search stops soon after the deadline, also in the middle of one
+// start's search: here the first start alone has billions of paths.  A
+// deadline to come changes nothing.
+TEST(CycleEnumerationTest, EverySearchStopsWithTheDeadline) {
+    LogCapture log;
+    Pool complete;
+    for (int a = 0; a < 13; ++a) {
+        for (int b = 0; b < 13; ++b) {
+            if (a != b) complete.Arc(a, b);
+        }
+    }
+    const ExchangeList huge(complete.arcs);
+    Pool small;
+    small.Arc(0, 1).Arc(1, 0).Arc(1, 2).Arc(2, 0);
+    const ExchangeList few(small.arcs);
+    const struct {
+        const char* name;
+        const ExchangeList* list;
+        const Pool* pool;
+        Deadline deadline;
+        bool ends;
+    } cases[] = {
+        {"passes while searching", &huge, &complete, Deadline::In(0.05), false},
+        {"passed before", &huge, &complete, Deadline::In(0.0), false},
+        {"to come", &few, &small, Deadline::In(3600.0), true},
+        {"none", &few, &small, Deadline(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        JohnsonsCycleCalculator listing(std::make_shared<WeightConfig>(), Context(13, 0), c.pool->altruists, 0);
+        JohnsonsCycleCalculator counting(std::make_shared<WeightConfig>(), Context(13, 0), c.pool->altruists,
+                                         2147483647);
+        listing.SetDeadline(c.deadline);
+        counting.SetDeadline(c.deadline);
+        AllCyclesList all;
+        EXPECT_EQ(listing.FindCycles(*c.list, all), c.ends);
+        EXPECT_EQ(counting.CountWithinLimit(*c.list), c.ends);
+        EXPECT_EQ(counting.CountAll(*c.list), c.ends ? 2u : 0u);
+        if (c.ends) {
+            EXPECT_EQ(all.TotalNumberOfCycles(), 2);
+            EXPECT_EQ(all.GetCycle(0)->Id(), 1);
+        }
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    }
+    EXPECT_TRUE(log.Has("INFO", "The search for cycles stopped with the run's time"));
 }
 
 TEST(CycleEnumerationTest, ASelfArcIsLeftOutWithAWarning) {

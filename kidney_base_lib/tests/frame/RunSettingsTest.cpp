@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,36 @@ TEST(CustomTimerTest, ReportsTimeLeftAndNeverANegativeNumber) {
     EXPECT_EQ(expired.SecondsLeft(), 0.0);
     CustomTimer longExpired(5, now - 60);
     EXPECT_EQ(longExpired.SecondsLeft(), 0.0);
+}
+
+// The loops see the timer's limit as a deadline: none for no limit, the
+// same seconds left otherwise, named in the error text.
+TEST(CustomTimerTest, GivesTheSameLimitAsADeadline) {
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const struct {
+        const char* name;
+        int64_t limit;
+        int64_t startedAgo;
+        bool none;
+        bool expired;
+        double leastLeft;
+        double mostLeft;
+    } cases[] = {
+        {"no limit", 0, 100000, true, false, 1e300, INFINITY},
+        {"running", 100, 0, false, false, 98.0, 100.0},
+        {"just expired", 5, 5, false, true, 0.0, 0.0},
+        {"long expired", 5, 60, false, true, 0.0, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CustomTimer timer(c.limit, now - c.startedAgo);
+        const Deadline deadline = timer.GetDeadline();
+        EXPECT_EQ(deadline.IsNone(), c.none);
+        EXPECT_EQ(deadline.Expired(), c.expired);
+        EXPECT_GE(deadline.SecondsLeft(), c.leastLeft);
+        EXPECT_LE(deadline.SecondsLeft(), c.mostLeft);
+        EXPECT_EQ(deadline.LimitSecs(), c.limit);
+    }
 }
 
 }  // namespace

@@ -400,7 +400,7 @@ TEST(PricingCycleStrategyTest, ASearchPastTheDeadlineIsNeverComplete) {
     Fixture f({3, 2, 30, 2}, 5);
     PricingCycleStrategy strategy(f.pool.list, f.pool.input, f.context);
     strategy.StartPricing();
-    strategy.SetDeadline(std::chrono::steady_clock::now());
+    strategy.SetDeadline(Deadline::In(0.0));
     const struct {
         const char* name;
         int mode;
@@ -415,7 +415,7 @@ TEST(PricingCycleStrategyTest, ASearchPastTheDeadlineIsNeverComplete) {
         EXPECT_TRUE(result.columns->empty());
     }
     // A later deadline leaves the search whole.
-    strategy.SetDeadline(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    strategy.SetDeadline(Deadline::In(3600.0));
     strategy.pricingMode = 1;
     f.accessor->infeasible = false;
     const auto whole = strategy.FindColumns(f.accessor, f.objective);

@@ -1,0 +1,81 @@
+// The run's limit ("max_run_time_secs") holds on every route, whatever the
+// cycle and chain lengths: counting for the column-generation check, the
+// full enumeration, and branch and price with its pool count, seeding and
+// pricing.  Each run ends with exit 1, the time-limit error naming the step
+// it stopped in, and no report, within a few seconds of its limit.
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "E2eHarness.h"
+#include "RouteComparison.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The check counts cycles and chains up to the largest threshold, which a
+// fast machine would not reach within the limit either.
+const char* const kCountingDetection = "{\"coin\": 2147483647, \"cplex\": 2147483647}";
+
+TEST(RunLimit, EndsEveryRouteAtAnyLength) {
+    // About as dense as a pool of a quarter of highly sensitised patients:
+    // with long cycles its cycles and chains are far too many to list or
+    // count within seconds.
+    std::mt19937 random(34);
+    const std::string pool = GeneratePool(100, 30, 0.22, random);
+    const std::string huge = "2147483647";
+    const struct {
+        const char* name;
+        int limitSecs;
+        const char* colGenDetect;
+        const char* solver;
+        std::vector<std::string> args;
+        const char* reachedIn;  // the start of the step the error names
+    } cases[] = {
+        {"the check counts at any cycle length",
+         2,
+         kCountingDetection,
+         "coin",
+         {"-c", huge},
+         "the column generation check"},
+        {"the check counts chains of five",
+         2,
+         kCountingDetection,
+         "coin",
+         {"-c", "8", "-a", "5"},
+         "the column generation check"},
+        {"full enumeration of long cycles", 2, kNoColumnGeneration, "coin", {"-c", "8"}, "Cycles"},
+        {"full enumeration for the other solver", 3, kNoColumnGeneration, "cplex", {"-c", "8"}, "Cycles"},
+        {"branch and price counts the pool", 2, kForcedColumnGeneration, "coin", {"-c", "8"}, "(ABACUS)"},
+        {"branch and price at any length", 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        run.WriteFile("pool.json", pool);
+        run.EditFile("config/app_config.json",
+                     {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": " + std::to_string(c.limitSecs)},
+                      {"\"col_gen_detect\": \\{[^}]*\\}", std::string("\"col_gen_detect\": ") + c.colGenDetect},
+                      {"\"solver\": \"coin\"", std::string("\"solver\": \"") + c.solver + "\""}});
+        std::vector<std::string> args = {"-i", "pool.json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto start = std::chrono::steady_clock::now();
+        // A run that outlives its limit is stopped well before CI's own.
+        const RunResult result = run.Run(args, "ulimit -t " + std::to_string(c.limitSecs + 20));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err,
+                    HasSubstr("Time limit of " + std::to_string(c.limitSecs) + "s reached in " + c.reachedIn));
+        EXPECT_EQ(result.out, "");
+        // Within 10% of the limit, or 5 s for a short one.
+        EXPECT_LT(seconds, c.limitSecs + 5.0);
+    }
+}
+
+}  // namespace
