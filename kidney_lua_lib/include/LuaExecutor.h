@@ -38,12 +38,13 @@ struct LuaScriptWatch;
 // finalizer (a metatable with __gc, luabind's __finalize, luabind's classes
 // written in Lua) nor reach the finalizers of the objects the libraries and
 // the binding make (debug.getregistry, debug.getuservalue and
-// debug.setuservalue, debug.setmetatable of a userdata; getmetatable and
-// debug.getmetatable of such an object answer false); xpcall does not run
-// its message handler for the stop.  Native code is not loaded
-// (package.loadlib, the native searchers of require): it runs unwatched and
-// could open Lua's libraries again without these guards.  Each refusal is
-// an error of the script that names what it refused.
+// debug.setuservalue, debug.setmetatable of a userdata, the upvalues of a C
+// function; getmetatable and debug.getmetatable of such an object answer
+// false); xpcall does not run its message handler for the stop.  Native
+// code is not loaded (package.loadlib, the native searchers of require): it
+// runs unwatched and could open Lua's libraries again without these
+// guards.  Each refusal is an error of the script that names what it
+// refused.
 //
 // Only Lua source is loaded, as the script file and by the script (load,
 // loadstring, loadfile, dofile, require): Lua does not verify precompiled

@@ -143,6 +143,30 @@ int DebugGetMetatable(lua_State* L) {
     return 1;
 }
 
+// debug.getupvalue and debug.setupvalue (f, n): as Lua's for a Lua function;
+// the upvalues of a C function (a library's or the binding's, such as the
+// object behind a luabind iterator, whose metatable holds a finalizer) are
+// refused.
+int AccessUpvalue(lua_State* L, bool get) {
+    const int n = luaL_checkint(L, 2);
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    if (lua_iscfunction(L, 1)) {
+        return luaL_error(L, "the upvalues of a C function are not available to a constraint file: %s", kUnwatched);
+    }
+    const char* name = get ? lua_getupvalue(L, 1, n) : lua_setupvalue(L, 1, n);
+    if (name == nullptr) return 0;
+    lua_pushstring(L, name);
+    lua_insert(L, get ? -2 : -1);
+    return get ? 2 : 1;
+}
+
+int DebugGetUpvalue(lua_State* L) { return AccessUpvalue(L, true); }
+
+int DebugSetUpvalue(lua_State* L) {
+    luaL_checkany(L, 3);
+    return AccessUpvalue(L, false);
+}
+
 // In place of a metatable's __newindex from the binding: an instance or a
 // class of the binding takes no __finalize.  Upvalue: the original.
 int NewIndexWithoutFinalize(lua_State* L) {
@@ -408,6 +432,8 @@ void GuardLibraries(lua_State* L) {
         ReplaceField(L, "sethook", RefuseSetHook);
         ReplaceField(L, "setmetatable", DebugSetMetatable);
         ReplaceField(L, "getmetatable", DebugGetMetatable);
+        ReplaceField(L, "getupvalue", DebugGetUpvalue);
+        ReplaceField(L, "setupvalue", DebugSetUpvalue);
         const char* reach =
             "it reaches the finalizers of the engine's objects, which run where the run's time limit "
             "cannot stop them";

@@ -486,6 +486,12 @@ TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
         {"registry", "debug.getregistry()", "debug.getregistry is not available to a constraint file"},
         {"userdata's table", "debug.getuservalue(io.stdout)",
          "debug.getuservalue is not available to a constraint file"},
+        {"C function's upvalue", "debug.getupvalue(string.gmatch('a', 'a'), 1)",
+         "the upvalues of a C function are not available to a constraint file"},
+        {"Lua function's upvalues",
+         "local a, b = 1, 2 local function f() return a + b end debug.setupvalue(f, 1, 10) "
+         "return select(1, debug.getupvalue(f, 2)) .. f()",
+         "b12"},
         {"native library", "package.loadlib('liblua5.2.so.0', 'luaopen_debug')",
          "package.loadlib is not available to a constraint file"},
         {"native module", "require('lfs')", "no native module 'lfs': a constraint file loads no native code"},

@@ -51,6 +51,10 @@ TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
          "function objective(c, n) c:GetCycle(0) collectgarbage() while true do end end "
          "function cycle_coeff(e) CycleEntry(e) collectgarbage() while true do end end",
          kTimeLimit, nullptr},
+        {"finalizer of a luabind iterator replaced",
+         "function objective(c, n) pcall(function() local _, range = debug.getupvalue(c:WhatCycles(), 1) "
+         "getmetatable(range).__gc = function() while true do end end end) collectgarbage() while true do end end",
+         kTimeLimit, nullptr},
         {"__finalize of a class written in Lua",
          "pcall(function() class 'C' function C:__finalize() while true do end end C() end) collectgarbage() "
          "while true do end",
