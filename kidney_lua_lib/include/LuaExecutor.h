@@ -30,7 +30,21 @@ struct LuaScriptWatch;
 // and that debug.sethook, which a script cannot call, leaves alone) and a
 // call of os.exit, which would otherwise end the process without a report.
 // Either raises its own KidneyException ("Time limit of ..." or the os.exit
-// text) from the operation that ran the script.
+// text) from the operation that ran the script.  The watch behind the hook
+// is kept where no script reaches it (the allocator's user data).
+//
+// Lua runs finalizers, and the message handler of an error raised by the
+// hook, with the hook switched off.  So a script may not give an object a
+// finalizer (a metatable with __gc, luabind's __finalize, luabind's classes
+// written in Lua) nor reach the finalizers of the objects the libraries and
+// the binding make (debug.getregistry, debug.getuservalue and
+// debug.setuservalue, debug.setmetatable of a userdata, the upvalues of a C
+// function; getmetatable and debug.getmetatable of such an object answer
+// false); xpcall does not run its message handler for the stop.  Native
+// code is not loaded (package.loadlib, the native searchers of require): it
+// runs unwatched and could open Lua's libraries again without these
+// guards.  Each refusal is an error of the script that names what it
+// refused.
 //
 // Only Lua source is loaded, as the script file and by the script (load,
 // loadstring, loadfile, dofile, require): Lua does not verify precompiled

@@ -20,8 +20,9 @@
 #include "ResultHolder.h"
 
 // What stops a running script wherever it is.  The interpreter reaches it
-// through its registry; once stop is set, every instruction raises it
-// again, so a script cannot catch it with pcall and go on.
+// through its allocator's user data, which no script can see or change;
+// once stop is set, every instruction raises it again, so a script cannot
+// catch it with pcall and go on.
 struct LuaScriptWatch {
     std::shared_ptr<CustomTimer> timer;
     std::string path;
@@ -33,14 +34,10 @@ namespace {
 // Instructions between two looks at the run's timer.
 constexpr int kInstructionsPerCheck = 10000;
 
-// The registry key of the state's watch.
-char watchKey;
-
 LuaScriptWatch* WatchOf(lua_State* L) {
-    lua_rawgetp(L, LUA_REGISTRYINDEX, &watchKey);
-    auto* watch = static_cast<LuaScriptWatch*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return watch;
+    void* watch = nullptr;
+    lua_getallocf(L, &watch);
+    return static_cast<LuaScriptWatch*>(watch);
 }
 
 void RaiseStop(lua_State* L, const LuaScriptWatch& watch) {
@@ -72,6 +69,223 @@ int Exit(lua_State* L) {
 // must not remove or replace (on its own thread or on a coroutine).
 int RefuseSetHook(lua_State* L) {
     return luaL_error(L, "debug.sethook is not available to a constraint file: the hook watches the run's time");
+}
+
+// Finalizers (__gc, and luabind's __finalize, which its __gc calls) run with
+// the hook switched off, where the watch cannot stop them.  A script may
+// therefore neither give an object a finalizer nor reach the finalizers of
+// the objects the libraries and the binding make: the functions below
+// refuse what would, each naming itself in its error.
+constexpr const char* kUnwatched = "finalizers run where the run's time limit cannot stop them";
+
+// A C function that refuses with the message in its upvalue.
+int Refuse(lua_State* L) { return luaL_error(L, "%s", lua_tostring(L, lua_upvalueindex(1))); }
+
+void PushRefusal(lua_State* L, const std::string& what, const char* why) {
+    lua_pushstring(L, (what + " is not available to a constraint file: " + why).c_str());
+    lua_pushcclosure(L, Refuse, 1);
+}
+
+bool HasRawField(lua_State* L, int index, const char* field) {
+    index = lua_absindex(L, index);
+    if (!lua_istable(L, index)) return false;
+    lua_pushstring(L, field);
+    lua_rawget(L, index);
+    const bool present = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return present;
+}
+
+void RefuseFinalizerIn(lua_State* L, int metatable) {
+    if (HasRawField(L, metatable, "__gc")) {
+        luaL_error(L, "a __gc finalizer is not available to a constraint file: %s", kUnwatched);
+    }
+}
+
+// setmetatable (table, metatable): as Lua's, refusing a metatable with __gc.
+int SetMetatable(lua_State* L) {
+    const int type = lua_type(L, 2);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    if (luaL_getmetafield(L, 1, "__metatable")) {
+        return luaL_error(L, "cannot change a protected metatable");
+    }
+    RefuseFinalizerIn(L, 2);
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    return 1;
+}
+
+// debug.setmetatable (value, metatable): refuses a metatable with __gc, and
+// any change of a userdata's metatable (the object may already be marked
+// for finalization, whose finalizer Lua looks up only when it runs it).
+int DebugSetMetatable(lua_State* L) {
+    const int type = lua_type(L, 2);
+    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        return luaL_error(L, "debug.setmetatable of a userdata is not available to a constraint file: %s", kUnwatched);
+    }
+    RefuseFinalizerIn(L, 2);
+    lua_settop(L, 2);
+    lua_setmetatable(L, 1);
+    return 1;
+}
+
+// debug.getmetatable (value): as getmetatable, it answers a protected
+// metatable's __metatable field.
+int DebugGetMetatable(lua_State* L) {
+    luaL_checkany(L, 1);
+    if (!lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    luaL_getmetafield(L, 1, "__metatable");
+    return 1;
+}
+
+// debug.getupvalue and debug.setupvalue (f, n): as Lua's for a Lua function;
+// the upvalues of a C function (a library's or the binding's, such as the
+// object behind a luabind iterator, whose metatable holds a finalizer) are
+// refused.
+int AccessUpvalue(lua_State* L, bool get) {
+    const int n = luaL_checkint(L, 2);
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    if (lua_iscfunction(L, 1)) {
+        return luaL_error(L, "the upvalues of a C function are not available to a constraint file: %s", kUnwatched);
+    }
+    const char* name = get ? lua_getupvalue(L, 1, n) : lua_setupvalue(L, 1, n);
+    if (name == nullptr) return 0;
+    lua_pushstring(L, name);
+    lua_insert(L, get ? -2 : -1);
+    return get ? 2 : 1;
+}
+
+int DebugGetUpvalue(lua_State* L) { return AccessUpvalue(L, true); }
+
+int DebugSetUpvalue(lua_State* L) {
+    luaL_checkany(L, 3);
+    return AccessUpvalue(L, false);
+}
+
+// In place of a metatable's __newindex from the binding: an instance or a
+// class of the binding takes no __finalize.  Upvalue: the original.
+int NewIndexWithoutFinalize(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TSTRING && std::string(lua_tostring(L, 2)) == "__finalize") {
+        return luaL_error(L, "__finalize is not available to a constraint file: %s", kUnwatched);
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
+// Hides a metatable with a finalizer from the script: getmetatable answers
+// its __metatable, an __index that is the metatable itself (io's file
+// handles) becomes a table of its methods, and a __newindex refuses
+// __finalize.  The table is at the top of the stack.
+void ProtectFinalizer(lua_State* L) {
+    const int table = lua_gettop(L);
+    if (!HasRawField(L, table, "__gc")) return;
+    if (!HasRawField(L, table, "__metatable")) {
+        lua_pushboolean(L, 0);
+        lua_setfield(L, table, "__metatable");
+    }
+    lua_getfield(L, table, "__index");
+    const bool selfIndex = lua_rawequal(L, -1, table) != 0;
+    lua_pop(L, 1);
+    if (selfIndex) {
+        lua_newtable(L);
+        lua_pushnil(L);
+        while (lua_next(L, table) != 0) {
+            const bool metamethod = lua_type(L, -2) == LUA_TSTRING &&
+                                    std::string(lua_tostring(L, -2)).rfind("__", 0) == 0;
+            if (metamethod) {
+                lua_pop(L, 1);
+            } else {
+                lua_pushvalue(L, -2);
+                lua_insert(L, -2);
+                lua_rawset(L, -4);
+            }
+        }
+        lua_setfield(L, table, "__index");
+    }
+    lua_getfield(L, table, "__newindex");
+    if (lua_isfunction(L, -1)) {
+        lua_pushcclosure(L, NewIndexWithoutFinalize, 1);
+        lua_setfield(L, table, "__newindex");
+    } else {
+        lua_pop(L, 1);
+    }
+}
+
+// Protects every metatable with a finalizer that the libraries and the
+// binding keep in the registry, directly or as the metatable of a value
+// there.
+void ProtectFinalizers(lua_State* L) {
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX) != 0) {
+        if (lua_istable(L, -1)) ProtectFinalizer(L);
+        if (lua_getmetatable(L, -1)) {
+            ProtectFinalizer(L);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+// xpcall (f, msgh, ...): as Lua's, except that a message handler written in
+// Lua is not run for the watch's stop.  Lua calls the handler of an error
+// raised by a hook with the hooks switched off, so the handler itself could
+// not be stopped.
+int ErrorHandler(lua_State* L) {
+    const LuaScriptWatch* watch = WatchOf(L);
+    if (watch != nullptr && !watch->stop.empty()) {
+        lua_pushstring(L, watch->stop.c_str());
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int FinishXpcall(lua_State* L, bool ok) {
+    if (!lua_checkstack(L, 1)) {
+        lua_settop(L, 0);
+        lua_pushboolean(L, 0);
+        lua_pushstring(L, "stack overflow");
+        return 2;
+    }
+    lua_pushboolean(L, ok ? 1 : 0);
+    lua_replace(L, 1);
+    return lua_gettop(L);
+}
+
+// Where xpcall goes on after its function yielded and was resumed.
+int ContinueXpcall(lua_State* L) { return FinishXpcall(L, lua_getctx(L, nullptr) == LUA_YIELD); }
+
+int Xpcall(lua_State* L) {
+    const int n = lua_gettop(L);
+    luaL_argcheck(L, n >= 2, 2, "value expected");
+    if (lua_type(L, 2) == LUA_TFUNCTION && !lua_iscfunction(L, 2)) {
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, ErrorHandler, 1);
+        lua_replace(L, 2);
+    }
+    // The handler goes to slot 1, the function to slot 2.
+    lua_pushvalue(L, 1);
+    lua_copy(L, 2, 1);
+    lua_replace(L, 2);
+    const int status = lua_pcallk(L, n - 2, LUA_MULTRET, 1, 0, ContinueXpcall);
+    return FinishXpcall(L, status == LUA_OK);
+}
+
+// package.searchers[3] and [4], the searchers of native modules: native code
+// runs where the watch cannot stop it, and a native library could open Lua's
+// own libraries again without the guards.
+int RefuseNativeModule(lua_State* L) {
+    lua_pushfstring(L, "\n\tno native module '%s': a constraint file loads no native code", luaL_checkstring(L, 1));
+    return 1;
 }
 
 // Loaders of Lua source only.  Lua does not verify precompiled (binary)
@@ -187,21 +401,63 @@ void ReplaceField(lua_State* L, const char* field, lua_CFunction f) {
     }
 }
 
-// Puts the loaders of source only and the refusing debug.sethook in place.
+// Sets table[field] (the table at the top of the stack) to a function that
+// refuses, when the table has the field.
+void RefuseField(lua_State* L, const std::string& what, const char* field, const char* why) {
+    lua_getfield(L, -1, field);
+    const bool present = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (present) {
+        PushRefusal(L, what, why);
+        lua_setfield(L, -2, field);
+    }
+}
+
+// Puts the loaders of source only, the refusing debug.sethook and the
+// guards of the finalizers and of xpcall in place.
 void GuardLibraries(lua_State* L) {
+    ProtectFinalizers(L);
     lua_pushglobaltable(L);
     ReplaceField(L, "load", LoadText);
     ReplaceField(L, "loadstring", LoadText);
     ReplaceField(L, "loadfile", LoadFileText);
     ReplaceField(L, "dofile", DoFileText);
+    ReplaceField(L, "setmetatable", SetMetatable);
+    ReplaceField(L, "xpcall", Xpcall);
+    // The binding's classes written in Lua, whose __finalize runs unwatched.
+    RefuseField(L, "class", "class", kUnwatched);
     lua_pop(L, 1);
     lua_getglobal(L, "debug");
     if (lua_istable(L, -1)) {
         ReplaceField(L, "sethook", RefuseSetHook);
+        ReplaceField(L, "setmetatable", DebugSetMetatable);
+        ReplaceField(L, "getmetatable", DebugGetMetatable);
+        ReplaceField(L, "getupvalue", DebugGetUpvalue);
+        ReplaceField(L, "setupvalue", DebugSetUpvalue);
+        const char* reach =
+            "it reaches the finalizers of the engine's objects, which run where the run's time limit "
+            "cannot stop them";
+        RefuseField(L, "debug.getregistry", "getregistry", reach);
+        RefuseField(L, "debug.getuservalue", "getuservalue", reach);
+        RefuseField(L, "debug.setuservalue", "setuservalue", reach);
     }
     lua_pop(L, 1);
     lua_getglobal(L, "package");
     if (lua_istable(L, -1)) {
+        RefuseField(L, "package.loadlib", "loadlib", "native code runs where the run's time limit cannot stop it");
+        lua_getfield(L, -1, "searchers");
+        if (lua_istable(L, -1)) {
+            for (int slot : {3, 4}) {
+                lua_rawgeti(L, -1, slot);
+                const bool present = !lua_isnil(L, -1);
+                lua_pop(L, 1);
+                if (present) {
+                    lua_pushcfunction(L, RefuseNativeModule);
+                    lua_rawseti(L, -2, slot);
+                }
+            }
+        }
+        lua_pop(L, 1);
         lua_getfield(L, -1, "searchers");
         lua_getfield(L, -2, "searchpath");
         if (lua_istable(L, -2) && lua_isfunction(L, -1)) {
@@ -385,10 +641,15 @@ void LuaExecutor::Load(const std::string& path) {
     Close();
     const std::string recordStart = "Problems loading/running constraint config file " + path + ". Error: ";
     const char* failure = "Problems loading a constraint configuration file";
+    watch_ = std::make_unique<LuaScriptWatch>();
+    watch_->timer = GetTimer();
+    watch_->path = path;
     state_ = luaL_newstate();
     if (state_ == nullptr) {
         KRAISE(recordStart + "not enough memory", failure);
     }
+    // The standard allocator ignores its user data: the watch goes there.
+    lua_setallocf(state_, lua_getallocf(state_, nullptr), watch_.get());
     try {
         luabind::open(state_);
         luaL_openlibs(state_);
@@ -396,11 +657,6 @@ void LuaExecutor::Load(const std::string& path) {
     } catch (const std::exception& e) {
         KRAISE(recordStart + e.what(), failure);
     }
-    watch_ = std::make_unique<LuaScriptWatch>();
-    watch_->timer = GetTimer();
-    watch_->path = path;
-    lua_pushlightuserdata(state_, watch_.get());
-    lua_rawsetp(state_, LUA_REGISTRYINDEX, &watchKey);
     lua_getglobal(state_, "os");
     if (lua_istable(state_, -1)) {
         lua_pushcfunction(state_, Exit);

@@ -470,6 +470,64 @@ TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
                   "debug.sethook is not available to a constraint file");
 }
 
+// What the watch cannot stop is refused with an error naming it; the
+// functions put in place of Lua's keep every other use as it was.
+TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
+    const struct {
+        const char* name;
+        const char* body;      // of a function whose result, or error, is text
+        const char* expected;  // part of that text
+    } cases[] = {
+        {"finalizer", "setmetatable({}, {__gc = print})", "a __gc finalizer is not available to a constraint file"},
+        {"finalizer through debug", "debug.setmetatable({}, {__gc = print})",
+         "a __gc finalizer is not available to a constraint file"},
+        {"userdata's metatable", "debug.setmetatable(io.stdout, {})",
+         "debug.setmetatable of a userdata is not available to a constraint file"},
+        {"registry", "debug.getregistry()", "debug.getregistry is not available to a constraint file"},
+        {"userdata's table", "debug.getuservalue(io.stdout)",
+         "debug.getuservalue is not available to a constraint file"},
+        {"C function's upvalue", "debug.getupvalue(string.gmatch('a', 'a'), 1)",
+         "the upvalues of a C function are not available to a constraint file"},
+        {"Lua function's upvalues",
+         "local a, b = 1, 2 local function f() return a + b end debug.setupvalue(f, 1, 10) "
+         "return select(1, debug.getupvalue(f, 2)) .. f()",
+         "b12"},
+        {"native library", "package.loadlib('liblua5.2.so.0', 'luaopen_debug')",
+         "package.loadlib is not available to a constraint file"},
+        {"native module", "require('lfs')", "no native module 'lfs': a constraint file loads no native code"},
+        {"class in Lua", "class 'C'", "class is not available to a constraint file"},
+        {"__finalize of a bound class", "function CycleEntry:__finalize() end",
+         "__finalize is not available to a constraint file"},
+        {"file handle's metatable", "return tostring(getmetatable(io.stdout)) .. tostring(io.stdout.__index)",
+         "falsenil"},
+        {"file handle's methods",
+         "local f = io.tmpfile() f:write('written') f:seek('set') local s = f:read('*a') f:close() "
+         "return s .. ' ' .. io.type(f)",
+         "written closed file"},
+        {"metatable", "return setmetatable({}, {__index = function(_, k) return k .. '?' end}).x", "x?"},
+        {"protected metatable", "setmetatable(setmetatable({}, {__metatable = 'locked'}), {})",
+         "cannot change a protected metatable"},
+        {"metatable through debug",
+         "local t = {} debug.setmetatable(t, {__index = {k = 'v'}}) return t.k .. type(debug.getmetatable(t))",
+         "vtable"},
+        {"message handler",
+         "return select(2, xpcall(function() error('boom', 0) end, function(m) return 'got ' .. m end))", "got boom"},
+        {"xpcall's arguments and results",
+         "return table.concat({select(2, xpcall(function(a, b) return a, b end, print, 'x', 'y'))}, ',')", "x,y"},
+        {"traceback as handler", "return select(2, xpcall(error, debug.traceback, 'tb'))", "tb\nstack traceback:"},
+        {"yield across xpcall",
+         "local co = coroutine.wrap(function() local ok, v = xpcall(function() return coroutine.yield() .. '!' end, "
+         "print) return tostring(ok) .. ' ' .. v end) co() return co('resumed')",
+         "true resumed!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LuaExecutor& lua = Loaded(std::string("function description() local ok, text = pcall(function() ") + c.body +
+                                  " end) return tostring(text) end\n");
+        EXPECT_THAT(lua.Description(), HasSubstr(c.expected));
+    }
+}
+
 TEST_F(LuaExecutorTest, OpensEveryStandardLibrary) {
     LuaExecutor& lua = Loaded(R"(
 assert(io.open and os.time and string.format and math.floor and table.concat and debug.traceback
