@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "CbcModel.hpp"
 #include "ClpSimplex.hpp"
@@ -16,12 +17,28 @@ constexpr int kClpStopped = 3;
 // the optimum's size.
 constexpr double kBoundSlack = 1e-6;
 
+// The step between the values of an integral objective (every column with
+// a coefficient integer, every coefficient whole): the coefficients'
+// greatest common divisor; 0 otherwise.  Cbc closes such a search as soon as
+// no value one step better lies within its bound.
+double IntegralStep(const OsiSolverInterface& solver) {
+    const double* objective = solver.getObjCoefficients();
+    long long step = 0;
+    for (int j = 0; j < solver.getNumCols(); ++j) {
+        const double c = std::fabs(objective[j]);
+        if (c == 0.0) continue;
+        if (!solver.isInteger(j) || c != std::floor(c) || c > 1e15) return 0.0;
+        step = std::gcd(step, static_cast<long long>(c));
+    }
+    return static_cast<double>(step);
+}
+
 // Whether Cbc's bound leaves room for a better solution than its best one,
-// beyond the gap Cbc itself may close by (the cutoff increment of an
-// integral objective, the allowable gaps) and round-off.  A proof with such
-// room is no proof: Cbc 2.10's driver, given a start on a maximisation,
-// cuts the whole search off and calls the start optimal while its bound
-// says otherwise.
+// beyond the gap Cbc itself may close by (the step of an integral
+// objective, the cutoff increment, the allowable gaps) and round-off.  A
+// proof with such room is no proof: Cbc 2.10's driver, given a start on a
+// maximisation, cuts the whole search off and calls the start optimal while
+// its bound says otherwise.
 bool BoundLeavesRoom(const CbcModel& cbc) {
     if (!cbc.bestSolution()) {
         return false;
@@ -32,10 +49,11 @@ bool BoundLeavesRoom(const CbcModel& cbc) {
     // The sense is the solver's: both values are reported in its terms
     // (the model's own record of the sense is what the driver misreads).
     const double room = cbc.solver()->getObjSense() * (value - bound);
+    const double slack = kBoundSlack * std::max(1.0, std::fabs(value));
     const double allowed = std::max({cbc.getCutoffIncrement(), cbc.getAllowableGap(),
                                      cbc.getAllowableFractionGap() * std::fabs(value), 0.0}) +
-                           kBoundSlack * std::max(1.0, std::fabs(value));
-    return room > allowed;
+                           slack;
+    return room > allowed && room >= IntegralStep(*cbc.solver()) - slack;
 }
 
 }  // namespace
