@@ -15,7 +15,7 @@ local WEIGHT_DEFAULTS = {
 }
 -- No donor is older than this, so no two donors' ages differ by more.
 local MAX_DONOR_AGE = 120
--- An upper bound that holds for every pool, for "dual" below.
+-- An upper bound that holds for every pool, for "dual" and "limit" below.
 local NO_BOUND = 1e300
 
 local function read_weight_parameters()
@@ -102,9 +102,16 @@ end
 -- overall_factor, and a chain may have more weighted transplants than
 -- MaxCycleSize, so the largest score is taken out of it and the bound is
 -- built again.  A chain of c pairs has c weighted transplants (the one back
--- to its altruistic donor's node weighs 0).
+-- to its altruistic donor's node weighs 0).  Negative scores or factors only
+-- lower a weight below this bound, except a negative overall_factor, which
+-- turns the lowest score into the highest weight: no bound then.
 function limit(info)
   local p = read_weight_parameters()
+  -- A negative overall_factor makes the lowest score the heaviest, and no
+  -- value handed to this script bounds it.
+  if p.overall_factor < 0 then
+    return NO_BOUND
+  end
   local k = info:MaxCycleSize()
   local tie_breaker_at_zero = p.max_age_diff * p.max_age_diff * p.age_formula_factor
   local score = 0

@@ -18,7 +18,10 @@ class OsiClpSolverInterface;
 // generators Gomory, clique, zero-half, probing and knapsack cover) on the
 // programme (a built CoinKidneyModel, or any other) over some of its columns.  Nothing
 // the libraries print reaches standard output; the models it answers use
-// its message handler and must not outlive it.
+// its message handler and must not outlive it.  Cbc is always handed the
+// criterion's maximising form negated, a minimisation, so that a start is
+// read right (CoinMipStart): the values it reports are the negated
+// maximising values (MaximisingValue).
 class CoinCbcDriver {
 public:
     // Bounds a Cbc model by the run's time left (or raises when none is
@@ -43,9 +46,13 @@ public:
     // The model's columns of the last solve, ascending: column i of the
     // solve is column Columns()[i] of the model.
     const std::vector<int>& Columns() const { return columns_; }
+    // The value of a solve's best solution in the criterion's maximising
+    // form.
+    static double MaximisingValue(const CbcModel& cbc);
 
 private:
-    // The criterion over the given columns, loaded into Clp.
+    // The criterion over the given columns, loaded into Clp as the
+    // minimisation of its maximising form negated (CoinMipStart).
     void Load(const std::vector<int>& columns, OsiClpSolverInterface& solver) const;
     // The start restricted to the given columns; empty when it chooses a
     // column left out.

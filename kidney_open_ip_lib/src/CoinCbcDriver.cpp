@@ -10,6 +10,7 @@
 
 #include "CoinProgramme.h"
 #include "CoinPackedMatrix.hpp"
+#include "coin/CoinMipStart.h"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/StdoutSilencer.h"
@@ -38,7 +39,11 @@ void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface&
                        model_.RowUpper().data());
     solver.setInteger(integers.data(), kept);
     solver.setObjSense(-sign_);
+    // Cbc's driver reads a start right only on a minimisation.
+    CoinMipStart::Minimise(solver);
 }
+
+double CoinCbcDriver::MaximisingValue(const CbcModel& cbc) { return -cbc.getObjValue(); }
 
 std::vector<double> CoinCbcDriver::StartWithin(const std::vector<int>& columns, const std::vector<double>& start) {
     // A start is used only when every column it chooses is in the solve.
@@ -81,24 +86,17 @@ std::unique_ptr<CbcModel> CoinCbcDriver::Run(const OsiClpSolverInterface& solver
     std::vector<const char*> argv;
     for (const auto& argument : arguments) argv.push_back(argument.c_str());
 
-    std::vector<std::pair<std::string, double>> mipStart;
-    if (!start.empty()) {
-        mipStart.reserve(start.size());
-        for (std::size_t i = 0; i < start.size(); ++i) {
-            mipStart.emplace_back(solver.getColName(static_cast<int>(i)), start[i]);
-        }
-    }
     {
         StdoutSilencer quiet;
         CbcMain0(*cbc, data);
         CoinQuiet::Silence(*cbc);
-        if (!mipStart.empty()) {
-            cbc->setMIPStart(mipStart);
+        if (!start.empty()) {
+            CoinMipStart::Install(*cbc, start);
         }
         CbcMain1(static_cast<int>(argv.size()), argv.data(), *cbc, nullptr, data);
     }
-    KLOG(DEBUG) << "Cbc stopped after " << cbc->getNodeCount() << " nodes, objective " << cbc->getObjValue()
-                << ", bound " << cbc->getBestPossibleObjValue();
+    KLOG(DEBUG) << "Cbc stopped after " << cbc->getNodeCount() << " nodes, objective " << MaximisingValue(*cbc)
+                << ", bound " << -cbc->getBestPossibleObjValue() << " (maximising form)";
     return cbc;
 }
 
@@ -114,7 +112,7 @@ std::unique_ptr<CbcModel> CoinCbcDriver::SolveOver(const std::vector<int>& colum
     // best solution, to the driver's full settings (preprocessing on), which
     // close the rest; each setting alone stalls on some pools.
     auto cbc = Run(solver, {"-preprocess", "off", "-maxNodes", "300"}, startHere);
-    const bool reached = cbc->bestSolution() && sign_ * cbc->getObjValue() >= enough;
+    const bool reached = cbc->bestSolution() && MaximisingValue(*cbc) >= enough;
     const SolveOutcome outcome = CoinStatus::Of(*cbc);
     if (exhaustive && !reached && outcome != SolveOutcome::Optimal && outcome != SolveOutcome::Infeasible &&
         outcome != SolveOutcome::TimeLimit) {

@@ -12,7 +12,9 @@ class OsiClpSolverInterface;
 class CoinStatus {
 public:
     // After branch and bound: Optimal, TimeLimit, Unbounded, Infeasible,
-    // SolutionLimit, NodeLimit, otherwise Unknown.
+    // SolutionLimit, NodeLimit, otherwise Unknown.  A search Cbc calls
+    // optimal whose bound still leaves room for a better solution than its
+    // best one is Unknown.
     static SolveOutcome Of(const CbcModel& cbc);
     // After a simplex solve: Stopped, Optimal, Infeasible, Unbounded,
     // Abandoned, otherwise Unknown.
