@@ -6,6 +6,7 @@
 
 #include "AbacusKidneyColGenMaster.h"
 #include "AbacusKidneyColGenModel.h"
+#include "LimitBreach.h"
 #include "cycles/CycleListUtils.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/CustomTimer.h"
@@ -35,29 +36,28 @@ void AbacusKidneyColGenAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
-    const auto master = model_->GetMaster();
+    auto master = model_->GetMaster();
     if (!master) {
         throw KidneyException("Build the model before calling AbacusKidneyColGenAlgorithm::Run");
     }
-    // The run's own time limit bounds the search and its heuristic.
-    if (const auto timer = GetTimer()) {
-        if (!timer->IsTimeLeft()) {
-            KRAISE(TimeLimitText());
+    // A script's limit found to be no bound after the search pruned by it
+    // voids what the search proved: the criterion is solved again, with a
+    // new master that no longer prunes by that limit.  Each time one more
+    // value (the objective or an earlier criterion's row) loses its limit.
+    const int attempts = 2 + static_cast<int>(master->Constraints().size());
+    AbaMaster::Status status = AbaMaster::Status::Unprocessed;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            status = Optimize(*master);
+            break;
+        } catch (const LimitBreach& breach) {
+            if (!breach.Recorded() || attempt >= attempts) throw;
+            KLOG(WARNING) << breach.what() << "; solving " << Name() << " again without pruning by it";
+            master->CarryValues();
+            model_->ReleaseMaster();
+            model_->Build();
+            master = model_->GetMaster();
         }
-        const double left = timer->SecondsLeft();
-        if (left > 0.0) {
-            master->deadline(
-                std::chrono::steady_clock::now() +
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(left)));
-        }
-    }
-    AbaMaster::Status status;
-    try {
-        status = master->optimize();
-    } catch (const std::invalid_argument& e) {
-        // A parameter the framework rejects (a malformed time limit text, a
-        // negative number of branching candidates).
-        KRAISE(e.what());
     }
     master->CarryValues();
     KLOG(INFO) << "Branch and price: " << master->nSub() << " nodes, " << master->nPricing() << " pricing calls, "
@@ -89,6 +89,28 @@ void AbacusKidneyColGenAlgorithm::Run() {
     ExtractSolution(*master);
     if (GetCycleStrategy()) GetCycleStrategy()->SetSolved(true);
     model_->ReleaseMaster();
+}
+
+AbaMaster::Status AbacusKidneyColGenAlgorithm::Optimize(AbacusKidneyColGenMaster& master) {
+    // The run's own time limit bounds the search and its heuristic.
+    if (const auto timer = GetTimer()) {
+        if (!timer->IsTimeLeft()) {
+            KRAISE(TimeLimitText());
+        }
+        const double left = timer->SecondsLeft();
+        if (left > 0.0) {
+            master.deadline(
+                std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(left)));
+        }
+    }
+    try {
+        return master.optimize();
+    } catch (const std::invalid_argument& e) {
+        // A parameter the framework rejects (a malformed time limit text, a
+        // negative number of branching candidates).
+        KRAISE(e.what());
+    }
 }
 
 void AbacusKidneyColGenAlgorithm::ExtractSolution(const AbacusKidneyColGenMaster& master) {
