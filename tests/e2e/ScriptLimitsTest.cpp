@@ -122,14 +122,14 @@ TEST(ScriptLimits, ShippedLimitsHoldForDonorsFarApartInAge) {
     };
     std::mt19937 random(std::random_device{}());
     for (const auto& c : cases) {
-        for (int pool = 0; pool < 2; ++pool) {
+        for (int pool = 0; pool < 3; ++pool) {
             const unsigned seed = random();
             SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
             std::mt19937 generator(seed);
             const std::string text = AgedPool(c.json, 40, 0.25, c.youngest, c.oldest, generator);
             std::vector<std::pair<std::string, std::string>> files;
             if (c.weights) files.emplace_back("config/weight.json", c.weights);
-            CompareRoutes(text, c.json ? "pool.json" : "pool.txt", c.optimal, files, c.args, 3);
+            CompareRoutes(text, c.json ? "pool.json" : "pool.txt", c.optimal, files, c.args, 4);
         }
     }
 }
