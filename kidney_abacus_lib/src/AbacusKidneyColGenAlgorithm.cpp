@@ -52,7 +52,7 @@ void AbacusKidneyColGenAlgorithm::Run() {
             break;
         } catch (const LimitBreach& breach) {
             if (!breach.Recorded() || attempt >= attempts) throw;
-            KLOG(WARNING) << breach.what() << "; solving " << Name() << " again without pruning by it";
+            KLOG(WARNING) << breach.what() << "; solving the criterion again without pruning by it";
             master->CarryValues();
             model_->ReleaseMaster();
             model_->Build();

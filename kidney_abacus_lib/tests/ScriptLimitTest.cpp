@@ -3,6 +3,8 @@
 // that pruned by it is done again, so the answer stays the optimum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <random>
@@ -32,6 +34,21 @@ public:
 
 private:
     double limit_;
+};
+
+// Each column's weight, its limit the largest weight met so far: a limit
+// that holds for the columns seeded and not for some that pricing meets.
+class WeightSoFar : public WeightObjective {
+public:
+    WeightSoFar() : WeightObjective(false) {}
+    double CycleCoeff(std::shared_ptr<CycleEntry> entry) override {
+        largest_ = std::max(largest_, entry->CycleWeight());
+        return entry->CycleWeight();
+    }
+    double Limit(const ProblemInfo&) override { return largest_; }
+
+private:
+    double largest_ = 0.0;
 };
 
 std::shared_ptr<CycleEntry> Weighing(double weight) {
@@ -84,12 +101,18 @@ TEST(ScriptLimitTest, AValueAboveTheLimitEndsItsPruning) {
 }
 
 // Branch and price over the real pricing searches: with a limit far too
-// low, the same optimum as without one.
+// low (the seeds show it), or one that only a pricing search that pruned by
+// it shows, the same optimum as without a limit.
 TEST(ScriptLimitTest, ALimitTooLowStillGivesTheOptimum) {
+    const std::function<std::shared_ptr<IPObjective>()> objectives[] = {
+        [] { return std::make_shared<LimitedWeight>(kInfinity); },
+        [] { return std::make_shared<LimitedWeight>(1.0); },
+        [] { return std::make_shared<WeightSoFar>(); },
+    };
     for (unsigned seed : {3u, 4u, 5u}) {
         SCOPED_TRACE(seed);
-        double values[2] = {0.0, 0.0};
-        for (int run = 0; run < 2; ++run) {
+        double values[3] = {0.0, 0.0, 0.0};
+        for (int run = 0; run < 3; ++run) {
             std::mt19937 random(seed);
             PoolBuilder pool = PoolBuilder::Random(random, 30, 2, 0.15);
             pool.Build();
@@ -102,7 +125,7 @@ TEST(ScriptLimitTest, ALimitTooLowStillGivesTheOptimum) {
             strategy->SetDataStore(store);
             auto model = std::make_shared<AbacusKidneyColGenModel>(pool.input, pool.list, context, nullptr);
             model->SetCycleStrategy(strategy);
-            model->SetObjective(std::make_shared<LimitedWeight>(run == 0 ? kInfinity : 1.0));
+            model->SetObjective(objectives[run]());
             model->SetDataStore(store);
             model->SetBoundsCalculator(std::make_shared<GivenBounds>());
             model->Build();
@@ -113,6 +136,7 @@ TEST(ScriptLimitTest, ALimitTooLowStillGivesTheOptimum) {
         }
         EXPECT_GT(values[0], 0.0);
         EXPECT_DOUBLE_EQ(values[1], values[0]);
+        EXPECT_DOUBLE_EQ(values[2], values[0]);
     }
 }
 
