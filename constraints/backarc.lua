@@ -60,16 +60,19 @@ end
 -- The most directed cycles of 2 to n - 1 participants that n participants
 -- can hold, n the largest entry (a cycle of MaxCycleSize, a chain of
 -- AltruisticChainLength pairs and its altruistic donor's node): the sum over
--- j of C(n, j) * (j - 1)!.  For n = 3 this is 3, one per transplant.
+-- j of C(n, j) * (j - 1)! = n! / (n - j)! / j.  For n = 3 this is 3, one per
+-- transplant.  The terms grow past any number within a few hundred steps;
+-- from there no finite bound holds, whatever the size of n.
 function limit(info)
   local n = math.max(info:MaxCycleSize(), info:AltruisticChainLength() + 1)
   local most = 0
+  local falling = n                  -- n! / (n - j + 1)!
   for j = 2, n - 1 do
-    local cycles = 1
-    for i = n - j + 1, n do
-      cycles = cycles * i            -- n! / (n - j)!
+    falling = falling * (n - j + 1)  -- n! / (n - j)!
+    most = most + falling / j
+    if most == math.huge then
+      return most
     end
-    most = most + cycles / j         -- C(n, j) * (j - 1)!
   end
   return most
 end

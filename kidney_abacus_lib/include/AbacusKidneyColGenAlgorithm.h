@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "AbaMaster.h"
 #include "Solver.h"
 
 class AbacusKidneyColGenMaster;
@@ -14,7 +15,9 @@ class AbacusKidneyColGenModel;
 // a solution in hand (its guarantee is logged), gives the result.  The run's
 // own time limit ends the run with its error ("Time limit of ..."), as on
 // every other route: a search it stopped proves nothing.  Anything else
-// ends the run with a reported error naming the criterion.
+// ends the run with a reported error naming the criterion.  A column met
+// above a script's limit after pricing pruned by it makes the criterion be
+// solved again without that limit.
 class AbacusKidneyColGenAlgorithm : public Solver {
 public:
     std::string Name() const override { return FormatName("ABACUS"); }
@@ -25,6 +28,8 @@ public:
 
 private:
     std::string TimeLimitText() const;
+    // One search of the master within the run's time.
+    AbaMaster::Status Optimize(AbacusKidneyColGenMaster& master);
 
     std::shared_ptr<AbacusKidneyColGenModel> model_;
 };

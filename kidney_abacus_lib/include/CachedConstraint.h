@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ColumnValueTable.h"
+#include "ScriptLimit.h"
 #include "model/KidneyConstraint.h"
 
 // An earlier criterion's row whose cycle coefficients are asked of the
@@ -17,7 +18,11 @@ public:
                               std::shared_ptr<ColumnValueTable> table = nullptr, int slot = 0);
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
     double AltCoeff(int index) override;
-    double Limit(const ProblemInfo& info) override { return inner_->Limit(info); }
+    // The inner limit, or infinity once a value above it was met (with a
+    // watch; without one, the inner limit as it is).
+    double Limit(const ProblemInfo& info) override;
+    // Holds every value computed from here on against the limit.
+    void WatchLimit(std::unique_ptr<ScriptLimit> watch) { watch_ = std::move(watch); }
     const double* ColumnValues() override { return inner_->ColumnValues(); }
     int NumberOfColumns() override { return inner_->NumberOfColumns(); }
     int NumNonZeros() override { return inner_->NumNonZeros(); }
@@ -29,6 +34,7 @@ private:
     std::shared_ptr<KidneyConstraint> inner_;
     std::shared_ptr<ColumnValueTable> table_;
     int slot_;
+    std::unique_ptr<ScriptLimit> watch_;
 };
 
 #endif

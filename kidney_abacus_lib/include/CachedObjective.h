@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ColumnValueTable.h"
+#include "ScriptLimit.h"
 #include "model/IPObjective.h"
 
 // A criterion's objective whose cycle coefficients are asked of the script
@@ -24,13 +25,18 @@ public:
     std::string Name() const override { return inner_->Name(); }
     ObjectiveSense Sense() const override { return inner_->Sense(); }
     int NumNonZeros() const override { return inner_->NumNonZeros(); }
-    double Limit(const ProblemInfo& info) override { return inner_->Limit(info); }
+    // The inner limit, or infinity once a value above it was met (with a
+    // watch; without one, the inner limit as it is).
+    double Limit(const ProblemInfo& info) override;
+    // Holds every value computed from here on against the limit.
+    void WatchLimit(std::unique_ptr<ScriptLimit> watch) { watch_ = std::move(watch); }
     bool AllIntegers() override { return inner_->AllIntegers(); }
 
 private:
     std::shared_ptr<IPObjective> inner_;
     std::shared_ptr<ColumnValueTable> table_;
     int slot_;
+    std::unique_ptr<ScriptLimit> watch_;
 };
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "AbacusKidneyColGenMaster.h"
 #include "AbacusKidneyColGenModel.h"
+#include "LimitBreach.h"
 #include "cycles/CycleListUtils.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/KidneyException.h"
@@ -30,23 +31,28 @@ void AbacusKidneyColGenAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
-    const auto master = model_->GetMaster();
+    auto master = model_->GetMaster();
     if (!master) {
         throw KidneyException("Build the model before calling AbacusKidneyColGenAlgorithm::Run");
     }
-    // The run's own time limit bounds the search and its heuristic.
-    const Deadline deadline = GetDeadline();
-    if (deadline.Expired()) {
-        KRAISE(TimeLimitText());
-    }
-    master->deadline(deadline);
-    AbaMaster::Status status;
-    try {
-        status = master->optimize();
-    } catch (const std::invalid_argument& e) {
-        // A parameter the framework rejects (a malformed time limit text, a
-        // negative number of branching candidates).
-        KRAISE(e.what());
+    // A script's limit found to be no bound after the search pruned by it
+    // voids what the search proved: the criterion is solved again, with a
+    // new master that no longer prunes by that limit.  Each time one more
+    // value (the objective or an earlier criterion's row) loses its limit.
+    const int attempts = 2 + static_cast<int>(master->Constraints().size());
+    AbaMaster::Status status = AbaMaster::Status::Unprocessed;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            status = Optimize(*master);
+            break;
+        } catch (const LimitBreach& breach) {
+            if (!breach.Recorded() || attempt >= attempts) throw;
+            KLOG(WARNING) << breach.what() << "; solving the criterion again without pruning by it";
+            master->CarryValues();
+            model_->ReleaseMaster();
+            model_->Build();
+            master = model_->GetMaster();
+        }
     }
     master->CarryValues();
     KLOG(INFO) << "Branch and price: " << master->nSub() << " nodes, " << master->nPricing() << " pricing calls, "
@@ -78,6 +84,22 @@ void AbacusKidneyColGenAlgorithm::Run() {
     ExtractSolution(*master);
     if (GetCycleStrategy()) GetCycleStrategy()->SetSolved(true);
     model_->ReleaseMaster();
+}
+
+AbaMaster::Status AbacusKidneyColGenAlgorithm::Optimize(AbacusKidneyColGenMaster& master) {
+    // The run's own time limit bounds the search and its heuristic.
+    const Deadline deadline = GetDeadline();
+    if (deadline.Expired()) {
+        KRAISE(TimeLimitText());
+    }
+    master.deadline(deadline);
+    try {
+        return master.optimize();
+    } catch (const std::invalid_argument& e) {
+        // A parameter the framework rejects (a malformed time limit text, a
+        // negative number of branching candidates).
+        KRAISE(e.what());
+    }
 }
 
 void AbacusKidneyColGenAlgorithm::ExtractSolution(const AbacusKidneyColGenMaster& master) {

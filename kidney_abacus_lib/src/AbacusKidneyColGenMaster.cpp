@@ -1,6 +1,7 @@
 #include "AbacusKidneyColGenMaster.h"
 
 #include <cmath>
+#include <cstdint>
 #include <unordered_set>
 
 #include "AbacusAltruisticConstraint.h"
@@ -13,6 +14,7 @@
 #include "BoundsCalculator.h"
 #include "CachedConstraint.h"
 #include "CachedObjective.h"
+#include "ScriptLimit.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/AlgorithmContext.h"
@@ -96,11 +98,25 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
         carried.reset();
         values_ = std::make_shared<ColumnValueTable>(1 + rowCount);
     }
-    objective_ = std::make_shared<CachedObjective>(objective_, values_, 0);
+    // Every value is held against its script's limit, which pricing prunes
+    // by; a limit found to be no bound stays so for the run (the data
+    // store's record, by ValuesId or, for values shared with nothing, by
+    // the object).
+    const auto broken = dataStore_ ? dataStore_->LimitsNotBounds() : nullptr;
+    const auto key = [](uint64_t id, const void* object) {
+        return id != 0 ? id : static_cast<uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    };
+    auto cachedObjective = std::make_shared<CachedObjective>(objective_, values_, 0);
+    cachedObjective->WatchLimit(std::make_unique<ScriptLimit>(objective_->Name(), objective_->ScriptPath(),
+                                                              key(valueIds_[0], objective_.get()), broken));
+    objective_ = cachedObjective;
     auto cached = std::make_shared<std::vector<std::shared_ptr<KidneyConstraint>>>();
     for (int j = 0; j < rowCount; ++j) {
-        cached->push_back(
-            std::make_shared<CachedConstraint>((*this->constraints_)[static_cast<std::size_t>(j)], values_, 1 + j));
+        const auto& inner = (*this->constraints_)[static_cast<std::size_t>(j)];
+        auto row = std::make_shared<CachedConstraint>(inner, values_, 1 + j);
+        row->WatchLimit(std::make_unique<ScriptLimit>(
+            inner->Name(), inner->ScriptPath(), key(valueIds_[static_cast<std::size_t>(1 + j)], inner.get()), broken));
+        cached->push_back(std::move(row));
     }
     this->constraints_ = cached;
     donorRows_ = DonorRows(manager);

@@ -22,7 +22,14 @@ double CachedConstraint::CycleCoeff(std::shared_ptr<CycleEntry> entry) {
                                  "the coefficient of " + entry->ToText(nullptr));
     }
     table_->Value(column, slot_) = value;
+    if (watch_) watch_->Check(value, *entry);
     return value;
+}
+
+double CachedConstraint::Limit(const ProblemInfo& info) {
+    if (!watch_) return inner_->Limit(info);
+    return watch_->Of(
+        info, [this](const ProblemInfo& problem) { return inner_->Limit(problem); }, *table_, slot_);
 }
 
 double CachedConstraint::AltCoeff(int index) {

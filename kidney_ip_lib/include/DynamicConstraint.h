@@ -27,6 +27,7 @@ public:
     // are.
     const double* ColumnValues() override;
     void Load() override;
+    std::string ScriptPath() const override { return path_; }
     std::string Name() const override { return name_; }
 
 private:

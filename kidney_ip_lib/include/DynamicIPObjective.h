@@ -23,6 +23,7 @@ public:
     double AltCoeff(int index) override;
     double CycleCoeff(std::shared_ptr<CycleEntry> entry) override;
     // "Max" or "Min", the name with its first letter in capitals, "Objective".
+    std::string ScriptPath() const override { return path_; }
     std::string Name() const override;
     double Limit(const ProblemInfo& info) override;
     bool AllIntegers() override;

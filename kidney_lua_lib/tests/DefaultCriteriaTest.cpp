@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@
 #include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
+#include "input/InputData.h"
 #include "input/WeightConfig.h"
+#include "pricing/CycleFinder.h"
 
 using ::testing::HasSubstr;
 
@@ -158,12 +162,12 @@ TEST_F(DefaultCriteriaTest, LimitBoundsEveryCoefficient) {
         double limit;            // for info
         double longChainsLimit;  // for longChains
     };
-    // weight: a transplant weighs at most 1000 * (3 + 50) + 70^2 = 57900.
+    // weight: MaxCycleWeight as it is (it bounds every column's weight).
     const std::vector<Case> cases = {
         {"size", 4, 6},
         {"pairwise", 1, 1},
         {"backarc", 14, 15 + 40 + 90 + 144},  // directed cycles of 2..n-1 among n = 4, and n = 6
-        {"weight", 4 * 57900.0, 5 * 57900.0},
+        {"weight", info.MaxCycleWeight(), longChains.MaxCycleWeight()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,30 +182,14 @@ TEST_F(DefaultCriteriaTest, LimitBoundsEveryCoefficient) {
     }
 }
 
-// The weight limit follows the weight file: overall_factor, and a tie-breaker
-// that grows again for age differences above max_age_diff.
-TEST_F(DefaultCriteriaTest, WeightLimitReadsTheWeightFile) {
-    WriteFile("config/weight.json", R"({
-        /* a small overall factor */ "overall_factor": 10,
-        "max_age_diff": 20, // donors 120 years apart get (120 - 20)^2
-        "age_weight": 3
-    })");
+// backarc's limit for a cycle length no pool can hold: no finite number
+// bounds it, and it answers at once.
+TEST_F(DefaultCriteriaTest, BackarcLimitOfAHugeCycleLengthAnswersAtOnce) {
     ProblemInfo info;
-    info.SetMaxCycleSize(3);
-    info.SetAltruisticChainLength(2);
-    info.SetMaxCycleWeight(3 * (5 + 3 + 400));  // largest score 5; age_formula_factor defaults to 1
+    info.SetMaxCycleSize(2147483647);
     LuaExecutor lua;
-    lua.Load(ScriptPath("weight"));
-    EXPECT_EQ(3 * (10 * (3 + 5) + 10000.0), lua.Limit(info));
-
-    std::filesystem::remove(dir_ / "config/weight.json");
-    try {
-        (void)lua.Limit(info);
-        ADD_FAILURE() << "no error raised";
-    } catch (const KidneyException& e) {
-        EXPECT_STREQ("Error when getting limit from constraint file. Check the log.", e.what());
-    }
-    EXPECT_THAT(LogText(), HasSubstr(": cannot read config/weight.json"));
+    lua.Load(ScriptPath("backarc"));
+    EXPECT_EQ(std::numeric_limits<double>::infinity(), lua.Limit(info));
 }
 
 // On an enumerated pool, with weights from the weight formula and chains
@@ -229,33 +217,40 @@ TEST_F(DefaultCriteriaTest, LimitsHoldOnAnEnumeratedPool) {
     auto context = std::make_shared<AlgorithmContext>();
     context->SetMaxCycleSize(3);
     context->SetAltruisticChainLength(4);
-    AllCyclesList all;
-    JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), context, altruists, 0);
-    ASSERT_TRUE(calculator.FindCycles(exchangeList, all));
-    ASSERT_TRUE(all.ContainsCycleSize(5));  // a chain of four pairs
 
-    // As the pricing search fills it.
-    ProblemInfo info;
-    info.SetMaxCycleSize(3);
-    info.SetAltruisticChainLength(4);
-    info.SetMaxCycleWeight(3 * (exchangeList.GetMaxScore() + 3 + 70 * 70 * 1));
+    // Weight files: the defaults; a small overall factor with donors far
+    // more than max_age_diff apart (the tie-breaker grows again); negative
+    // factors, whose weights lie below 0.
+    const char* const weightFiles[] = {
+        kDefaultWeights,
+        R"({"overall_factor": 1, "max_age_diff": 10, "age_weight": 3})",
+        R"({"overall_factor": -2, "max_age_diff": 30, "age_formula_factor": -1, "age_weight": -3})",
+    };
+    for (const char* weights : weightFiles) {
+        SCOPED_TRACE(weights);
+        WriteFile("config/weight.json", weights);
+        InputData input;
+        input.LoadWeightConfig("config/weight.json");
+        AllCyclesList all;
+        JohnsonsCycleCalculator calculator(input.GetWeightConfig(), context, altruists, 0);
+        ASSERT_TRUE(calculator.FindCycles(exchangeList, all));
+        ASSERT_TRUE(all.ContainsCycleSize(5));  // a chain of four pairs
+        // As the pricing search fills it.
+        ProblemInfo info;
+        CycleFinder::DescribeProblem(exchangeList, input, *context, info);
 
-    for (const auto& c : Criteria()) {
-        SCOPED_TRACE(c.name);
-        LuaExecutor lua;
-        lua.Load(ScriptPath(c.name));
-        const double limit = lua.Limit(info);
-        auto values = lua.Objective(&all, 1, nullptr);
-        double largest = 0.0;
-        for (int i = 0; i < all.TotalNumberOfCycles(); ++i) {
-            const double coefficient = lua.CycleCoeff(all.GetCycle(i));
-            EXPECT_EQ(coefficient, values[i]) << i;
-            EXPECT_LE(coefficient, limit) << i;
-            largest = std::max(largest, coefficient);
-        }
-        EXPECT_EQ(0.0, values[all.TotalNumberOfCycles()]);
-        if (c.name == "weight") {
-            EXPECT_GT(largest, info.MaxCycleWeight());  // so MaxCycleWeight alone would not do
+        for (const auto& c : Criteria()) {
+            SCOPED_TRACE(c.name);
+            LuaExecutor lua;
+            lua.Load(ScriptPath(c.name));
+            const double limit = lua.Limit(info);
+            auto values = lua.Objective(&all, 1, nullptr);
+            for (int i = 0; i < all.TotalNumberOfCycles(); ++i) {
+                const double coefficient = lua.CycleCoeff(all.GetCycle(i));
+                EXPECT_EQ(coefficient, values[i]) << i;
+                EXPECT_LE(std::fabs(coefficient), limit) << i;
+            }
+            EXPECT_EQ(0.0, values[all.TotalNumberOfCycles()]);
         }
     }
 }

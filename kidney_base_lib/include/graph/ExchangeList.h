@@ -108,6 +108,11 @@ public:
                                     lemon::ListGraph::EdgeMap<std::pair<int, int>>& edgeIds, int chainLength,
                                     std::shared_ptr<AltruisticEntryMap> altruisticEntries) const;
     virtual double GetMaxScore() const { return maxScore_; }
+    // The lowest score, and the youngest and oldest donor age, of every
+    // entry ever filed (as GetMaxScore; 0 when none was).
+    double GetMinScore() const { return filed_ ? minScore_ : 0.0; }
+    int GetMinDonorAge() const { return filed_ ? minDonorAge_ : 0; }
+    int GetMaxDonorAge() const { return filed_ ? maxDonorAge_ : 0; }
 
     // Files the entries anew (the highest score is kept).
     void BuildDataStructures(const PDPairEntryList& entries);
@@ -141,6 +146,10 @@ private:
     Cursor entryCursor_;
     Cursor matchListCursor_;
     double maxScore_ = -1.0;
+    double minScore_ = 0.0;
+    int minDonorAge_ = 0;
+    int maxDonorAge_ = 0;
+    bool filed_ = false;  // an entry was ever filed
     int entryCount_ = 0;
 };
 

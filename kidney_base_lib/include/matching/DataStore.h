@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "coin/Deadline.h"
@@ -84,6 +85,11 @@ public:
         return std::move(carriedValues_);
     }
 
+    // The criteria whose limit a column's value was found above (their
+    // ValuesId, or another key a back-end gives them): for the rest of the
+    // run, no search prunes by those limits.
+    const std::shared_ptr<std::set<uint64_t>>& LimitsNotBounds() const { return limitsNotBounds_; }
+
 protected:
     // The computations behind the requests.
     virtual std::shared_ptr<CycleList> ComputePairwiseResult();
@@ -111,6 +117,7 @@ private:
     int32_t lastUnusedAltruistics_ = 0;
     std::shared_ptr<ColumnValueTable> carriedValues_;
     std::vector<uint64_t> carriedIds_;
+    std::shared_ptr<std::set<uint64_t>> limitsNotBounds_ = std::make_shared<std::set<uint64_t>>();
     std::shared_ptr<CycleList> allTwoCycles_;
 };
 

@@ -37,6 +37,8 @@ public:
     virtual double Limit(const ProblemInfo& info) = 0;
     // Whether the objective is integral on every integer solution.
     virtual bool AllIntegers() = 0;
+    // The file of the script behind the objective; empty for none.
+    virtual std::string ScriptPath() const { return {}; }
     // Objects that answer the same number above 0 give every column the
     // same value (a criterion's objective and the row it leaves); 0 when
     // the values are shared with nothing.

@@ -61,6 +61,8 @@ public:
     virtual void Load() = 0;
     virtual bool IsLoaded() const { return loaded_; }
     virtual std::string Name() const = 0;
+    // The file of the script behind the row; empty for none.
+    virtual std::string ScriptPath() const { return {}; }
     // Writes value into the altruistic columns, which start at start.
     virtual void FillAltruisticColumns(int start, int value);
 

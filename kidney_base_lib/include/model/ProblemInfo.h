@@ -5,7 +5,7 @@
 
 // The size limits of the problem, handed by copy to a criterion script's
 // "limit" function.  Filled by the pricing search from the run settings,
-// the weight configuration and the exchange list's largest score.
+// the weight configuration and the exchange list's scores and donor ages.
 class ProblemInfo {
 public:
     ProblemInfo() = default;
@@ -19,10 +19,12 @@ public:
     // The longest chain of the run (pairs, without the altruistic donor).
     int32_t AltruisticChainLength() const { return altruisticChainLength_; }
     void SetAltruisticChainLength(int32_t length) { altruisticChainLength_ = length; }
-    // MaxCycleSize x (largest score + age_weight + max_age_diff^2 x
-    // age_formula_factor).  Note: overall_factor does not enter it, and a
-    // chain may have more transplants than MaxCycleSize, so it is no upper
-    // bound of a weight on its own.
+    // A bound of the size of any one cycle's or chain's weight under the
+    // weight file: no column weighs more than it, nor less than its
+    // negative.  The larger of MaxCycleSize and AltruisticChainLength
+    // (the most weighted transplants of a column) times the largest size a
+    // transplant's weight can take, from the pool's scores and its widest
+    // donor age difference.
     double MaxCycleWeight() const { return maxCycleWeight_; }
     void SetMaxCycleWeight(double weight) { maxCycleWeight_ = weight; }
 

@@ -54,8 +54,8 @@ public:
     // incomplete.  None by default.
     void SetDeadline(Deadline deadline) { deadline_ = deadline; }
 
-    // Maximum cycle size, chain length and the largest weight of a cycle of
-    // the maximum size.
+    // Maximum cycle size, chain length and a bound of the size of any
+    // column's weight (ProblemInfo::MaxCycleWeight).
     void FillProblemInfo(ProblemInfo& info) const;
     // The same for any run.
     static void DescribeProblem(const ExchangeList& exchangeList, const InputData& inputData,

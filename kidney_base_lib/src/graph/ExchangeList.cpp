@@ -62,6 +62,14 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
             if (entry->score > maxScore_) {
                 maxScore_ = entry->score;
             }
+            if (!filed_) {
+                minScore_ = entry->score;
+                minDonorAge_ = maxDonorAge_ = entry->donorAge;
+                filed_ = true;
+            }
+            minScore_ = std::min(minScore_, entry->score);
+            minDonorAge_ = std::min(minDonorAge_, entry->donorAge);
+            maxDonorAge_ = std::max(maxDonorAge_, entry->donorAge);
             ++entryCount_;
         }
     }

@@ -39,15 +39,31 @@ void CycleFinder::FillProblemInfo(ProblemInfo& info) const {
 void CycleFinder::DescribeProblem(const ExchangeList& exchangeList, const InputData& inputData,
                                   const AlgorithmContext& algorithmContext, ProblemInfo& info) {
     const int32_t k = algorithmContext.GetMaxCycleSize();
+    const int32_t c = algorithmContext.GetAltruisticChainLength();
     info.SetMaxCycleSize(k);
-    info.SetAltruisticChainLength(algorithmContext.GetAltruisticChainLength());
-    const double size = static_cast<double>(k);
-    const double score = exchangeList.GetMaxScore();
+    info.SetAltruisticChainLength(c);
+    // The weights as the entries are built (the defaults without a file).
     const auto weights = inputData.GetWeightConfig();
-    const double ageWeight = weights ? weights->ageWeight : 0.0;
-    const double maxAgeDiff = weights ? weights->maxAgeDiff : 0.0;
-    const double ageFormulaFactor = weights ? weights->ageFormulaFactor : 0.0;
-    info.SetMaxCycleWeight((score * size + ageWeight * size) + size * (maxAgeDiff * maxAgeDiff * ageFormulaFactor));
+    const WeightConfig w = weights ? *weights : WeightConfig();
+    // A transplant weighs overall_factor x (DIF + score) + TB, DIF either 0
+    // or age_weight, TB = (max_age_diff - d)^2 x age_formula_factor for an
+    // age difference d between 0 and the pool's widest; the chain-closing
+    // transplant weighs 0.  Each part's range, whatever the factors' signs:
+    const auto range = [](double a, double b) { return std::make_pair(std::min(a, b), std::max(a, b)); };
+    const auto points = range(0.0, w.overallFactor * w.ageWeight);
+    const auto scores =
+        range(w.overallFactor * exchangeList.GetMinScore(), w.overallFactor * exchangeList.GetMaxScore());
+    const double widest = static_cast<double>(exchangeList.GetMaxDonorAge()) - exchangeList.GetMinDonorAge();
+    const double farthest = std::max(std::fabs(w.maxAgeDiff), std::fabs(w.maxAgeDiff - widest));
+    const double nearest = w.maxAgeDiff >= 0.0 && w.maxAgeDiff <= widest
+                               ? 0.0
+                               : std::min(std::fabs(w.maxAgeDiff), std::fabs(w.maxAgeDiff - widest));
+    const auto tieBreakers = range(w.ageFormulaFactor * nearest * nearest, w.ageFormulaFactor * farthest * farthest);
+    const double most = points.second + scores.second + tieBreakers.second;
+    const double least = points.first + scores.first + tieBreakers.first;
+    // A cycle has at most k weighted transplants, a chain of c pairs c.
+    const double transplants = static_cast<double>(std::max<int32_t>({k, c, 0}));
+    info.SetMaxCycleWeight(transplants * std::max({std::fabs(most), std::fabs(least)}));
 }
 
 void CycleFinder::IndexAltruists(std::map<int32_t, int32_t>& index) const {

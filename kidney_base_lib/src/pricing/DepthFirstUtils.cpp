@@ -48,8 +48,11 @@ double DepthFirstUtils::ReducedCostBound(ValueAccessor& accessor, IPObjective& o
     const int rows = accessor.NumberOfConstraints();
     for (int row = exchangeList_->GetParticipantCount() + AltruistCount(); row < rows; ++row) {
         const auto constraint = accessor.Constraint(row);
-        if (constraint && constraint->Op() == KidneyConstraint::GEQ) {
-            bound += constraint->Limit(info) * std::fabs(accessor.Dual(row));
+        const double dual = accessor.Dual(row);
+        // A row without a dual adds nothing, whatever its limit (one with
+        // no finite limit included).
+        if (dual != 0.0 && constraint && constraint->Op() == KidneyConstraint::GEQ) {
+            bound += constraint->Limit(info) * std::fabs(dual);
         }
     }
     return bound + accessor.FurtherRowsBound();
@@ -61,8 +64,9 @@ double DepthFirstUtils::FarkasBound(ValueAccessor& accessor, const std::vector<d
     const int rows = std::min(accessor.NumberOfConstraints(), static_cast<int>(ray.size()));
     for (int row = exchangeList_->GetParticipantCount() + AltruistCount(); row < rows; ++row) {
         const auto constraint = accessor.Constraint(row);
-        if (constraint && constraint->Op() == KidneyConstraint::GEQ) {
-            bound += constraint->Limit(info) * std::fabs(ray[static_cast<std::size_t>(row)]);
+        const double value = ray[static_cast<std::size_t>(row)];
+        if (value != 0.0 && constraint && constraint->Op() == KidneyConstraint::GEQ) {
+            bound += constraint->Limit(info) * std::fabs(value);
         }
     }
     return bound + accessor.FurtherRowsFarkasBound(ray);
