@@ -17,6 +17,7 @@ struct SharedDonorCase {
     const char* name;
     const char* pool;
     int transplants;  // of the answer
+    int backArcs;     // of the answer's cycles
 };
 
 // Donor 10 is named for several patients in each pool.
@@ -27,7 +28,7 @@ const SharedDonorCase kCases[] = {
       "10": {"sources": [1, 2], "dage": 40, "matches": [{"recipient": 3, "score": 50}, {"recipient": 4, "score": 50}]},
       "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 1, "score": 50}]},
       "40": {"sources": [4], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
-     2},
+     2, 0},
     // Three two-way exchanges, each needing donor 10.
     {"three patients",
      R"({"data": {
@@ -36,7 +37,7 @@ const SharedDonorCase kCases[] = {
       "40": {"sources": [4], "dage": 40, "matches": [{"recipient": 1, "score": 50}]},
       "50": {"sources": [5], "dage": 40, "matches": [{"recipient": 2, "score": 50}]},
       "60": {"sources": [6], "dage": 40, "matches": [{"recipient": 3, "score": 50}]}}})",
-     2},
+     2, 0},
     // The chain 90 -> 1 ends with donor 10 giving to the waiting list, so it
     // cannot stand beside 2 <-> 3, where 10 gives to 3.
     {"chain",
@@ -44,7 +45,7 @@ const SharedDonorCase kCases[] = {
       "90": {"altruistic": true, "dage": 50, "matches": [{"recipient": 1, "score": 50}]},
       "10": {"sources": [1, 2], "dage": 40, "matches": [{"recipient": 3, "score": 50}]},
       "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
-     2},
+     2, 0},
     // 10's two patients in one three-way exchange 1 -> 3 -> 2 -> 1, in
     // which 10 gives once (2 gives through donor 20).
     {"three-way",
@@ -52,7 +53,15 @@ const SharedDonorCase kCases[] = {
       "10": {"sources": [1, 2], "dage": 40, "matches": [{"recipient": 3, "score": 50}]},
       "20": {"sources": [2], "dage": 40, "matches": [{"recipient": 1, "score": 50}]},
       "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
-     3},
+     3, 1},
+    // 10 gives to its own patients 2 and 3, but 2 <-> 3 would need it twice:
+    // no two-way exchange, so 2 -> 3 -> 4 -> 2 has no back arc.
+    {"own patients",
+     R"({"data": {
+      "10": {"sources": [1, 2, 3], "dage": 40, "matches": [{"recipient": 2, "score": 50}, {"recipient": 3, "score": 50}]},
+      "30": {"sources": [3], "dage": 40, "matches": [{"recipient": 4, "score": 50}]},
+      "40": {"sources": [4], "dage": 40, "matches": [{"recipient": 2, "score": 50}]}}})",
+     3, 0},
 };
 
 RunResult RunPool(const std::string& pool, const std::string& solver, bool columnGeneration) {
@@ -86,10 +95,13 @@ TEST(SharedDonor, EveryDonorGivesOnceOnBothBackEnds) {
                 cycles[cycle["id"].asInt()] = &cycle;
             }
             std::multiset<int> donors;
+            int backArcs = 0;
             for (const auto& id : answer["chosen_cycles"]) {
                 ASSERT_EQ(cycles.count(id.asInt()), 1u);
+                backArcs += (*cycles[id.asInt()])["backarcs"].asInt();
                 for (const auto& pair : (*cycles[id.asInt()])["pairs"]) donors.insert(pair["donor"].asInt());
             }
+            EXPECT_EQ(backArcs, c.backArcs);
             EXPECT_EQ(donors.count(10), 1u);
             EXPECT_EQ(std::set<int>(donors.begin(), donors.end()).size(), donors.size());
         }

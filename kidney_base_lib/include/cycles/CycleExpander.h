@@ -1,6 +1,7 @@
 #ifndef KIDNEY_CYCLE_EXPANDER_H
 #define KIDNEY_CYCLE_EXPANDER_H
 
+#include <cstdint>
 #include <memory>
 
 #include "cycles/CycleList.h"
@@ -14,13 +15,16 @@ class InputData;
 // arcs and every smaller cycle embedded in them, recursively.  Every listed
 // entry gets a fresh id (1, 2, 3, ... in listing order), the answer's own
 // entries included, and the expanded entries get their back arcs and
-// embedded cycles.  Each cycle of the pool is listed at most once per
+// embedded cycles: those ExchangeRule holds, as counted under pricing.  Each
+// cycle of the pool is listed at most once per
 // participant sequence and donor choice.  A two-cycle already listed when a
 // three-cycle's back arc finds it is recorded once among the three-cycle's
 // embedded cycles.
 class CycleExpander {
 public:
-    CycleExpander(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData);
+    // maxCycleSize: the run's cycle limit, 0 for none.
+    CycleExpander(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
+                  int32_t maxCycleSize = 0);
     virtual ~CycleExpander() = default;
 
     void Expand(const CycleList& solution, AllCyclesList& out);
@@ -28,6 +32,7 @@ public:
 private:
     std::shared_ptr<ExchangeList> exchangeList_;
     std::shared_ptr<InputData> inputData_;
+    int32_t maxCycleSize_;
 };
 
 #endif

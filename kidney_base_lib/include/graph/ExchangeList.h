@@ -100,10 +100,15 @@ public:
     // between two of them.  A recipient at least root that is no source
     // raises std::out_of_range; the filtered list has none.
     virtual void BuildSccGraph(SccGraph& graph, SccVertexMap& vertices, int root) const;
+    // Whether the closed path p0 -> p1 -> ... -> p0 (distinct participants)
+    // has an arc at every step and a choice of one entry per arc in which
+    // no donor gives twice: whether its participants could exchange among
+    // themselves.  Fewer than two participants never can.
+    bool CanExchange(const int32_t* path, std::size_t length) const;
     // The graph of two-way exchanges: a node per source, an edge per pair
-    // with arcs both ways, labelled (the id visited first, the other).  With
-    // chain length 0 the altruistic donors' nodes are left out.  A self-arc
-    // is no exchange and gives no edge.
+    // that can exchange (CanExchange), labelled (the id visited first, the
+    // other).  With chain length 0 the altruistic donors' nodes are left
+    // out.  A self-arc is no exchange and gives no edge.
     virtual void BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph::NodeMap<int>& nodeIds,
                                     lemon::ListGraph::EdgeMap<std::pair<int, int>>& edgeIds, int chainLength,
                                     std::shared_ptr<AltruisticEntryMap> altruisticEntries) const;
@@ -129,6 +134,9 @@ private:
     // One bit per ordered pair of ids, set while the arc holds an entry:
     // pricing asks for compatibilities billions of times.
     void SetCompatible(int source, int recipient, bool compatible);
+    // Marks every source from which a donor also gives on behalf of another
+    // source: only paths through such sources can have a donor give twice.
+    void MarkSharedDonors(const PDPairEntryList& entries);
 
     // Indexed by source id; a table exists where hasTable is set.
     std::vector<AdjacencyTable> arcsBySource_;
@@ -137,6 +145,9 @@ private:
     std::vector<PDPairEntryList> arcsByRecipient_;
     std::vector<uint64_t> compatible_;
     std::size_t compatibleStride_ = 0;  // ids per row of the bits
+    // By source id: a donor of its arcs gives from another source too.  A
+    // removal leaves the marks, which then only cost a closer look.
+    std::vector<char> sharesDonor_;
     std::set<int> participants_;
     struct Cursor {
         std::size_t source = 0;

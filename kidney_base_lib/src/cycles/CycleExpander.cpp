@@ -8,6 +8,7 @@
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleHolder.h"
+#include "cycles/ExchangeRule.h"
 #include "frame/Log.h"
 #include "graph/ExchangeList.h"
 #include "input/IdMapperManager.h"
@@ -18,6 +19,7 @@ namespace {
 struct Expansion {
     const ExchangeList& exchangeList;
     const CycleEntryGenerator& generator;
+    const ExchangeRule& rule;
     AllCyclesList& out;
     CycleHolder holder;
     std::deque<std::shared_ptr<CycleEntry>> queue;
@@ -38,15 +40,6 @@ struct Expansion {
         return entries;
     }
 
-    bool Closed(const std::vector<int32_t>& sequence) const {
-        for (std::size_t i = 0; i < sequence.size(); ++i) {
-            if (!exchangeList.IsCompatible(sequence[i], sequence[(i + 1) % sequence.size()])) {
-                return false;
-            }
-        }
-        return true;
-    }
-
     void BackArcs(CycleEntry& entry) {
         std::vector<int32_t> x;
         entry.Participants().ToList(x);
@@ -56,7 +49,7 @@ struct Expansion {
             const std::vector<int32_t> pair{std::min(a, b), std::max(a, b)};
             if (const auto found = holder.Find(pair.data(), pair.size())) {
                 entry.AddBackArc(a, b, found->Id());
-            } else if (exchangeList.IsCompatible(b, a)) {
+            } else if (rule.Holds(pair)) {
                 const auto made = Make(pair);
                 if (!made->empty()) {
                     entry.AddBackArc(a, b, made->front()->Id());
@@ -70,7 +63,7 @@ struct Expansion {
             entry.AddEmbeddedCycle(found);
             return;
         }
-        if (!Closed(sequence)) {
+        if (!rule.Holds(sequence)) {
             return;
         }
         const auto made = Make(sequence);
@@ -116,15 +109,17 @@ struct Expansion {
 
 }  // namespace
 
-CycleExpander::CycleExpander(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData)
-    : exchangeList_(std::move(exchangeList)), inputData_(std::move(inputData)) {}
+CycleExpander::CycleExpander(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
+                             int32_t maxCycleSize)
+    : exchangeList_(std::move(exchangeList)), inputData_(std::move(inputData)), maxCycleSize_(maxCycleSize) {}
 
 void CycleExpander::Expand(const CycleList& solution, AllCyclesList& out) {
     KLOG(DEBUG) << "Expanding cycles in the solution";
     const auto manager = inputData_->GetIdMapperManager();
     const CycleEntryGenerator generator(inputData_->GetWeightConfig(),
                                         manager ? manager->GetAltruisticEntries() : nullptr);
-    Expansion expansion{*exchangeList_, generator, out, {}, {}, 1};
+    const ExchangeRule rule(exchangeList_, maxCycleSize_, manager ? manager->GetAltruisticEntries() : nullptr);
+    Expansion expansion{*exchangeList_, generator, rule, out, {}, {}, 1};
     for (const auto& entry : solution) {
         expansion.List(entry);
         expansion.queue.push_back(entry);

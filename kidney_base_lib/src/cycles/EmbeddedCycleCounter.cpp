@@ -8,30 +8,8 @@
 #include "graph/ExchangeList.h"
 
 EmbeddedCycleCounter::EmbeddedCycleCounter(std::shared_ptr<ExchangeList> exchangeList, int32_t maxCycleSize,
-                                           std::shared_ptr<AltruisticEntryMap> altruisticNodes)
-    : exchangeList_(std::move(exchangeList)),
-      maxCycleSize_(maxCycleSize),
-      altruisticNodes_(std::move(altruisticNodes)) {
-    if (altruisticNodes_) {
-        for (const auto& item : *altruisticNodes_) {
-            if (item.first < 0) continue;
-            if (static_cast<std::size_t>(item.first) >= isAltruist_.size()) isAltruist_.resize(item.first + 1, 0);
-            isAltruist_[static_cast<std::size_t>(item.first)] = 1;
-        }
-    }
-}
-
-bool EmbeddedCycleCounter::CouldBeEntry(const std::vector<int32_t>& path) const {
-    if (maxCycleSize_ <= 0 || static_cast<int32_t>(path.size()) <= maxCycleSize_) {
-        return true;
-    }
-    for (int32_t member : path) {
-        if (member >= 0 && static_cast<std::size_t>(member) < isAltruist_.size() && isAltruist_[member]) {
-            return true;
-        }
-    }
-    return false;
-}
+                                           const std::shared_ptr<AltruisticEntryMap>& altruisticNodes)
+    : exchangeList_(std::move(exchangeList)), rule_(exchangeList_, maxCycleSize, altruisticNodes) {}
 
 void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const {
     const ExchangeList& graph = *exchangeList_;
@@ -43,20 +21,14 @@ void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const
     members.clear();
     entry->Participants().ToList(members);
     if (size == 3) {
-        const int32_t x0 = members[0];
-        const int32_t x1 = members[1];
-        const int32_t x2 = members[2];
-        if (graph.IsCompatible(x1, x0)) {
-            entry->AddBackArc(x0, x1, -1);
-            entry->CountEmbedded(2);
-        }
-        if (graph.IsCompatible(x2, x1)) {
-            entry->AddBackArc(x1, x2, -1);
-            entry->CountEmbedded(2);
-        }
-        if (graph.IsCompatible(x0, x2)) {
-            entry->AddBackArc(x2, x0, -1);
-            entry->CountEmbedded(2);
+        // Each transplant (giver, receiver) in path order; a back arc is
+        // filed under the transplant it reverses.
+        for (std::size_t i = 0; i < 3; ++i) {
+            const int32_t pair[2] = {members[i], members[(i + 1) % 3]};
+            if (graph.IsCompatible(pair[1], pair[0]) && rule_.Holds(pair, 2)) {
+                entry->AddBackArc(pair[0], pair[1], -1);
+                entry->CountEmbedded(2);
+            }
         }
         return;
     }
@@ -73,7 +45,7 @@ void EmbeddedCycleCounter::Count(const std::shared_ptr<CycleEntry>& entry) const
                 continue;
             }
             path.push_back(next);
-            if (graph.IsCompatible(next, path.front()) && CouldBeEntry(path)) {
+            if (graph.IsCompatible(next, path.front()) && rule_.Holds(path)) {
                 entry->CountEmbedded(static_cast<int32_t>(path.size()));
             }
             if (path.size() + 1 < members.size()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "graph/ExchangeFilter.h"
 #include "input/IdMapperManager.h"
@@ -100,6 +101,7 @@ void ExchangeList::BuildDataStructures(const PDPairEntryList& entries) {
             if (!arc.second.empty()) SetCompatible(static_cast<int>(source), arc.first, true);
         }
     }
+    MarkSharedDonors(entries);
     KLOG(INFO) << "Finished building data structures....";
 }
 
@@ -110,6 +112,56 @@ const PDPairEntryList* ExchangeList::FindArc(int source, int recipient) const {
     const AdjacencyTable& table = arcsBySource_[source];
     auto it = table.find(recipient);
     return it == table.end() ? nullptr : &it->second;
+}
+
+void ExchangeList::MarkSharedDonors(const PDPairEntryList& entries) {
+    sharesDonor_.assign(arcsBySource_.size(), 0);
+    // A donor's first source, or -2 once it gives from a second one.
+    std::unordered_map<int, int> sourceOfDonor;
+    for (const auto& entry : entries) {
+        if (entry->donor < 0) continue;
+        const auto found = sourceOfDonor.emplace(entry->donor, entry->source);
+        if (!found.second && found.first->second != entry->source) found.first->second = -2;
+    }
+    for (const auto& entry : entries) {
+        if (entry->donor >= 0 && sourceOfDonor[entry->donor] == -2) sharesDonor_[entry->source] = 1;
+    }
+}
+
+bool ExchangeList::CanExchange(const int32_t* path, std::size_t length) const {
+    if (length < 2) {
+        return false;
+    }
+    bool shared = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!IsCompatible(path[i], path[(i + 1) % length])) {
+            return false;
+        }
+        shared = shared || sharesDonor_[static_cast<std::size_t>(path[i])] != 0;
+    }
+    if (!shared) {
+        return true;  // the donors of different patients differ
+    }
+    // One arc per step, depth first, until a choice repeats no donor.
+    std::vector<int> donors;
+    donors.reserve(length);
+    auto choose = [&](auto& self, std::size_t step) -> bool {
+        if (step == length) {
+            return true;
+        }
+        for (const auto& arc : *FindArc(path[step], path[(step + 1) % length])) {
+            if (arc->donor >= 0 && std::find(donors.begin(), donors.end(), arc->donor) != donors.end()) {
+                continue;
+            }
+            donors.push_back(arc->donor);
+            if (self(self, step + 1)) {
+                return true;
+            }
+            donors.pop_back();
+        }
+        return false;
+    };
+    return choose(choose, 0);
 }
 
 PDPairEntryPtr ExchangeList::GetSingleEntry(int source, int recipient) const {
@@ -403,7 +455,8 @@ void ExchangeList::BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph:
         visited[s] = 1;
         for (const auto& arc : arcsBySource_[s]) {
             const int other = arc.first;
-            if (other == source || leftOut(other) || !IsCompatible(other, source)) {
+            const int32_t pair[2] = {source, other};
+            if (other == source || leftOut(other) || !CanExchange(pair, 2)) {
                 continue;
             }
             const auto otherNode = nodeFor(other);

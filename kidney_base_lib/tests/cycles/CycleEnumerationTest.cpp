@@ -16,6 +16,7 @@
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleGraph.h"
 #include "cycles/CycleHolder.h"
+#include "cycles/EmbeddedCycleCounter.h"
 #include "cycles/Cycles.h"
 #include "graph/ExchangeList.h"
 #include "graph/FilteredExchangeList.h"
@@ -457,6 +458,47 @@ TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
             // Counting them all leaves the limit as it was.
             EXPECT_EQ(counter.CountAll(*random.list), static_cast<std::size_t>(total));
             EXPECT_EQ(counter.CountWithinLimit(*random.list), total <= limit) << "limit " << limit;
+        }
+    }
+}
+
+// Entries made one at a time (pricing, seeding) count the back arcs and
+// embedded cycles the enumeration finds for the same participants and
+// donors, shared donors included (a donor of two patients gives once).
+TEST(CycleEnumerationTest, CountedEmbeddedCyclesAreTheListedOnes) {
+    struct Case {
+        int pairs, altruists;
+        double density;
+        int maxCycle, chainLength;
+        unsigned seed;
+    };
+    const std::vector<Case> cases = {
+        {16, 0, 0.30, 3, 0, 11}, {14, 2, 0.30, 3, 2, 12}, {12, 2, 0.35, 4, 3, 13},
+        {12, 2, 0.30, 2, 3, 14}, {20, 1, 0.20, 4, 1, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        RandomPool random(c.pairs, c.altruists, c.density, c.seed);
+        AllCyclesList listed;
+        JohnsonsCycleCalculator calculator(std::make_shared<WeightConfig>(), Context(c.maxCycle, c.chainLength),
+                                           random.pool.altruists, 0);
+        ASSERT_TRUE(calculator.FindCycles(*random.list, listed));
+        const EmbeddedCycleCounter counter(random.list, c.maxCycle, random.pool.altruists);
+        for (int32_t i = 0; i < listed.TotalNumberOfCycles(); ++i) {
+            const CycleEntry& entry = *listed.GetCycle(i);
+            auto counted = std::make_shared<CycleEntry>();
+            for (int32_t participant : Ids(entry)) {
+                counted->AddPair(participant, entry.GetDonorFor(participant));
+            }
+            counter.Count(counted);
+            SCOPED_TRACE(::testing::PrintToString(Ids(entry)));
+            EXPECT_EQ(counted->BackArcCount(), entry.BackArcCount());
+            for (int32_t n = 2; n < entry.Size(); ++n) {
+                EXPECT_EQ(counted->EmbeddedNCount(n), entry.EmbeddedNCount(n)) << "size " << n;
+            }
+            for (const auto& arc : entry.BackArcs()) {
+                EXPECT_TRUE(counted->BackArcExists(arc.first, arc.second));
+            }
         }
     }
 }

@@ -25,8 +25,8 @@ struct Answer {
                                       pool.input->GetIdMapperManager()->GetAltruisticEntries());
         solution->push_back(generator.ExpandPath(path, *pool.list)->front());
     }
-    void Expand() {
-        PricingCycleStrategy strategy(pool.list, pool.input, std::make_shared<AlgorithmContext>());
+    void Expand(std::shared_ptr<AlgorithmContext> context = std::make_shared<AlgorithmContext>()) {
+        PricingCycleStrategy strategy(pool.list, pool.input, std::move(context));
         strategy.ExpandCycles(solution, out);
     }
     std::shared_ptr<CycleEntry> Listed(int i) const { return out->GetCycle(i); }
@@ -88,6 +88,27 @@ TEST(CycleExpanderTest, EveryDonorChoiceIsListed) {
     ASSERT_EQ(a.out->TotalNumberOfCycles(), 2);
     EXPECT_NE(a.Listed(0)->Id(), a.Listed(1)->Id());
     EXPECT_NE(a.Listed(0)->GetDonorFor(a.pool.Patient(1)), a.Listed(1)->GetDonorFor(a.pool.Patient(1)));
+}
+
+// Only what could be an exchange of the run is embedded: in a chain of three
+// pairs under a cycle limit of 2, the shorter chains through the altruistic
+// donor's node, not the three-cycle of its pairs.
+TEST(CycleExpanderTest, AChainHoldsNoCycleBeyondTheCycleLimit) {
+    Answer a;
+    a.pool.Donor(90, 9, 50, true).Donor(11, 1, 40).Donor(12, 2, 40).Donor(13, 3, 40);
+    a.pool.Arc(90, 1, 1).Arc(11, 2, 1).Arc(12, 3, 1).Arc(13, 1, 1).Build();
+    a.Add({9, 1, 2, 3});
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(2);
+    context->SetAltruisticChainLength(3);
+    a.Expand(context);
+    const auto chain = a.solution->front();
+    ASSERT_TRUE(chain->AltruisticCycle());
+    EXPECT_EQ(chain->EmbeddedNCount(2), 1);  // 9 -> 1 -> 9
+    EXPECT_EQ(chain->EmbeddedNCount(3), 1);  // 9 -> 1 -> 2 -> 9
+    for (int i = 0; i < a.out->TotalNumberOfCycles(); ++i) {
+        EXPECT_FALSE(a.Listed(i)->Size() == 3 && !a.Listed(i)->AltruisticCycle()) << "a three-cycle of pairs";
+    }
 }
 
 }  // namespace

@@ -105,6 +105,73 @@ TEST(EmbeddedCycleCounterTest, ACycleBeyondTheCycleLimitCountsOnlyThroughAnAltru
     }
 }
 
+// A donor named for several patients gives one kidney: a smaller cycle
+// among an entry's participants counts only when some choice of donors lets
+// it be an exchange of its own.  Arcs are (source, recipient, donor).
+TEST(EmbeddedCycleCounterTest, ASmallerCycleCountsOnlyWhenNoDonorGivesTwiceInIt) {
+    struct Arc {
+        int source, recipient, donor;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Arc> arcs;
+        std::vector<std::pair<int32_t, int32_t>> entry;  // (participant, donor) in path order
+        int twoCycles, threeCycles;
+        unsigned backArcs;
+    };
+    // Donor 10 is named for 2 and 3 in the first three cases, for 1 and 4 in
+    // the last two.
+    const std::vector<Case> cases = {
+        {"2 <-> 3 only through donor 10 both ways",
+         {{2, 3, 10}, {3, 2, 10}, {3, 4, 30}, {4, 2, 40}},
+         {{2, 10}, {3, 30}, {4, 40}},
+         0,
+         0,
+         0},
+        {"2 <-> 3 through donors 20 and 10",
+         {{2, 3, 10}, {2, 3, 20}, {3, 2, 10}, {3, 4, 30}, {4, 2, 40}},
+         {{2, 20}, {3, 30}, {4, 40}},
+         1,
+         0,
+         1},
+        {"the reverse arc of donor 10's own transplant",
+         {{2, 3, 10}, {3, 2, 10}, {3, 4, 11}, {4, 2, 40}, {2, 4, 10}},
+         {{2, 10}, {3, 11}, {4, 40}},
+         1,
+         0,
+         1},
+        {"1 -> 3 -> 4 -> 1 only through donor 10 twice",
+         {{1, 2, 11}, {2, 3, 20}, {3, 4, 30}, {4, 1, 10}, {1, 3, 10}},
+         {{1, 11}, {2, 20}, {3, 30}, {4, 10}},
+         0,
+         0,
+         0},
+        {"1 -> 3 -> 4 -> 1 through donors 11, 30 and 10",
+         {{1, 2, 11}, {2, 3, 20}, {3, 4, 30}, {4, 1, 10}, {1, 3, 10}, {1, 3, 11}},
+         {{1, 11}, {2, 20}, {3, 30}, {4, 10}},
+         0,
+         1,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PDPairEntryList entries;
+        for (const auto& arc : c.arcs) {
+            entries.push_back(std::make_shared<PDPairEntry>(arc.source, arc.donor, arc.recipient, 1.0, 40, false));
+        }
+        EmbeddedCycleCounter counter(std::make_shared<ExchangeList>(entries), 3);
+        auto entry = std::make_shared<CycleEntry>();
+        for (const auto& [participant, donor] : c.entry) {
+            entry->AddPair(participant, donor);
+        }
+        counter.Count(entry);
+        EXPECT_EQ(entry->EmbeddedNCount(2), c.twoCycles);
+        EXPECT_EQ(entry->EmbeddedNCount(3), c.threeCycles);
+        EXPECT_EQ(entry->ContainsEmbeddedNWays(2), c.twoCycles > 0);
+        EXPECT_EQ(entry->BackArcCount(), c.backArcs);
+    }
+}
+
 TEST(CycleHolderTest, KeepsTheHeavierEntryOfASequence) {
     struct Case {
         double first;

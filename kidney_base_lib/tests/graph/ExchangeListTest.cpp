@@ -256,3 +256,45 @@ TEST(ExchangeListTest, BuildPairwiseGraphHasOneEdgePerTwoWayExchange) {
         EXPECT_EQ(edges, c.edges);
     }
 }
+
+// Donor 10 is named for patients 0, 1 and 2 and gives to 1 and 2, so 1 and 2
+// have arcs both ways, but only through donor 10 unless donor 11 of 1 helps.
+TEST(ExchangeListTest, ParticipantsExchangeOnlyWhenNoDonorGivesTwice) {
+    const std::vector<Arc> shared = {{0, 1, 10, 1.0}, {0, 2, 10, 1.0}, {1, 2, 10, 1.0},
+                                     {2, 1, 10, 1.0}, {2, 3, 12, 1.0}, {3, 0, 13, 1.0},
+                                     {3, 1, 13, 1.0}, {3, 2, 13, 1.0}, {1, 3, 10, 1.0}};
+    std::vector<Arc> helped = shared;
+    helped.emplace_back(1, 2, 11, 1.0);
+    const struct {
+        const char* name;
+        const std::vector<Arc>& arcs;
+        std::vector<int32_t> path;
+        bool exchange;
+    } cases[] = {
+        {"1 <-> 2 through donor 10 alone", shared, {1, 2}, false},
+        {"1 <-> 2 with donor 11", helped, {1, 2}, true},
+        {"0 -> 2 -> 3 -> 0, donor 10 once", shared, {0, 2, 3}, true},
+        {"0 -> 1 -> 2 -> 3 -> 0 needs donor 10 twice", shared, {0, 1, 2, 3}, false},
+        {"0 -> 1 -> 2 -> 3 -> 0 with donor 11", helped, {0, 1, 2, 3}, true},
+        {"1 -> 2 -> 3 -> 1, donor 10 once", shared, {1, 2, 3}, true},
+        {"2 -> 1 -> 3 -> 2 needs donor 10 twice", helped, {2, 1, 3}, false},
+        {"a missing arc", shared, {0, 3}, false},
+        {"one participant", shared, {1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExchangeList list(Entries(c.arcs));
+        EXPECT_EQ(list.CanExchange(c.path.data(), c.path.size()), c.exchange);
+        if (c.path.size() == 2) {
+            lemon::ListGraph graph;
+            lemon::ListGraph::NodeMap<int> ids(graph);
+            lemon::ListGraph::EdgeMap<std::pair<int, int>> labels(graph);
+            list.BuildPairwiseGraph(graph, ids, labels, 1, nullptr);
+            bool edge = false;
+            for (lemon::ListGraph::EdgeIt e(graph); e != lemon::INVALID; ++e) {
+                edge = edge || labels[e] == std::make_pair(c.path[0], c.path[1]);
+            }
+            EXPECT_EQ(edge, c.exchange);
+        }
+    }
+}
