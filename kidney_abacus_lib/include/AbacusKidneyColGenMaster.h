@@ -57,6 +57,11 @@ public:
     // The script values met so far: value 0 of a column is the objective's,
     // value 1 + j its coefficient in row j of the earlier criteria.
     const ColumnValueTable& Values() const { return *values_; }
+    // Whether every column of the table is a cycle or chain of the pool (one
+    // the enumeration lists): the table then holds every column of the pool
+    // when it holds as many as the pool has (its keys are distinct).  The
+    // columns filed since the last call are checked.
+    bool TableHoldsPoolColumnsOnly();
     // Leaves the table to the run's next model (through the data store).
     void CarryValues();
     // The table's values of the entry's column (filed now when new).
@@ -111,6 +116,8 @@ private:
     std::shared_ptr<ColumnValueTable> values_;
     std::vector<uint64_t> valueIds_;  // per value of a column: its ValuesId
     std::vector<double> rowLimits_;   // RowLimit's, NaN until asked
+    std::size_t tableChecked_ = 0;    // the table's columns checked so far
+    bool foreignColumn_ = false;      // one of them is no column of the pool
     int participantCount_ = 0;
     std::vector<int> altruisticNodes_;
     std::vector<int> altruisticOfNode_;

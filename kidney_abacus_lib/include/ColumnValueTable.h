@@ -12,7 +12,8 @@ class CycleEntry;
 // The script values of the columns one master meets, a fixed number of
 // values per column (the objective's coefficient, then one per earlier
 // criterion's row), filed by the column's identity (ColumnKey: participants
-// in stored order, each with its donor).  Pricing offers millions of
+// in stored order, each with its key donor, so a repeated match is a column
+// of its own).  Pricing offers millions of
 // entries, each asked for all its values in turn: the table finds a column
 // without allocating, the values of the entry asked last without a second
 // search, and keeps every key in one flat array.  A value is unknown (NaN)
@@ -76,13 +77,13 @@ private:
     int valuesPerColumn_;
     std::size_t maxColumns_;
     std::size_t columns_ = 0;
-    std::vector<Slot> slots_;     // open addressing, a power of 2 long
+    std::vector<Slot> slots_;  // open addressing, a power of 2 long
     // Per column, stride_ values: its size, then participant, donor, ...
     // A lookup reads a slot, the column's key and its values: three places.
     std::size_t stride_ = 1;
     std::vector<int32_t> keys_;
-    std::vector<double> values_;  // per column valuesPerColumn_ values, then the scratch column's
-    std::vector<int32_t> pairs_;  // scratch of Column
+    std::vector<double> values_;        // per column valuesPerColumn_ values, then the scratch column's
+    std::vector<int32_t> pairs_;        // scratch of Column
     std::shared_ptr<CycleEntry> last_;  // the entry asked last (kept alive, so its address is its own)
     std::size_t lastColumn_ = 0;
 };

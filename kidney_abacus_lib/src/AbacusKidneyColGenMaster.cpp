@@ -16,6 +16,7 @@
 #include "CachedObjective.h"
 #include "ScriptLimit.h"
 #include "cycles/CycleEntry.h"
+#include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/Log.h"
@@ -135,6 +136,25 @@ void AbacusKidneyColGenMaster::CarryValues() {
 
 const double* AbacusKidneyColGenMaster::ValuesFor(const std::shared_ptr<CycleEntry>& entry) {
     return values_->ValuesOf(values_->Column(entry));
+}
+
+bool AbacusKidneyColGenMaster::TableHoldsPoolColumnsOnly() {
+    if (tableChecked_ < values_->Columns() && !foreignColumn_) {
+        const auto manager = inputData_->GetIdMapperManager();
+        const CycleEntryGenerator generator(inputData_->GetWeightConfig(),
+                                            manager ? manager->GetAltruisticEntries() : nullptr);
+        const int32_t maxCycle = algorithmContext_->GetMaxCycleSize();
+        const int32_t chainLength = algorithmContext_->GetAltruisticChainLength();
+        for (; tableChecked_ < values_->Columns() && !foreignColumn_; ++tableChecked_) {
+            const int32_t* key = values_->Key(tableChecked_);
+            if (!generator.NamesColumn(key + 1, static_cast<std::size_t>(key[0]), *exchangeList_, maxCycle,
+                                       chainLength)) {
+                KLOG(DEBUG) << "The script values' table holds a column that is no column of the pool";
+                foreignColumn_ = true;
+            }
+        }
+    }
+    return !foreignColumn_;
 }
 
 double AbacusKidneyColGenMaster::RowLimit(int j) {

@@ -159,9 +159,11 @@ bool AbacusValueAccessor::AtMost(const double* values, const int32_t* pairs, std
 
 bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,
                                     const std::function<bool(const int32_t* pairs, std::size_t size)>& offer) {
-    const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
+    AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     const ColumnValueTable& table = master.Values();
     if (!master.Donors().Empty() || poolColumns == 0 || table.Columns() != poolColumns) return false;
+    // The keys are distinct: as many columns of the pool as it has are all of them.
+    if (!master.TableHoldsPoolColumnsOnly()) return false;
     for (std::size_t c = 0; c < table.Columns(); ++c) {
         const int32_t* key = table.Key(c);
         const auto size = static_cast<std::size_t>(key[0]);
@@ -169,4 +171,3 @@ bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,
     }
     return true;
 }
-

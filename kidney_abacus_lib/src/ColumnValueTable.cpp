@@ -24,7 +24,7 @@ std::size_t ColumnValueTable::Column(const std::shared_ptr<CycleEntry>& entry) {
     pairs_.clear();
     for (const int32_t participant : entry->Participants()) {
         pairs_.push_back(participant);
-        pairs_.push_back(entry->FindDonor(participant));
+        pairs_.push_back(entry->KeyDonor(participant));
     }
     const std::size_t size = pairs_.size() / 2;
     const std::size_t hash = ColumnKey::HashOfPairs(pairs_.data(), size);

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ColumnValueTable.h"
 #include "HandMadeProgramme.h"
+#include "PricingFakes.h"
 #include "TestSupport.h"
 #include "frame/KidneyException.h"
 
@@ -154,6 +157,226 @@ TEST(AbacusValueAccessorTest, FarkasValuesCountEveryRowOfTheRayAndRefuseAShortRa
     int unused = 0;
     EXPECT_TRUE(master->EvaluateSolution(*master->GetSolution(), value, unused));
     EXPECT_DOUBLE_EQ(value, 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The key of an entry as the master's table files it.
+std::vector<int32_t> KeyOf(const CycleEntry& entry) {
+    std::vector<int32_t> key;
+    for (const int32_t p : entry.Participants()) {
+        key.push_back(p);
+        key.push_back(entry.KeyDonor(p));
+    }
+    return key;
+}
+
+// The quick test of a column's reduced cost from what the master's table
+// knows of it (KnownAtMost), against c - y'a over every row: for cycles,
+// chains, alternatives (another donor) and a repeated match (the same donor
+// with another weight), in every state of knowledge.  It answers "at most t"
+// exactly where the known values bound the reduced cost by t: a >= row not
+// asked yet adds at most its dual's size times its limit, a <= row not asked
+// yet (with a dual) leaves the cost unknown, and so does an unknown
+// objective.
+TEST(AbacusValueAccessorTest, KnownAtMostAnswersFromTheKnownValuesAndTheLimitsOfTheOthers) {
+    HandMadeProgramme programme;
+    programme.allIntegers = false;
+    // Patient 1002 is wanted (>= row) but only the light two-way with 1001
+    // holds it at first, against the heavy two-way of 1000 and 1001; the
+    // chain competes for 1000.  Over the searches every kind of row gets a
+    // dual other than 0.
+    programme.strategy->seeds = {programme.Cycle({1000, 1001}, 10), programme.Cycle({1001, 1002}, 1),
+                                 programme.Chain({1000}, 5)};
+    programme.strategy->hidden = {programme.Cycle({1000, 1001, 1002}, 3), programme.Chain({1000, 1002}, 7),
+                                  programme.Cycle({1000, 1002}, 4)};
+    programme.AddRow(KidneyConstraint::LEQ, 1, {1001});
+    programme.AddRow(KidneyConstraint::GEQ, 1, {1002});
+    const auto master = programme.Master();
+
+    struct Column {
+        const char* what;
+        std::vector<int> patients;  // external ids; a chain starts at 9000
+        double weight;
+        int otherDonor;  // added to the donor id of patient 1001
+        bool repeated;   // the transplant from the first patient uses a repeated match
+    };
+    const Column columns[] = {
+        {"two-way", {1000, 1001}, 2.5, 0, false},
+        {"three-way", {1000, 1001, 1002}, 3.7, 0, false},
+        {"chain of one", {9000, 1000}, 1.2, 0, false},
+        {"chain of two", {9000, 1000, 1002}, 2.9, 0, false},
+        {"alternative of the two-way", {1000, 1001}, 4.1, 5, false},
+        {"repeated match of the two-way", {1000, 1001}, 6.3, 0, true},
+    };
+    // What is asked of the scripts before the test, in this order: the
+    // objective (-1) and the rows of earlier criteria (their index).
+    const std::vector<std::vector<int>> knowledge = {{}, {-1}, {-1, 0}, {-1, 1}, {-1, 0, 1}, {-1, 1, 0}};
+    const double limit = 3.0;  // the rows' limit (CountRow)
+
+    int search = 0;
+    std::vector<std::string> failures;  // the search runs with the output silenced
+    int checked = 0, unknownGeq = 0, unknownLeq = 0, chains = 0, patients = 0;
+    programme.strategy->onSearch = [&](ValueAccessor& accessor) {
+        if (accessor.IsInfeasible()) return;
+        ++search;
+        std::vector<double> duals;
+        for (int i = 0; i < accessor.NumberOfConstraints(); ++i) duals.push_back(accessor.Dual(i));
+        const int first = master->FirstDynamicRow();
+        for (std::size_t s = 0; s < knowledge.size(); ++s) {
+            // Fresh donor ids for every search and state: keys the table has not met.
+            const int donors = 1000 * search + 100 * static_cast<int>(s);
+            for (const Column& c : columns) {
+                const std::string what =
+                    std::string(c.what) + ", search " + std::to_string(search) + ", state " + std::to_string(s) + ": ";
+                auto entry = std::make_shared<CycleEntry>();
+                for (const int patient : c.patients) {
+                    const int node = programme.Node(patient);
+                    entry->AddPair(node, donors + node + (patient == 1001 ? c.otherDonor : 0));
+                }
+                if (c.patients.front() == 9000) {
+                    entry->SetAltruistic(true);
+                    entry->SetAltruisticDonor(donors + programme.Node(9000));
+                }
+                entry->SetWeight(c.weight);
+                if (c.repeated) entry->SetRepeat(programme.Node(c.patients[0]), programme.Node(c.patients[1]), 2);
+
+                std::vector<bool> known(programme.rows->size(), false);
+                bool objectiveKnown = false;
+                for (const int asked : knowledge[s]) {
+                    if (asked < 0) {
+                        master->GetObjective()->CycleCoeff(entry);
+                        objectiveKnown = true;
+                    } else {
+                        master->Constraints()[static_cast<std::size_t>(asked)]->CycleCoeff(entry);
+                        known[static_cast<std::size_t>(asked)] = true;
+                    }
+                }
+                const auto a = Coefficients(programme, *master, entry);
+                const double exact = c.weight - Dot(duals, a);
+                // The bound the known values give: exact terms where known.
+                bool bounded = objectiveKnown;
+                double bound = c.weight;
+                for (int i = 0; i < first; ++i)
+                    bound -= duals[static_cast<std::size_t>(i)] * a[static_cast<std::size_t>(i)];
+                for (std::size_t j = 0; j < programme.rows->size(); ++j) {
+                    const double y = duals[static_cast<std::size_t>(first) + j];
+                    if (y == 0.0) continue;
+                    if (known[j]) {
+                        bound -= y * a[static_cast<std::size_t>(first) + j];
+                    } else if ((*programme.rows)[j]->Op() == KidneyConstraint::GEQ) {
+                        bound += std::fabs(y) * limit;
+                        ++unknownGeq;
+                    } else {
+                        bounded = false;
+                        ++unknownLeq;
+                    }
+                }
+                if (entry->AltruisticCycle() && duals[static_cast<std::size_t>(master->ParticipantCount())] != 0.0) {
+                    ++chains;
+                }
+                for (int i = 0; i < master->ParticipantCount(); ++i) {
+                    if (a[static_cast<std::size_t>(i)] != 0.0 && duals[static_cast<std::size_t>(i)] != 0.0) {
+                        ++patients;
+                        break;
+                    }
+                }
+                const auto key = KeyOf(*entry);
+                const auto size = key.size() / 2;
+                const auto expect = [&](bool holds, const std::string& claim) {
+                    if (!holds) failures.push_back(what + claim);
+                };
+                const std::string values =
+                    " (exact " + std::to_string(exact) + ", bound " + std::to_string(bound) + ")";
+                expect(exact <= bound + 1e-9, "the bound is no bound" + values);
+                if (bounded) {
+                    expect(accessor.KnownAtMost(key.data(), size, bound + 1e-3), "not at most its bound" + values);
+                    expect(!accessor.KnownAtMost(key.data(), size, bound - 1e-3), "below its bound" + values);
+                } else {
+                    expect(!accessor.KnownAtMost(key.data(), size, 1e9), "bounded without its values" + values);
+                }
+                expect(!accessor.KnownAtMost(key.data(), size, exact - 1e-3), "below the exact cost" + values);
+                ++checked;
+            }
+        }
+    };
+    ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+    for (const auto& failure : failures) ADD_FAILURE() << failure;
+    EXPECT_GT(checked, 0);
+    EXPECT_GT(unknownGeq, 0);
+    EXPECT_GT(unknownLeq, 0);
+    EXPECT_GT(chains, 0);
+    EXPECT_GT(patients, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The scan of the known values stands in for a search only when the table
+// holds every column of the pool: as many columns as the pool has, each a
+// column of the pool.  The pool gives one match twice (the same donor to
+// the same patient with another score): two columns of their own.
+TEST(AbacusValueAccessorTest, TheScanOfKnownValuesStandsInForASearchOnlyOverEveryColumnOfThePool) {
+    const struct {
+        const char* what;
+        bool dropOne;  // one column of the pool is not seeded
+        bool foreign;  // a column that is none of the pool's is seeded
+        bool scans;
+    } cases[] = {
+        {"every column", false, false, true},
+        {"one column missing", true, false, false},
+        {"one column missing and a foreign one in its place", true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HandMadeProgramme programme;
+        programme.pool.Arc(5000, 1001, 80);
+        programme.pool.Build();
+        programme.context->SetAltruisticChainLength(2);
+        programme.strategy =
+            std::make_shared<ScriptedStrategy>(programme.pool.list, programme.pool.input, programme.context);
+        programme.store = std::make_shared<DataStore>(programme.pool.input, programme.pool.list, programme.strategy,
+                                                      programme.context);
+        programme.strategy->SetDataStore(programme.store);
+        const auto all = Enumerate(programme.pool.list, programme.pool.input, programme.context);
+        const auto pool = static_cast<std::size_t>(all->TotalNumberOfCycles());
+        std::set<std::vector<int32_t>> keys;
+        for (std::size_t i = 0; i < pool; ++i) {
+            const auto entry = all->GetCycle(static_cast<int32_t>(i));
+            keys.insert(KeyOf(*entry));
+            if (!c.dropOne || i + 1 < pool) programme.strategy->seeds.push_back(entry);
+        }
+        ASSERT_EQ(keys.size(), pool);
+        if (c.foreign) {
+            auto foreign = programme.Cycle({1000, 1001}, 1);
+            foreign->AddPair(programme.Node(1000), 99);  // no such donor
+            programme.strategy->seeds.push_back(foreign);
+        }
+        const auto master = programme.Master();
+        int searches = 0;
+        std::vector<std::string> failures;  // the search runs with the output silenced
+        programme.strategy->onSearch = [&](ValueAccessor& accessor) {
+            if (searches++ > 0) return;
+            if (master->Values().Columns() != programme.strategy->seeds.size()) failures.push_back("seeds not filed");
+            std::set<std::vector<int32_t>> offered;
+            const auto offer = [&](const int32_t* pairs, std::size_t size) {
+                offered.insert(std::vector<int32_t>(pairs, pairs + 2 * size));
+                return false;
+            };
+            if (accessor.ScanKnown(pool, -1e9, offer) != c.scans) failures.push_back("scanned or not");
+            if (offered != (c.scans ? keys : std::set<std::vector<int32_t>>())) failures.push_back("offered");
+            offered.clear();
+            if (accessor.ScanKnown(pool, 1e9, offer) != c.scans || !offered.empty()) {
+                failures.push_back("offered a column known to fail");
+            }
+        };
+        ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+        EXPECT_GT(searches, 0);
+        for (const auto& failure : failures) ADD_FAILURE() << failure;
+    }
 }
 
 }  // namespace

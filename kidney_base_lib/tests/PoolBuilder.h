@@ -76,9 +76,11 @@ public:
     // A random pool: pairs (patient 1000 + i, donor 5000 + i, a second donor
     // 6000 + i with the given chance), altruistic donors (node 9000 + k,
     // donor 8000 + k) and each donor compatible with each other patient with
-    // the given chance, scores whole numbers from 0 to 99.
-    static PoolBuilder Random(std::mt19937& random, int pairs, int altruists, double density,
-                              double secondDonor = 0.0) {
+    // the given chance, scores whole numbers from 0 to 99.  With the chance
+    // `repeated` an arc is given again, the same donor to the same patient
+    // with another score, as the JSON and XML inputs allow.
+    static PoolBuilder Random(std::mt19937& random, int pairs, int altruists, double density, double secondDonor = 0.0,
+                              double repeated = 0.0) {
         PoolBuilder pool;
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         std::uniform_int_distribution<int> age(18, 75);
@@ -101,6 +103,9 @@ public:
             for (int i = 0; i < pairs; ++i) {
                 if (1000 + i != own && chance(random) < density) {
                     pool.Arc(donor, 1000 + i, score(random));
+                    if (repeated > 0.0 && chance(random) < repeated) {
+                        pool.Arc(donor, 1000 + i, score(random));
+                    }
                 }
             }
         }

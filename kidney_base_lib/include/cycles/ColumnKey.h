@@ -11,9 +11,12 @@ class CycleEntry;
 
 // The identity of a cycle or chain column: its participants in stored order
 // (rotated to start at the smallest id), each with the donor who gives on
-// its behalf.  Two entries over the same exchange with the same donors have
-// equal keys whoever made them; alternatives (other donors) differ.  Cheap
-// to hash, for sets of columns (no column twice, columns fixed by a branch).
+// its behalf (CycleEntry::KeyDonor: the donor, or a code below -1 when the
+// transplant uses a match the input gives again with another score or age).
+// Two entries over the same exchange with the same arcs have equal keys
+// whoever made them; alternatives (other donors or repeated matches) differ.
+// Cheap to hash, for sets of columns (no column twice, columns fixed by a
+// branch).
 class ColumnKey {
 public:
     ColumnKey() = default;
@@ -35,7 +38,7 @@ public:
     };
 
 private:
-    // participant, donor, participant, donor, ...
+    // participant, key donor, participant, key donor, ...
     std::vector<int32_t> values_;
 };
 

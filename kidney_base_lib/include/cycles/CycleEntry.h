@@ -41,6 +41,11 @@ public:
         double tieBreaker;
         double weightBetween;
         uint8_t set;  // which of the three values were stored (bit per part)
+        // Which of the arc's entries the transplant uses: 0 for the first
+        // entry of its donor to the receiver; for a match the input gives
+        // again (the same donor with another score or age), 1 + its place
+        // in the arc's list.
+        int32_t repeat;
     };
     struct BackArc {
         int32_t first;
@@ -159,6 +164,16 @@ public:
     EmbeddedCounts EmbeddedCountsBySize() const;
     // The donor of the patient, or -1 when there is none.
     int32_t FindDonor(int32_t patient) const;
+    // Records which of the arc's entries the transplant from giver to
+    // receiver uses (WeightParts::repeat); 0 is the default.
+    void SetRepeat(int32_t giver, int32_t receiver, int32_t repeat);
+    // What names the participant's transplant in a column's key: its
+    // donor, or -1 - repeat (below -1, so no donor id) when the transplant
+    // uses a repeated match.  Entries of one path that differ only in
+    // repeated matches have different keys.
+    int32_t KeyDonor(int32_t participant) const {
+        return repeated_ ? RepeatedKeyDonor(participant) : FindDonor(participant);
+    }
 
 private:
     enum PartBit : uint8_t { DIF = 1, TB = 2, S = 4 };
@@ -179,6 +194,7 @@ private:
     const WeightParts* FindParts(int32_t a, int32_t b, uint8_t bit) const;
     double GetPart(int32_t a, int32_t b, uint8_t bit, const char* what) const;
     int32_t CountBackArcFirsts() const;
+    int32_t RepeatedKeyDonor(int32_t participant) const;
 
     EntrySet participants_;
     boost::container::small_vector<std::pair<int32_t, int32_t>, kInlineParticipants> donors_;  // participant -> donor
@@ -190,6 +206,7 @@ private:
     int32_t embeddedTotal_ = 0;
     bool altruistic_ = false;
     bool countOnAdd_ = false;  // once true, stays true
+    bool repeated_ = false;    // a transplant uses a repeated match
     struct AlternativeLinks;
     std::unique_ptr<AlternativeLinks> alternatives_;  // none for an entry without alternatives
     // Ascending size; allocated only for an entry with embedded cycles, and

@@ -74,23 +74,37 @@ public:
     // of one arc per step that use no donor twice.
     std::size_t CountChoices(const PDPairEntryList* const* arcs, std::size_t length) const;
 
+    // Whether the column key (participant, key donor, ... in stored order,
+    // CycleEntry::KeyDonor) names an entry the enumeration lists under those
+    // limits: distinct participants starting at the smallest, an arc for
+    // every step with the key donor one of its entries, no donor giving
+    // twice, and either a cycle of at most maxCycle participants or a chain
+    // (one altruistic donor's node) of at most chainLength + 1.
+    bool NamesColumn(const int32_t* pairs, std::size_t size, const ExchangeList& exchangeList, int32_t maxCycle,
+                     int32_t chainLength) const;
+
     bool IsAltruisticNode(int32_t id) const {
         return id >= 0 && static_cast<std::size_t>(id) < altruisticNode_.size() && altruisticNode_[id];
     }
 
 private:
+    // repeats[i]: which of its arc's entries arcs[i] is (CycleEntry::SetRepeat);
+    // null when every arc is the first entry of its donor.
     std::shared_ptr<CycleEntry> Build(const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
-                                      std::size_t arcCount, double weight) const;
+                                      std::size_t arcCount, double weight, const int32_t* repeats = nullptr) const;
     void Fill(CycleEntry& entry, const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
-              std::size_t arcCount, double weight) const;
-    // The choices made so far: the entries, and their places by weight.
+              std::size_t arcCount, double weight, const int32_t* repeats = nullptr) const;
+    // The choices made so far: the entries, and their places by weight; the
+    // repeats of the arcs being chosen.
     struct Choices {
         std::vector<CycleEntry> entries;
         std::multimap<double, std::size_t> byWeight;
+        std::vector<int32_t> repeats;
     };
     void ExpandArc(std::size_t position, const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
                    std::vector<const PDPairEntry*>& chosen, double accumulated, Choices& choices) const;
-    void StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length, CycleEntry& entry) const;
+    void StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length, const int32_t* repeats,
+                          CycleEntry& entry) const;
     std::size_t CountFrom(std::size_t position, const PDPairEntryList* const* arcs, std::size_t length,
                           std::vector<const PDPairEntry*>& chosen) const;
 

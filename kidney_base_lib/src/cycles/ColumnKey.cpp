@@ -6,7 +6,7 @@ ColumnKey::ColumnKey(const CycleEntry& entry) {
     values_.reserve(2 * static_cast<std::size_t>(entry.Size()));
     for (int32_t participant : entry.Participants()) {
         values_.push_back(participant);
-        values_.push_back(entry.FindDonor(participant));
+        values_.push_back(entry.KeyDonor(participant));
     }
 }
 
@@ -31,7 +31,7 @@ std::size_t ColumnKey::Hash() const {
 std::size_t ColumnKey::HashOf(const CycleEntry& entry) {
     uint64_t hash = kOffset;
     for (int32_t participant : entry.Participants()) {
-        hash = Mix(Mix(hash, participant), entry.FindDonor(participant));
+        hash = Mix(Mix(hash, participant), entry.KeyDonor(participant));
     }
     return Finish(hash);
 }
@@ -49,7 +49,7 @@ bool ColumnKey::Same(const CycleEntry& a, const CycleEntry& b) {
         return false;
     }
     for (int32_t participant : a.Participants()) {
-        if (a.FindDonor(participant) != b.FindDonor(participant)) {
+        if (a.KeyDonor(participant) != b.KeyDonor(participant)) {
             return false;
         }
     }

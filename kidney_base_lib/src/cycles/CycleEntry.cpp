@@ -58,6 +58,7 @@ CycleEntry::CycleEntry(const CycleEntry& other)
       embeddedTotal_(other.embeddedTotal_),
       altruistic_(other.altruistic_),
       countOnAdd_(other.countOnAdd_),
+      repeated_(other.repeated_),
       embedded_(other.embedded_) {
     ShareAlternatives(other);
 }
@@ -339,7 +340,7 @@ CycleEntry::WeightParts& CycleEntry::PartsFor(int32_t a, int32_t b) {
             return parts;
         }
     }
-    weightParts_.push_back(WeightParts{a, b, 0.0, 0.0, 0.0, 0});
+    weightParts_.push_back(WeightParts{a, b, 0.0, 0.0, 0.0, 0, 0});
     return weightParts_.back();
 }
 
@@ -400,6 +401,22 @@ double CycleEntry::GetWeightBetween(int32_t a, int32_t b) const {
     return GetPart(a, b, S, "Cannot find weight between patients ");
 }
 
+void CycleEntry::SetRepeat(int32_t giver, int32_t receiver, int32_t repeat) {
+    PartsFor(giver, receiver).repeat = repeat;
+    if (repeat != 0) {
+        repeated_ = true;
+    }
+}
+
+int32_t CycleEntry::RepeatedKeyDonor(int32_t participant) const {
+    for (const auto& parts : weightParts_) {
+        if (parts.giver == participant && parts.repeat != 0) {
+            return -1 - parts.repeat;
+        }
+    }
+    return FindDonor(participant);
+}
+
 void CycleEntry::ShareAlternatives(const CycleEntry& other) {
     alternatives_.reset();
     if (other.alternatives_) {
@@ -417,6 +434,7 @@ std::shared_ptr<CycleEntry> CycleEntry::Clone() const {
     copy->altruistic_ = altruistic_;
     copy->altruisticDonor_ = altruisticDonor_;
     copy->weightParts_ = weightParts_;
+    copy->repeated_ = repeated_;
     // The counts without the stored cycles.
     for (const auto& item : embedded_) {
         if (item.count != 0) {
@@ -540,7 +558,9 @@ std::shared_ptr<CycleEntry> CycleEntry::MapIds(const std::shared_ptr<IdMapperMan
             target.weightBetween = parts.weightBetween;
         }
         target.set |= parts.set;
+        target.repeat = parts.repeat;
     }
+    mapped->repeated_ = repeated_;
     if (embeddedTotal_ != 0 && !HasStoredEmbedded()) {
         mapped->embedded_ = embedded_;
         mapped->embeddedTotal_ = embeddedTotal_;

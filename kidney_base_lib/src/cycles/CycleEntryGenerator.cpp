@@ -1,5 +1,6 @@
 #include "cycles/CycleEntryGenerator.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -27,6 +28,19 @@ bool DonorRepeats(const PDPairEntry* arc, const PDPairEntry* const* chosen, std:
 // a double holds it exactly.
 int64_t AgeDifference(const PDPairEntry& arc, const PDPairEntry& next) {
     return std::abs(static_cast<int64_t>(arc.donorAge) - static_cast<int64_t>(next.donorAge));
+}
+
+// Which of the arc's entries the one at index is, as CycleEntry::SetRepeat
+// records it: 0 for the first entry of its donor, 1 + index for a match the
+// input gives again.
+int32_t RepeatAt(const PDPairEntryList& arc, std::size_t index) {
+    const int donor = arc[index]->donor;
+    for (std::size_t j = 0; j < index; ++j) {
+        if (arc[j]->donor == donor) {
+            return static_cast<int32_t>(1 + index);
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -77,10 +91,10 @@ void CycleEntryGenerator::SetWeightParts(const PDPairEntryList& arcs, CycleEntry
     for (const auto& arc : arcs) {
         raw.push_back(arc.get());
     }
-    StoreWeightParts(raw.data(), raw.size(), entry);
+    StoreWeightParts(raw.data(), raw.size(), nullptr, entry);
 }
 
-void CycleEntryGenerator::StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length,
+void CycleEntryGenerator::StoreWeightParts(const PDPairEntry* const* arcs, std::size_t length, const int32_t* repeats,
                                            CycleEntry& entry) const {
     if (length <= 1) {
         return;
@@ -100,6 +114,9 @@ void CycleEntryGenerator::StoreWeightParts(const PDPairEntry* const* arcs, std::
         entry.SetAgeDifferencePoints(arc.source, next.source, points);
         entry.SetTieBreaker(arc.source, next.source, tieBreaker);
         entry.SetWeightBetween(arc.source, next.source, arc.score);
+        if (repeats != nullptr && repeats[i] != 0) {
+            entry.SetRepeat(arc.source, next.source, repeats[i]);
+        }
     }
 }
 
@@ -128,26 +145,35 @@ std::shared_ptr<CycleList> CycleEntryGenerator::ExpandPath(const std::vector<int
 
 std::shared_ptr<CycleEntry> CycleEntryGenerator::CreateEntry(const PDPairEntryList& chosenArcs,
                                                              const std::vector<int32_t>& path,
-                                                             const ExchangeList& /*exchangeList*/,
-                                                             double weight) const {
+                                                             const ExchangeList& exchangeList, double weight) const {
     std::vector<const PDPairEntry*> raw;
+    std::vector<int32_t> repeats(chosenArcs.size(), 0);
     raw.reserve(chosenArcs.size());
-    for (const auto& arc : chosenArcs) {
-        raw.push_back(arc.get());
+    for (std::size_t i = 0; i < chosenArcs.size(); ++i) {
+        raw.push_back(chosenArcs[i].get());
+        if (exchangeList.IsCompatibleEntry(*chosenArcs[i])) {
+            const PDPairEntryList& arc = exchangeList.GetMatchesOfEntry(*chosenArcs[i]);
+            for (std::size_t j = 0; j < arc.size(); ++j) {
+                if (arc[j] == chosenArcs[i]) {
+                    repeats[i] = RepeatAt(arc, j);
+                }
+            }
+        }
     }
-    return Build(path.data(), path.size(), raw.data(), raw.size(), weight);
+    return Build(path.data(), path.size(), raw.data(), raw.size(), weight, repeats.data());
 }
 
 std::shared_ptr<CycleEntry> CycleEntryGenerator::Build(const int32_t* path, std::size_t pathLength,
                                                        const PDPairEntry* const* arcs, std::size_t arcCount,
-                                                       double weight) const {
+                                                       double weight, const int32_t* repeats) const {
     auto entry = std::make_shared<CycleEntry>();
-    Fill(*entry, path, pathLength, arcs, arcCount, weight);
+    Fill(*entry, path, pathLength, arcs, arcCount, weight, repeats);
     return entry;
 }
 
 void CycleEntryGenerator::Fill(CycleEntry& entry, const int32_t* path, std::size_t pathLength,
-                               const PDPairEntry* const* arcs, std::size_t arcCount, double weight) const {
+                               const PDPairEntry* const* arcs, std::size_t arcCount, double weight,
+                               const int32_t* repeats) const {
     for (std::size_t i = 0; i < arcCount; ++i) {
         entry.AddPair(arcs[i]->source, arcs[i]->donor);
     }
@@ -162,7 +188,7 @@ void CycleEntryGenerator::Fill(CycleEntry& entry, const int32_t* path, std::size
         }
     }
     entry.SetWeight(weight);
-    StoreWeightParts(arcs, arcCount, entry);
+    StoreWeightParts(arcs, arcCount, repeats, entry);
 }
 
 void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
@@ -192,9 +218,12 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
     Choices choices;
     std::vector<const PDPairEntry*> chosen;
     chosen.reserve(length);
-    for (const auto& first : *arcs[0]) {
-        chosen.push_back(first.get());
+    choices.repeats.reserve(length);
+    for (std::size_t k = 0; k < arcs[0]->size(); ++k) {
+        chosen.push_back((*arcs[0])[k].get());
+        choices.repeats.push_back(RepeatAt(*arcs[0], k));
         ExpandArc(1, path, length, arcs, chosen, 0.0, choices);
+        choices.repeats.pop_back();
         chosen.pop_back();
     }
     if (choices.entries.empty()) {
@@ -232,21 +261,25 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
                                     double accumulated, Choices& choices) const {
     const PDPairEntry* previous = chosen.back();
     const bool last = position + 1 == length;
-    for (const auto& arc : *arcs[position]) {
-        if (DonorRepeats(arc.get(), chosen.data(), chosen.size())) {
+    const PDPairEntryList& list = *arcs[position];
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        const PDPairEntry* arc = list[k].get();
+        if (DonorRepeats(arc, chosen.data(), chosen.size())) {
             continue;
         }
-        chosen.push_back(arc.get());
+        chosen.push_back(arc);
+        choices.repeats.push_back(RepeatAt(list, k));
         if (last) {
             const double weight =
                 (accumulated + TransplantWeight(*previous, *arc)) + TransplantWeight(*arc, *chosen.front());
             choices.byWeight.emplace(weight, choices.entries.size());
             choices.entries.emplace_back();
-            Fill(choices.entries.back(), path, length, chosen.data(), length, weight);
+            Fill(choices.entries.back(), path, length, chosen.data(), length, weight, choices.repeats.data());
         } else {
             ExpandArc(position + 1, path, length, arcs, chosen, accumulated + TransplantWeight(*previous, *arc),
                       choices);
         }
+        choices.repeats.pop_back();
         chosen.pop_back();
     }
 }
@@ -260,8 +293,8 @@ std::size_t CycleEntryGenerator::CountChoices(const PDPairEntryList* const* arcs
     return CountFrom(0, arcs, length, chosen);
 }
 
-std::size_t CycleEntryGenerator::CountFrom(std::size_t position, const PDPairEntryList* const* arcs,
-                                           std::size_t length, std::vector<const PDPairEntry*>& chosen) const {
+std::size_t CycleEntryGenerator::CountFrom(std::size_t position, const PDPairEntryList* const* arcs, std::size_t length,
+                                           std::vector<const PDPairEntry*>& chosen) const {
     if (position == length) {
         return 1;
     }
@@ -275,4 +308,65 @@ std::size_t CycleEntryGenerator::CountFrom(std::size_t position, const PDPairEnt
         chosen.pop_back();
     }
     return count;
+}
+
+bool CycleEntryGenerator::NamesColumn(const int32_t* pairs, std::size_t size, const ExchangeList& exchangeList,
+                                      int32_t maxCycle, int32_t chainLength) const {
+    if (size < 2) {
+        return false;
+    }
+    int32_t altruists = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const int32_t p = pairs[2 * i];
+        if (p < pairs[0] || (i > 0 && p == pairs[0])) {
+            return false;
+        }
+        for (std::size_t j = 1; j < i; ++j) {
+            if (pairs[2 * j] == p) {
+                return false;
+            }
+        }
+        altruists += IsAltruisticNode(p) ? 1 : 0;
+    }
+    const auto limit = static_cast<std::size_t>(std::max<int32_t>(altruists == 0 ? maxCycle : chainLength + 1, 0));
+    if (altruists > 1 || size > limit) {
+        return false;
+    }
+    const PDPairEntry* inPlace[16];
+    std::vector<const PDPairEntry*> spill;
+    const PDPairEntry** chosen = inPlace;
+    if (size > 16) {
+        spill.resize(size);
+        chosen = spill.data();
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        const int32_t p = pairs[2 * i];
+        const int32_t next = pairs[2 * ((i + 1) % size)];
+        if (!exchangeList.IsCompatible(p, next)) {
+            return false;
+        }
+        const PDPairEntryList& arc = exchangeList.GetMatches(p, next);
+        const int32_t keyDonor = pairs[2 * i + 1];
+        std::size_t index = arc.size();
+        if (keyDonor >= -1) {
+            for (std::size_t k = 0; k < arc.size() && index == arc.size(); ++k) {
+                if (arc[k]->donor == keyDonor) {
+                    index = k;
+                }
+            }
+        } else if (static_cast<std::size_t>(-2 - static_cast<int64_t>(keyDonor)) < arc.size()) {
+            index = static_cast<std::size_t>(-2 - static_cast<int64_t>(keyDonor));
+            if (RepeatAt(arc, index) == 0) {
+                return false;  // the first entry of its donor is named by the donor
+            }
+        }
+        if (index == arc.size()) {
+            return false;
+        }
+        chosen[i] = arc[index].get();
+        if (DonorRepeats(chosen[i], chosen, i)) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -345,14 +345,14 @@ bool CycleFinder::OfferKey(const int32_t* pairs, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         path[i] = pairs[2 * i];
     }
-    // Every choice of donors of the path, as the search builds them; only
-    // the key's own is offered.
+    // Every choice of arcs of the path, as the search builds them; only the
+    // key's own is offered.
     const auto entries = generator_.ExpandPath(path, *exchangeList_);
     for (const auto& entry : *entries) {
         bool same = static_cast<std::size_t>(entry->Size()) == size;
         std::size_t i = 0;
         for (auto it = entry->Participants().begin(); same && it != entry->Participants().end(); ++it, ++i) {
-            same = *it == pairs[2 * i] && entry->FindDonor(*it) == pairs[2 * i + 1];
+            same = *it == pairs[2 * i] && entry->KeyDonor(*it) == pairs[2 * i + 1];
         }
         if (same) {
             return OfferEntry(entry);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
+#include "cycles/ColumnKey.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleEntryGenerator.h"
 #include "graph/ExchangeList.h"
@@ -173,4 +175,45 @@ TEST(CycleEntryGeneratorTest, ADonorNeverGivesTwiceInOneEntry) {
     ExchangeList anonymous(PDPairEntryList{Arc(0, 1, -1, 0.0, 40), Arc(1, 0, -1, 0.0, 40)});
     EXPECT_EQ(Generator().ExpandPath({0, 1}, anonymous)->size(), 1u);
     EXPECT_TRUE(Generator().ExpandPath({0}, anonymous)->empty());
+}
+
+// A match the input gives again (the same donor to the same patient with
+// another score or age; in plain text, which has no donor ids, any second
+// line of the same two patients) is an entry of its own: the column key
+// names it by a code below -1 in place of its donor.  The key is the same
+// from an entry built from its arcs and from a clone, and names a column.
+TEST(CycleEntryGeneratorTest, AMatchGivenAgainIsAnEntryWithAKeyOfItsOwn) {
+    for (const int donor : {7, -1}) {
+        SCOPED_TRACE(donor);
+        const int other = donor < 0 ? -1 : 8;
+        const PDPairEntryList arcs = {Arc(0, 1, donor, 5.0, 40), Arc(0, 1, donor, 7.0, 30), Arc(1, 0, other, 0.0, 40),
+                                      Arc(1, 0, other, 2.0, 40)};
+        ExchangeList list(arcs);
+        const auto generator = Generator();
+        const auto entries = generator.ExpandPath({0, 1}, list);
+        ASSERT_EQ(entries->size(), 4u);
+        std::set<std::vector<int32_t>> keys;
+        for (const auto& entry : *entries) {
+            const std::vector<int32_t> key = {0, entry->KeyDonor(0), 1, entry->KeyDonor(1)};
+            keys.insert(key);
+            EXPECT_EQ(entry->GetDonorFor(0), donor);
+            EXPECT_EQ(ColumnKey(*entry), ColumnKey(*entry->Clone()));
+            EXPECT_TRUE(generator.NamesColumn(key.data(), 2, list, 2, 0));
+            EXPECT_FALSE(generator.NamesColumn(key.data(), 2, list, 1, 0));  // longer than the limit
+            // The entry built from its own arcs.
+            const bool again0 = entry->KeyDonor(0) != donor;
+            const bool again1 = entry->KeyDonor(1) != other;
+            const auto built =
+                generator.CreateEntry({arcs[again0 ? 1 : 0], arcs[again1 ? 3 : 2]}, {0, 1}, list, entry->CycleWeight());
+            EXPECT_EQ(ColumnKey(*built), ColumnKey(*entry));
+            EXPECT_EQ(ColumnKey::Same(*built, *entry), true);
+        }
+        EXPECT_EQ(keys, (std::set<std::vector<int32_t>>{
+                            {0, donor, 1, other}, {0, -3, 1, other}, {0, donor, 1, -3}, {0, -3, 1, -3}}));
+        // A repeat code for the first entry of its donor, or past the arc's entries, names no column.
+        for (const int32_t code : {-2, -4}) {
+            const std::vector<int32_t> key = {0, code, 1, other};
+            EXPECT_FALSE(generator.NamesColumn(key.data(), 2, list, 2, 0)) << code;
+        }
+    }
 }

@@ -26,7 +26,7 @@ std::vector<int32_t> KeyOf(const CycleEntry& entry) {
     std::vector<int32_t> key;
     for (int32_t p : entry.Participants()) {
         key.push_back(p);
-        key.push_back(entry.FindDonor(p));
+        key.push_back(entry.KeyDonor(p));
     }
     return key;
 }
@@ -42,6 +42,7 @@ KeySet Keys(const CycleList& columns) {
 
 struct PoolSetup {
     int cycle, chain, pairs, altruists;
+    double repeated = 0.0;  // the chance that an arc is given again with another score
 };
 
 struct Fixture {
@@ -53,7 +54,7 @@ struct Fixture {
 
     Fixture(const PoolSetup& setup, unsigned seed) {
         std::mt19937 random(seed);
-        pool = PoolBuilder::Random(random, setup.pairs, setup.altruists, 0.15, 0.2);
+        pool = PoolBuilder::Random(random, setup.pairs, setup.altruists, 0.15, 0.2, setup.repeated);
         pool.Build();
         context->SetMaxCycleSize(setup.cycle);
         context->SetAltruisticChainLength(setup.chain);
@@ -94,7 +95,9 @@ struct Fixture {
     }
 };
 
-const PoolSetup kSetups[] = {{3, 2, 40, 3}, {2, 1, 40, 3}, {4, 0, 25, 2}, {3, 3, 30, 3}, {4, 3, 22, 2}};
+// The last two give some arcs twice: each repeated match is a column of its own.
+const PoolSetup kSetups[] = {{3, 2, 40, 3}, {2, 1, 40, 3},      {4, 0, 25, 2},     {3, 3, 30, 3},
+                             {4, 3, 22, 2}, {3, 2, 40, 3, 0.3}, {4, 3, 22, 2, 0.3}};
 
 TEST(CycleFinderTest, UnlimitedSearchesReturnExactlyThePricedEntries) {
     for (const PoolSetup& setup : kSetups) {
