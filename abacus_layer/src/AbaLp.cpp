@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <stdexcept>
 
+#include "ClpSimplex.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 #include "coin/CoinQuiet.h"
@@ -19,6 +21,16 @@ void silenceKeepingTheBasis(OsiClpSolverInterface& solver) {
     // Presolve would lose the basis between solves.
     solver.setHintParam(OsiDoPresolveInInitial, false, OsiHintDo);
     solver.setHintParam(OsiDoPresolveInResolve, false, OsiHintDo);
+}
+
+// Ends a programme that a change cut short may have left uneven: the Clp
+// model is taken from the interface and each is deleted apart, so that the
+// interface's destructor does not check the one against the other.
+void discardUneven(std::unique_ptr<OsiClpSolverInterface>& solver) {
+    if (!solver) return;
+    const std::unique_ptr<ClpSimplex> model(solver->getModelPtr());
+    solver->releaseClp();
+    solver.reset();
 }
 
 // Hands the time left to Clp, or takes an earlier limit away.
@@ -41,28 +53,47 @@ AbaLp::AbaLp(AbaOptSense sense) : solver_(std::make_unique<OsiClpSolverInterface
     solver_->setObjSense(sense == AbaOptSense::Max ? -1.0 : 1.0);
 }
 
-AbaLp::~AbaLp() = default;
+AbaLp::~AbaLp() {
+    if (uneven_) discardUneven(solver_);
+}
+
+void AbaLp::checkEven() const {
+    if (uneven_) throw std::logic_error("AbaLp: a change of the programme was cut short");
+}
 
 void AbaLp::setRows(const std::vector<double>& lower, const std::vector<double>& upper) {
+    checkEven();
     const int n = static_cast<int>(lower.size());
     CoinPackedMatrix matrix(true, n, 0, 0, nullptr, nullptr, nullptr, nullptr);
     matrix.setDimensions(n, 0);
     const double sense = solver_->getObjSense();
-    solver_->loadProblem(matrix, nullptr, nullptr, nullptr, lower.data(), upper.data());
+    try {
+        solver_->loadProblem(matrix, nullptr, nullptr, nullptr, lower.data(), upper.data());
+    } catch (...) {
+        uneven_ = true;
+        throw;
+    }
     solver_->setObjSense(sense);
 }
 
 int AbaLp::addColumns(const std::vector<int>& starts, const std::vector<int>& rows, const std::vector<double>& values,
                       const std::vector<double>& obj, const std::vector<double>& lower,
                       const std::vector<double>& upper) {
+    checkEven();
     const int first = solver_->getNumCols();
     const int n = static_cast<int>(obj.size());
     if (n == 0) return first;
-    solver_->addCols(n, starts.data(), rows.data(), values.data(), lower.data(), upper.data(), obj.data());
+    try {
+        solver_->addCols(n, starts.data(), rows.data(), values.data(), lower.data(), upper.data(), obj.data());
+    } catch (...) {
+        uneven_ = true;
+        throw;
+    }
     return first;
 }
 
 bool AbaLp::setBounds(int j, double lower, double upper) {
+    checkEven();
     if (solver_->getColLower()[j] == lower && solver_->getColUpper()[j] == upper) return false;
     solver_->setColBounds(j, lower, upper);
     return true;
@@ -72,6 +103,7 @@ double AbaLp::lower(int j) const { return solver_->getColLower()[j]; }
 double AbaLp::upper(int j) const { return solver_->getColUpper()[j]; }
 
 AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline) {
+    checkEven();
     const CoinTimeLimit limit(deadline);
     const bool dual = method == AbaLpMethod::Dual;
     auto run = [this, &limit](bool useDual, bool fresh) {
@@ -114,6 +146,7 @@ int AbaLp::numRows() const { return solver_->getNumRows(); }
 int AbaLp::numCols() const { return solver_->getNumCols(); }
 
 AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) {
+    checkEven();
     const CoinTimeLimit limit(deadline);
     if (limit.Expired()) return RayOutcome::TimeUp;
     const int m = solver_->getNumRows();
@@ -122,11 +155,11 @@ AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) 
     const double* rowUpper = solver_->getRowUpper();
     const double inf = solver_->getInfinity();
 
-    OsiClpSolverInterface phase1;
+    auto phase1Owned = std::make_unique<OsiClpSolverInterface>();
+    OsiClpSolverInterface& phase1 = *phase1Owned;
     silenceKeepingTheBasis(phase1);
     const CoinPackedMatrix* byCol = solver_->getMatrixByCol();
     std::vector<double> zero(static_cast<std::size_t>(n), 0.0);
-    phase1.loadProblem(*byCol, solver_->getColLower(), solver_->getColUpper(), zero.data(), rowLower, rowUpper);
     // One artificial per violated side: -1 on a <= side, +1 on a >= side.
     std::vector<int> starts{0};
     std::vector<int> rows;
@@ -149,8 +182,14 @@ AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) 
     }
     lo.assign(obj.size(), 0.0);
     up.assign(obj.size(), inf);
-    phase1.addCols(static_cast<int>(obj.size()), starts.data(), rows.data(), values.data(), lo.data(), up.data(),
-                   obj.data());
+    try {
+        phase1.loadProblem(*byCol, solver_->getColLower(), solver_->getColUpper(), zero.data(), rowLower, rowUpper);
+        phase1.addCols(static_cast<int>(obj.size()), starts.data(), rows.data(), values.data(), lo.data(), up.data(),
+                       obj.data());
+    } catch (...) {
+        discardUneven(phase1Owned);  // as for the programme itself (uneven_)
+        throw;
+    }
     phase1.setObjSense(-1.0);
     phase1.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
     bound(phase1, limit);

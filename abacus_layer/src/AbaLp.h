@@ -63,8 +63,15 @@ public:
 
 private:
     bool checkRay(const std::vector<double>& ray) const;
+    // Throws std::logic_error once a change was cut short.
+    void checkEven() const;
 
     std::unique_ptr<OsiClpSolverInterface> solver_;
+    // A change of the programme's size was cut short (out of memory).  Osi
+    // resizes Clp's model before it extends the matrix, so the two may be of
+    // unequal sizes, which Osi's destructor asserts against: such a
+    // programme is used no more and is ended without that check.
+    bool uneven_ = false;
     bool solved_ = false;
     long iterations_ = 0;
 };

@@ -24,6 +24,9 @@ public:
     // The text a failed run shows on standard error.
     static void ReportProblem(std::ostream& err, const char* message);
 
+    // The message of a run that ran out of memory (std::bad_alloc).
+    static constexpr const char* kOutOfMemory = "The run ran out of memory";
+
 private:
     void Execute(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig);
 };

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <iostream>
+#include <new>
 
 #include "frame/AlgorithmContext.h"
 #include "frame/AppConfig.h"
@@ -23,6 +24,10 @@ bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConf
     try {
         Execute(options, appConfig);
         return true;
+    } catch (const std::bad_alloc&) {
+        // Every run object is gone by now, so the text can be written.
+        ReportProblem(std::cerr, kOutOfMemory);
+        return false;
     } catch (const std::exception& e) {
         // KidneyException is the normal error channel; anything else (a
         // library's conversion failure, memory exhaustion) is shown the same

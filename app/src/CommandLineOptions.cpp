@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <iostream>
+#include <new>
 
 #include "frame/AlgorithmContext.h"
 #include "frame/DisplayContext.h"
@@ -34,6 +35,8 @@ bool CommandLineOptions::Parse(int argc, const char* const* argv, std::ostream& 
     try {
         po::store(po::parse_command_line(argc, argv, description), map_);
         po::notify(map_);
+    } catch (const std::bad_alloc&) {
+        throw;  // no fault of the command line
     } catch (const std::exception&) {
         err << "Unknown option " << std::endl;
         return false;

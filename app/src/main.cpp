@@ -1,6 +1,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "frame/AllocatorSettings.h"
 #include "frame/AppConfig.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
         }
         Application application;
         return application.Run(options, appConfig) ? 0 : 1;
+    } catch (const std::bad_alloc&) {
+        Application::ReportProblem(std::cerr, Application::kOutOfMemory);
+        return 1;
     } catch (const std::exception& e) {
         Application::ReportProblem(std::cerr, e.what());
         return 1;

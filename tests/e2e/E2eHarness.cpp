@@ -86,14 +86,15 @@ void E2eHarness::EditFile(const std::string& relative, const FileEdits& edits) {
     WriteFile(relative, text);
 }
 
-RunResult E2eHarness::Run(const std::vector<std::string>& args, const std::string& shellSetup) const {
+RunResult E2eHarness::Run(const std::vector<std::string>& args, const std::string& shellSetup,
+                          const std::string& executable) const {
     const fs::path out = fs::path(dir_) / ".stdout";
     const fs::path err = fs::path(dir_) / ".stderr";
     std::string command = "cd " + Quote(dir_) + " && ";
     if (!shellSetup.empty()) {
         command += shellSetup + " && ";
     }
-    command += Quote(KIDNEY_EXECUTABLE);
+    command += Quote(executable);
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }

@@ -45,7 +45,9 @@ public:
     void EditFile(const std::string& relative, const FileEdits& edits);
 
     // shellSetup, when given, runs first in the same shell (e.g. "ulimit -f 4").
-    RunResult Run(const std::vector<std::string>& args, const std::string& shellSetup = "") const;
+    // executable: another build of the program to run.
+    RunResult Run(const std::vector<std::string>& args, const std::string& shellSetup = "",
+                  const std::string& executable = KIDNEY_EXECUTABLE) const;
 
     // The log records (without the leading empty line), one per element.
     std::vector<std::string> LogRecords(const std::string& logFile = "kidney_log.txt") const;

@@ -2,6 +2,7 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 #include <fstream>
+#include <new>
 #include <stdexcept>
 
 #include "frame/AlgorithmContext.h"
@@ -39,6 +40,8 @@ void AppConfig::Parse(std::istream& in) {
         ReadKeys(root);
     } catch (const KidneyException&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        throw;  // no fault of the file
     } catch (const std::exception& e) {
         // Conversion failures of a value of the wrong JSON type.
         throw KidneyException(e.what());

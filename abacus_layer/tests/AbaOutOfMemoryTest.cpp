@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+#include "AbaTestProblem.h"
+
+// Every allocation of this test program goes through here.  Once armed, the
+// n-th allocation from then on fails as an exhausted memory does.
+namespace {
+
+std::atomic<long> allocationsLeft{-1};  // -1: never fail
+
+void* Allocate(std::size_t size) {
+    if (allocationsLeft.load(std::memory_order_relaxed) >= 0 && allocationsLeft.fetch_sub(1) == 0) {
+        throw std::bad_alloc();
+    }
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace {
+
+// A packing problem whose root prices, re-solves, and branches.
+TestMaster PackingProblem() {
+    std::mt19937 random(7);
+    std::vector<TestRowBounds> rows(12, {AbaCSense::Less, 1});
+    std::vector<TestColumn> hidden;
+    for (int j = 0; j < 40; ++j) {
+        TestColumn column{static_cast<double>(1 + random() % 5), {}, {}};
+        for (int r = 0; r < 12; ++r) {
+            if (random() % 4 == 0) {
+                column.rows.push_back(r);
+                column.values.push_back(1.0);
+            }
+        }
+        hidden.push_back(column);
+    }
+    return TestMaster(rows, hidden, {0, 1, 2});
+}
+
+}  // namespace
+
+// Memory running out at any allocation from the first pricing on (new
+// columns into the pool and the programme, re-solves, branching) ends the
+// search with std::bad_alloc, and the master and its programme are destroyed
+// without fault, whatever change of the programme the failure cut short.
+TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Clp, and the test problem's columns not yet handed over, leak when a
+    // failure passes through them, and the sweep is too slow there; the
+    // program's own sweep (end-to-end) runs instead.
+    GTEST_SKIP() << "failure paths of Clp and of the test problem leak";
+#endif
+    // The second run counts: the first also makes what lasts (statics).
+    long allocations = 0;
+    for (int run = 0; run < 2; ++run) {
+        TestMaster master = PackingProblem();
+        master.candidates = 2;  // strong branching too
+        master.onPricing = [&](AbaSub&) {
+            if (allocationsLeft < 0) allocationsLeft = 1L << 40;
+        };
+        const AbaMaster::Status status = master.optimize();
+        allocations = (1L << 40) - allocationsLeft.exchange(-1);
+        ASSERT_EQ(status, AbaMaster::Status::Optimal);
+    }
+    ASSERT_GT(allocations, 100);
+    for (long failing = 0; failing < allocations; ++failing) {
+        bool failed = false;
+        AbaMaster::Status status = AbaMaster::Status::Unprocessed;
+        {
+            TestMaster master = PackingProblem();
+            master.candidates = 2;
+            master.onPricing = [&](AbaSub&) {
+                if (allocationsLeft < 0 && !failed) allocationsLeft = failing;
+            };
+            try {
+                status = master.optimize();
+            } catch (const std::bad_alloc&) {
+                failed = true;
+            }
+            allocationsLeft = -1;
+        }
+        // A text stream swallows a failure of its own: the search then ends.
+        EXPECT_TRUE(failed || status == AbaMaster::Status::Optimal) << "allocation " << failing;
+    }
+}

@@ -1,0 +1,61 @@
+// Linked into a copy of the program for the out-of-memory tests: the
+// allocation numbered by KIDNEY_FAIL_ALLOCATION (from 1, counted over the
+// whole process and every thread) fails as an exhausted memory does, once;
+// every other allocation is served as usual.  Only allocations of at least
+// KIDNEY_FAIL_ALLOCATION_SIZE bytes (0 when not set) are counted: a memory
+// limit is met by the large ones.  With "count" nothing fails and the
+// number of counted allocations is written to standard error at exit.
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace {
+
+std::atomic<long> made{0};
+long failing = 0;         // 0: none
+std::size_t counted = 0;  // the least size counted
+
+struct Setting {
+    Setting() {
+        const char* text = std::getenv("KIDNEY_FAIL_ALLOCATION");
+        if (const char* size = std::getenv("KIDNEY_FAIL_ALLOCATION_SIZE")) {
+            counted = static_cast<std::size_t>(std::atol(size));
+        }
+        if (text == nullptr) return;
+        if (std::strcmp(text, "count") == 0) {
+            std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
+        } else {
+            failing = std::atol(text);
+        }
+    }
+};
+
+void* Allocate(std::size_t size) {
+    if (size >= counted && made.fetch_add(1, std::memory_order_relaxed) + 1 == failing) throw std::bad_alloc();
+    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    throw std::bad_alloc();
+}
+
+const Setting setting;
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
