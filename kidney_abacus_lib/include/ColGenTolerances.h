@@ -10,10 +10,10 @@
 // relative to their size: far below any gap between two solutions' values,
 // far above the round-off of summing a solution's coefficients.
 inline constexpr Tolerance kValues(1e-9);
-// A value about to be rounded down reaches the integer this close above it,
-// relative to its size; a sum of a solution's row coefficients meets its
-// bound this close: Clp's values carry errors of about 1e-7 relative
-// between warm and cold solves.
+// Sums of solver values (a row's activity, a solution's value, a bound
+// about to be rounded down) carry the solvers' errors, about 1e-7 relative
+// for Clp between warm and cold solves: equal within this, relative to
+// their size.
 inline constexpr Tolerance kSums(1e-6);
 
 #endif
