@@ -15,15 +15,16 @@
 #include "AbaVarPool.h"
 #include "AbaVariable.h"
 #include "CoinFinite.hpp"
+#include "coin/Tolerance.h"
 
 namespace {
 
 // Relative gap below which a node's bound no longer beats the best solution
 // (objectives that are not all-integer).
-constexpr double kFathomTolerance = 1e-9;
+constexpr Tolerance kFathomTolerance(1e-9);
 // Slack when rounding an all-integer bound: LP values carry noise of about
 // 1e-7 relative between warm and cold solves.
-constexpr double kRoundTolerance = 1e-6;
+constexpr Tolerance kRoundTolerance(1e-6);
 
 }  // namespace
 
@@ -153,14 +154,14 @@ void AbaMaster::buildLp() {
 
 double AbaMaster::roundBound(double value) const {
     if (!objInteger_) return value;
-    const double slack = kRoundTolerance * std::max(1.0, std::fabs(value));
+    const double slack = kRoundTolerance.relative(value);
     return maximize() ? std::floor(value + slack) : std::ceil(value - slack);
 }
 
 bool AbaMaster::canFathom(double bound) const {
     if (!primalBoundAvailable()) return false;
     if (objInteger_) return maximize() ? bound < primalBound_ + 0.5 : bound > primalBound_ - 0.5;
-    const double slack = kFathomTolerance * std::max(1.0, std::fabs(primalBound_));
+    const double slack = kFathomTolerance.relative(primalBound_);
     return maximize() ? bound <= primalBound_ + slack : bound >= primalBound_ - slack;
 }
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "AbacusKidneyColGenSub.h"
 #include "CriteriaRun.h"
 #include "GeneratedPool.h"
+#include "RootProof.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/AppConfig.h"
 #include "frame/Log.h"
@@ -67,7 +67,7 @@ TEST(RootProofTest, BranchAndPriceWithAndWithoutTheProofReachesTheEnumeratedOpti
     const std::string log = "/tmp/RootProofTest." + std::to_string(getpid()) + ".log";
     Log::FileName = log;
     Log::CurrentLevel = static_cast<int>(LogLevel::INFO);
-    const int shipped = AbacusKidneyColGenSub::ProofColumnLimit();
+    const int shipped = RootProof::ColumnLimit();
     const Pool pools[] = {{60, 3, 1, 1}, {60, 3, 2, 2}, {80, 3, 2, 3}, {100, 3, 1, 4}, {70, 2, 0, 5},  {70, 2, 2, 6},
                           {50, 4, 0, 7}, {50, 4, 3, 8}, {90, 3, 0, 9}, {40, 4, 2, 10}, {80, 2, 1, 11}, {60, 3, 3, 12}};
     int variant = 0;
@@ -79,10 +79,10 @@ TEST(RootProofTest, BranchAndPriceWithAndWithoutTheProofReachesTheEnumeratedOpti
         const std::string expected = Values(pool, variant, false);
         // 2,000: the programme's own columns are solved first past 200.
         for (const int limit : {shipped, 2000, 20}) {
-            AbacusKidneyColGenSub::SetProofColumnLimit(limit);
+            RootProof::SetColumnLimit(limit);
             EXPECT_EQ(Values(pool, variant, true), expected) << "proof limit " << limit;
         }
-        AbacusKidneyColGenSub::SetProofColumnLimit(shipped);
+        RootProof::SetColumnLimit(shipped);
     }
     // Both ways were taken.
     EXPECT_GT(Count(log, "Reduced-cost proof at the root: the root is closed"), 0);

@@ -9,6 +9,7 @@
 #include "CoinProgramme.h"
 #include "cycles/CycleList.h"
 
+class AbaConstraint;
 class AbaVariable;
 class AbacusKidneyColGenSub;
 
@@ -41,6 +42,22 @@ public:
     bool Maximise() const { return maximise_; }
 
 private:
+    // How many rows of each kind the master has.
+    struct Layout {
+        int participants;
+        int altruistics;
+        int criteria;  // earlier criteria
+        int donors;    // donors named for several patients
+
+        int Rows() const { return participants + 2 * altruistics + criteria + donors; }
+    };
+    // The 0/1 column bounds and every row's bounds.
+    void SetBounds(const Layout& layout);
+    // The node's rows, checked to be the master's in its order.
+    std::vector<AbaConstraint*> MasterRows(const Layout& layout) const;
+    // The matrix, the objective and each column's cycle.
+    void BuildMatrix(const Layout& layout, const std::vector<AbaConstraint*>& masterRows);
+
     AbacusKidneyColGenSub* subproblem_;
     std::vector<const AbaVariable*> columns_;  // the node's active columns when made without a list
     bool ownList_ = false;

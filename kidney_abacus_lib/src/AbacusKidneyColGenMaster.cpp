@@ -14,13 +14,13 @@
 #include "BoundsCalculator.h"
 #include "CachedConstraint.h"
 #include "CachedObjective.h"
+#include "ColGenTolerances.h"
 #include "ScriptLimit.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/AlgorithmContext.h"
 #include "frame/Log.h"
-#include "coin/Tolerance.h"
 #include "frame/NumbersEqual.h"
 #include "graph/ExchangeList.h"
 #include "input/IdMapperManager.h"
@@ -35,14 +35,6 @@ namespace {
 
 // A value the scripts give as "dual" from this size on means no bound.
 constexpr double kNoDualBound = 1e30;
-
-// Values of an objective that is not integral are equal within this,
-// relative to their size.
-constexpr Tolerance kValues(1e-9);
-// Sums of solver values (a row's activity, a solution's value, a bound
-// about to be rounded down) carry the solvers' errors: equal within this,
-// relative to their size.
-constexpr Tolerance kSums(1e-6);
 
 }  // namespace
 

@@ -14,6 +14,17 @@
 #include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
 
+namespace {
+
+// A reduced cost summed here in another order than the variable sums it
+// differs from it by round-off, a few units of the last place of the
+// terms' size: this much of that size, far above the round-off and far
+// below any reduced cost a search tells apart, leaves the columns that
+// close to the threshold to the exact test.
+constexpr double kOtherOrder = 1e-9;
+
+}  // namespace
+
 AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem_(subproblem) {}
 
 double AbacusValueAccessor::Dual(int i) { return subproblem_->yVal(i); }
@@ -154,7 +165,7 @@ bool AbacusValueAccessor::AtMost(const double* values, const int32_t* pairs, std
     }
     // The variable sums the same terms in another order: a column this
     // close to the threshold is left to the exact test.
-    return reducedCost <= threshold - 1e-9 * (1.0 + scale);
+    return reducedCost <= threshold - kOtherOrder * (1.0 + scale);
 }
 
 bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,

@@ -21,31 +21,38 @@ void CBCHeuristicModel::Build() {
     KLOG(INFO) << "Starting to build COIN heuristic model.....";
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
     maximise_ = master.maximize();
-    const int p = master.ParticipantCount();
-    const int a = master.AltruisticCount();
-    const int c = static_cast<int>(master.Constraints().size());
-    const int d = master.Donors().Count();
-    const int rows = p + 2 * a + c + d;
-    const double infinite = std::numeric_limits<double>::max();
+    const Layout layout{master.ParticipantCount(), master.AltruisticCount(),
+                        static_cast<int>(master.Constraints().size()), master.Donors().Count()};
     if (!ownList_) {
         columns_.clear();
         for (int i = 0; i < subproblem_->nVar(); ++i) columns_.push_back(subproblem_->variable(i));
     }
-    const int columns = static_cast<int>(columns_.size());
+    SetBounds(layout);
+    BuildMatrix(layout, MasterRows(layout));
+    KLOG(DEBUG) << "Setting COIN indicies";
+    integerIndices_.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) integerIndices_[i] = static_cast<int>(i);
+    KLOG(INFO) << "Finished building COIN heuristic model.....";
+}
 
+void CBCHeuristicModel::SetBounds(const Layout& layout) {
+    const int p = layout.participants;
+    const int a = layout.altruistics;
+    const double infinite = std::numeric_limits<double>::max();
     KLOG(DEBUG) << "Setting COIN column bounds";
-    columnLower_.assign(static_cast<std::size_t>(columns), 0.0);
-    columnUpper_.assign(static_cast<std::size_t>(columns), 1.0);
+    columnLower_.assign(columns_.size(), 0.0);
+    columnUpper_.assign(columns_.size(), 1.0);
 
     KLOG(DEBUG) << "Setting COIN row bounds";
-    rowLower_.assign(static_cast<std::size_t>(rows), -infinite);
-    rowUpper_.assign(static_cast<std::size_t>(rows), 1.0);
+    rowLower_.assign(static_cast<std::size_t>(layout.Rows()), -infinite);
+    rowUpper_.assign(static_cast<std::size_t>(layout.Rows()), 1.0);
     for (int k = 0; k < a; ++k) {
         rowLower_[static_cast<std::size_t>(p + 2 * k)] = 0.0;
         rowLower_[static_cast<std::size_t>(p + 2 * k + 1)] = 1.0;
         rowUpper_[static_cast<std::size_t>(p + 2 * k + 1)] = infinite;
     }
-    for (int j = 0; j < c; ++j) {
+    const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
+    for (int j = 0; j < layout.criteria; ++j) {
         const auto& row = master.Constraints()[static_cast<std::size_t>(j)];
         const std::size_t r = static_cast<std::size_t>(p + 2 * a + j);
         if (row->Op() == KidneyConstraint::GEQ) {
@@ -55,6 +62,34 @@ void CBCHeuristicModel::Build() {
             rowUpper_[r] = row->Bound();
         }
     }
+}
+
+std::vector<AbaConstraint*> CBCHeuristicModel::MasterRows(const Layout& layout) const {
+    const int p = layout.participants;
+    const int a = layout.altruistics;
+    const int c = layout.criteria;
+    KLOG(DEBUG) << "Creating COIN matrix";
+    // The node's rows must be the master's, in its order: patients,
+    // altruistic donors, earlier criteria, donors.
+    const auto expectedType = [&](int r) {
+        if (r < p) return AbacusConstraintType::PATIENT;
+        if (r < p + a) return AbacusConstraintType::ALTRUISTIC;
+        return r < p + a + c ? AbacusConstraintType::DYNAMIC : AbacusConstraintType::DONOR;
+    };
+    std::vector<AbaConstraint*> masterRows;
+    for (int i = 0; i < subproblem_->nCon(); ++i) {
+        const auto* row = dynamic_cast<const AbacusKidneyConstraint*>(subproblem_->constraint(i));
+        if (row == nullptr || i >= p + a + c + layout.donors || row->Type() != expectedType(i)) {
+            throw KidneyException("Unknown constraint type in CBC heuristic");
+        }
+        masterRows.push_back(subproblem_->constraint(i));
+    }
+    return masterRows;
+}
+
+void CBCHeuristicModel::BuildMatrix(const Layout& layout, const std::vector<AbaConstraint*>& masterRows) {
+    const int p = layout.participants;
+    const int a = layout.altruistics;
     // A master row r is row r here, except that each altruistic row becomes
     // two (at most one, at least one) and the rows after them move.
     const auto place = [&](int r, std::vector<int>& index, std::vector<double>& value, double v) {
@@ -71,23 +106,7 @@ void CBCHeuristicModel::Build() {
             value.push_back(v);
         }
     };
-
-    KLOG(DEBUG) << "Creating COIN matrix";
-    // The node's rows must be the master's, in its order: patients,
-    // altruistic donors, earlier criteria, donors.
-    const auto expectedType = [&](int r) {
-        if (r < p) return AbacusConstraintType::PATIENT;
-        if (r < p + a) return AbacusConstraintType::ALTRUISTIC;
-        return r < p + a + c ? AbacusConstraintType::DYNAMIC : AbacusConstraintType::DONOR;
-    };
-    std::vector<AbaConstraint*> masterRows;
-    for (int i = 0; i < subproblem_->nCon(); ++i) {
-        const auto* row = dynamic_cast<const AbacusKidneyConstraint*>(subproblem_->constraint(i));
-        if (row == nullptr || i >= p + a + c + d || row->Type() != expectedType(i)) {
-            throw KidneyException("Unknown constraint type in CBC heuristic");
-        }
-        masterRows.push_back(subproblem_->constraint(i));
-    }
+    const int columns = static_cast<int>(columns_.size());
     std::vector<CoinBigIndex> starts{0};
     std::vector<int> index;
     std::vector<double> elements;
@@ -113,10 +132,6 @@ void CBCHeuristicModel::Build() {
     }
     std::vector<int> lengths;
     for (int i = 0; i < columns; ++i) lengths.push_back(static_cast<int>(starts[i + 1] - starts[i]));
-    matrix_ = CoinPackedMatrix(true, rows, columns, static_cast<CoinBigIndex>(index.size()), elements.data(),
+    matrix_ = CoinPackedMatrix(true, layout.Rows(), columns, static_cast<CoinBigIndex>(index.size()), elements.data(),
                                index.data(), starts.data(), lengths.data());
-    KLOG(DEBUG) << "Setting COIN indicies";
-    integerIndices_.resize(static_cast<std::size_t>(columns));
-    for (int i = 0; i < columns; ++i) integerIndices_[static_cast<std::size_t>(i)] = i;
-    KLOG(INFO) << "Finished building COIN heuristic model.....";
 }

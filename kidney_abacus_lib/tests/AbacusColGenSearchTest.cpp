@@ -14,6 +14,7 @@
 
 #include "HandMadeProgramme.h"
 #include "PrimalHeuristicAlgorithm.h"
+#include "RootProof.h"
 #include "TestSupport.h"
 #include "frame/KidneyException.h"
 
@@ -297,10 +298,8 @@ namespace {
 
 // Restores the proof's column limit whatever a case does.
 struct ProofLimit {
-    explicit ProofLimit(int limit) : saved(AbacusKidneyColGenSub::ProofColumnLimit()) {
-        AbacusKidneyColGenSub::SetProofColumnLimit(limit);
-    }
-    ~ProofLimit() { AbacusKidneyColGenSub::SetProofColumnLimit(saved); }
+    explicit ProofLimit(int limit) : saved(RootProof::ColumnLimit()) { RootProof::SetColumnLimit(limit); }
+    ~ProofLimit() { RootProof::SetColumnLimit(saved); }
     int saved;
 };
 
