@@ -93,7 +93,7 @@ TEST(OutOfMemory, AMemoryLimitMetInColumnGenerationEndsTheRunWithTheMessage) {
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     Case c(Pool(1000, 20, 0.02));
-    const RunResult result = c.Run("ulimit -v 100000");
+    const RunResult result = c.Run("ulimit -v 80000");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, kOutOfMemory);
     EXPECT_EQ(result.out, "");
