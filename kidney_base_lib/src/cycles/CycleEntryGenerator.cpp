@@ -10,6 +10,21 @@
 
 namespace {
 
+// One entry per step of a path, kept in place for paths of up to 16 steps
+// (every path the limits allow in practice) and on the heap beyond.
+class ChosenEntries {
+public:
+    explicit ChosenEntries(std::size_t length) {
+        if (length > kInPlace) spill_.resize(length);
+    }
+    const PDPairEntry** data() { return spill_.empty() ? inPlace_ : spill_.data(); }
+
+private:
+    static constexpr std::size_t kInPlace = 16;
+    const PDPairEntry* inPlace_[kInPlace];
+    std::vector<const PDPairEntry*> spill_;
+};
+
 // Whether the arc's donor already gives in the chosen arcs.  Donor -1 (an
 // input without donor ids) is never a repeat.
 bool DonorRepeats(const PDPairEntry* arc, const PDPairEntry* const* chosen, std::size_t count) {
@@ -202,13 +217,8 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
     }
     if (single) {
         // One donor per step: one entry, no alternatives to order or link.
-        const PDPairEntry* inPlace[16];
-        std::vector<const PDPairEntry*> spill;
-        const PDPairEntry** chosen = inPlace;
-        if (length > 16) {
-            spill.resize(length);
-            chosen = spill.data();
-        }
+        ChosenEntries chosenEntries(length);
+        const PDPairEntry** chosen = chosenEntries.data();
         for (std::size_t i = 0; i < length; ++i) {
             chosen[i] = arcs[i]->front().get();
         }
@@ -332,13 +342,8 @@ bool CycleEntryGenerator::NamesColumn(const int32_t* pairs, std::size_t size, co
     if (altruists > 1 || size > limit) {
         return false;
     }
-    const PDPairEntry* inPlace[16];
-    std::vector<const PDPairEntry*> spill;
-    const PDPairEntry** chosen = inPlace;
-    if (size > 16) {
-        spill.resize(size);
-        chosen = spill.data();
-    }
+    ChosenEntries chosenEntries(size);
+    const PDPairEntry** chosen = chosenEntries.data();
     for (std::size_t i = 0; i < size; ++i) {
         const int32_t p = pairs[2 * i];
         const int32_t next = pairs[2 * ((i + 1) % size)];

@@ -397,16 +397,18 @@ std::set<std::vector<int32_t>> BruteForce(const ExchangeList& list, const Altrui
     return found;
 }
 
+// A random pool and the limits it is enumerated under.
+struct RandomCase {
+    int pairs, altruists;
+    double density;
+    int maxCycle, chainLength;
+    unsigned seed;
+};
+
 }  // namespace
 
 TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
-    struct Case {
-        int pairs, altruists;
-        double density;
-        int maxCycle, chainLength;
-        unsigned seed;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RandomCase> cases = {
         {14, 2, 0.30, 3, 1, 1}, {14, 2, 0.30, 2, 2, 2}, {12, 2, 0.30, 4, 0, 3}, {10, 3, 0.35, 3, 3, 4},
         {11, 1, 0.30, 5, 2, 5}, {16, 0, 0.20, 3, 1, 6}, {25, 2, 0.12, 4, 3, 7},
     };
@@ -466,13 +468,7 @@ TEST(CycleEnumerationTest, MatchesTheStraightforwardSearchOnRandomPools) {
 // embedded cycles the enumeration finds for the same participants and
 // donors, shared donors included (a donor of two patients gives once).
 TEST(CycleEnumerationTest, CountedEmbeddedCyclesAreTheListedOnes) {
-    struct Case {
-        int pairs, altruists;
-        double density;
-        int maxCycle, chainLength;
-        unsigned seed;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RandomCase> cases = {
         {16, 0, 0.30, 3, 0, 11}, {14, 2, 0.30, 3, 2, 12}, {12, 2, 0.35, 4, 3, 13},
         {12, 2, 0.30, 2, 3, 14}, {20, 1, 0.20, 4, 1, 15},
     };
