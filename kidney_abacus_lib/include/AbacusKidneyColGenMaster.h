@@ -60,7 +60,8 @@ public:
     // Whether every column of the table is a cycle or chain of the pool (one
     // the enumeration lists): the table then holds every column of the pool
     // when it holds as many as the pool has (its keys are distinct).  The
-    // columns filed since the last call are checked.
+    // columns filed since the last call, by any criterion's model, are
+    // checked.
     bool TableHoldsPoolColumnsOnly();
     // Leaves the table to the run's next model (through the data store).
     void CarryValues();
@@ -116,8 +117,6 @@ private:
     std::shared_ptr<ColumnValueTable> values_;
     std::vector<uint64_t> valueIds_;  // per value of a column: its ValuesId
     std::vector<double> rowLimits_;   // RowLimit's, NaN until asked
-    std::size_t tableChecked_ = 0;    // the table's columns checked so far
-    bool foreignColumn_ = false;      // one of them is no column of the pool
     int participantCount_ = 0;
     std::vector<int> altruisticNodes_;
     std::vector<int> altruisticOfNode_;

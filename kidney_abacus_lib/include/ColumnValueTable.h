@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -59,6 +60,11 @@ public:
     void Rearrange(const std::vector<int>& from);
     // The columns filed.
     std::size_t Columns() const { return columns_; }
+    // Whether holds(pairs, size) is true of every filed key.  Only the keys
+    // filed since the last call are asked, and a key it was false of stays
+    // the answer: the predicate must not change over the table's life (the
+    // keys and their order do not, from one criterion's model to the next).
+    bool EveryKey(const std::function<bool(const int32_t* pairs, std::size_t size)>& holds);
 
 private:
     static constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
@@ -86,6 +92,8 @@ private:
     std::vector<int32_t> pairs_;        // scratch of Column
     std::shared_ptr<CycleEntry> last_;  // the entry asked last (kept alive, so its address is its own)
     std::size_t lastColumn_ = 0;
+    std::size_t keysAsked_ = 0;  // EveryKey's: the keys asked so far
+    bool keyFailed_ = false;     // and one of them failed
 };
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 #include "AbacusAltruisticConstraint.h"
@@ -131,22 +132,18 @@ const double* AbacusKidneyColGenMaster::ValuesFor(const std::shared_ptr<CycleEnt
 }
 
 bool AbacusKidneyColGenMaster::TableHoldsPoolColumnsOnly() {
-    if (tableChecked_ < values_->Columns() && !foreignColumn_) {
-        const auto manager = inputData_->GetIdMapperManager();
-        const CycleEntryGenerator generator(inputData_->GetWeightConfig(),
-                                            manager ? manager->GetAltruisticEntries() : nullptr);
-        const int32_t maxCycle = algorithmContext_->GetMaxCycleSize();
-        const int32_t chainLength = algorithmContext_->GetAltruisticChainLength();
-        for (; tableChecked_ < values_->Columns() && !foreignColumn_; ++tableChecked_) {
-            const int32_t* key = values_->Key(tableChecked_);
-            if (!generator.NamesColumn(key + 1, static_cast<std::size_t>(key[0]), *exchangeList_, maxCycle,
-                                       chainLength)) {
-                KLOG(DEBUG) << "The script values' table holds a column that is no column of the pool";
-                foreignColumn_ = true;
-            }
+    const int32_t maxCycle = algorithmContext_->GetMaxCycleSize();
+    const int32_t chainLength = algorithmContext_->GetAltruisticChainLength();
+    std::optional<CycleEntryGenerator> generator;  // made only when a key is asked
+    return values_->EveryKey([&](const int32_t* pairs, std::size_t size) {
+        if (!generator) {
+            const auto manager = inputData_->GetIdMapperManager();
+            generator.emplace(inputData_->GetWeightConfig(), manager ? manager->GetAltruisticEntries() : nullptr);
         }
-    }
-    return !foreignColumn_;
+        if (generator->NamesColumn(pairs, size, *exchangeList_, maxCycle, chainLength)) return true;
+        KLOG(DEBUG) << "The script values' table holds a column that is no column of the pool";
+        return false;
+    });
 }
 
 double AbacusKidneyColGenMaster::RowLimit(int j) {

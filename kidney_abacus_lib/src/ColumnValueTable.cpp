@@ -107,6 +107,14 @@ void ColumnValueTable::Rearrange(const std::vector<int>& from) {
     last_.reset();
 }
 
+bool ColumnValueTable::EveryKey(const std::function<bool(const int32_t* pairs, std::size_t size)>& holds) {
+    for (; keysAsked_ < columns_ && !keyFailed_; ++keysAsked_) {
+        const int32_t* key = Key(keysAsked_);
+        keyFailed_ = !holds(key + 1, static_cast<std::size_t>(key[0]));
+    }
+    return !keyFailed_;
+}
+
 void ColumnValueTable::Grow() {
     std::vector<Slot> old(slots_.size() * 2, Slot{kEmpty, 0});
     old.swap(slots_);
