@@ -54,6 +54,7 @@ struct LuaScriptWatch {
     const char* stop = nullptr;
     // The thread that runs script code now: the alarm arms its hook.
     std::atomic<lua_State*> running{nullptr};
+    static_assert(std::atomic<lua_State*>::is_always_lock_free, "read in a signal handler");
     // During a protected call: the size of the last allocation refused, 0
     // when none was or when one as large has succeeded since; SIZE_MAX after
     // a registered function failed with std::bad_alloc.
@@ -198,9 +199,9 @@ const Deadline& DeadlineOf(LuaScriptWatch& watch) {
 // runs script code (runsScript), the alarm is set for the timer's deadline
 // and the main thread is the one that runs.  Returns the status of
 // lua_pcall, the error on the stack on failure (nil when the work threw: its
-// exception comes back in thrown).  Between Lua's error and the call, the
-// work's frames are left without their destructors running: it keeps no
-// object that needs one across a call into Lua.
+// exception comes back in thrown).  An error of Lua leaves the work's frames
+// without running destructors: the work keeps no object that needs one
+// across a call into Lua.
 template <typename Work>
 int Protect(lua_State* L, int nresults, Work& work, std::exception_ptr& thrown, bool runsScript = true) {
     LuaScriptWatch* watch = WatchOf(L);

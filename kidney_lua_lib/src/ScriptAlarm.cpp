@@ -24,13 +24,14 @@ static_assert(std::atomic<const ScriptAlarm*>::is_always_lock_free, "read in a s
 // The process's timer.  Made and replaced only outside the handler; the
 // handler reads `made` and `id` and may set the timer again.
 struct {
-    bool made = false;
+    std::atomic<bool> made{false};
     bool failed = false;  // no timer can be made: not tried again
     timer_t id{};
     pid_t thread = 0;  // the thread its signal goes to
     std::atomic<Clock::rep> setFor{kNone};
 } alarmTimer;
-static_assert(std::atomic<Clock::rep>::is_always_lock_free, "written in a signal handler");
+static_assert(std::atomic<Clock::rep>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "used in a signal handler");
 
 // The signal of the alarm: the first real-time signal the C library leaves
 // free, which nothing else in the program uses.
@@ -130,8 +131,8 @@ void ScriptAlarm::SetFor(Clock::time_point when) {
             WarnNoTimer("timer_create");
             return;
         }
-        alarmTimer.made = true;
         alarmTimer.thread = thread;
+        alarmTimer.made = true;
     }
     if (alarmTimer.setFor.load() != when.time_since_epoch().count()) SetTimer(when);
 }
