@@ -25,32 +25,44 @@ struct LuaScriptWatch;
 // script file and the engine's message, and a KidneyException.
 //
 // Two things stop a script wherever it is, pcall or coroutine or not: the
-// run's time running out (checked every few thousand instructions while the
-// timer has a limit, by a hook that coroutines take over from their maker
-// and that debug.sethook, which a script cannot call, leaves alone) and a
-// call of os.exit, which would otherwise end the process without a report.
-// Either raises its own KidneyException ("Time limit of ..." or the os.exit
-// text) from the operation that ran the script.  The watch behind the hook
-// is kept where no script reaches it (the allocator's user data).
+// run's time running out and a call of os.exit, which would otherwise end
+// the process without a report.  Either raises its own KidneyException
+// ("Time limit of ..." or the os.exit text) from the operation that ran the
+// script.  While the timer has a limit, a hook looks at the clock every few
+// thousand instructions, and an alarm (ScriptAlarm) arms it at every
+// instruction and call when the deadline comes, on the thread that runs,
+// coroutine or not: a script is stopped within moments of the deadline
+// unless one library call outlasts it.  The watch behind the hook is kept
+// where no script reaches it (the allocator's user data).
+//
+// The debug library holds traceback and getinfo only (getinfo without its
+// option '>', which pops the stack of the thread it looks at): the other
+// functions could rewrite the locals and upvalues of C functions' frames and
+// crash the interpreter, or replace the hook, or reach the finalizers.
 //
 // Lua runs finalizers, and the message handler of an error raised by the
 // hook, with the hook switched off.  So a script may not give an object a
 // finalizer (a metatable with __gc, luabind's __finalize, luabind's classes
 // written in Lua) nor reach the finalizers of the objects the libraries and
-// the binding make (debug.getregistry, debug.getuservalue and
-// debug.setuservalue, debug.setmetatable of a userdata, the upvalues of a C
-// function; getmetatable and debug.getmetatable of such an object answer
-// false); xpcall does not run its message handler for the stop.  Native
-// code is not loaded (package.loadlib, the native searchers of require): it
-// runs unwatched and could open Lua's libraries again without these
-// guards.  Each refusal is an error of the script that names what it
-// refused.
+// the binding make (getmetatable of such an object answers false); xpcall
+// does not run its message handler for the stop.  Native code is not loaded
+// (package.loadlib, the native searchers of require): it runs unwatched and
+// could open Lua's libraries again without these guards.  Each refusal is an
+// error of the script that names what it refused.
 //
 // Only Lua source is loaded, as the script file and by the script (load,
 // loadstring, loadfile, dofile, require): Lua does not verify precompiled
 // chunks.  A precompiled script file is refused with a KidneyException
 // naming it; a precompiled chunk loaded by the script fails as Lua's
 // loaders fail.
+//
+// Every use of the interpreter state that can raise an error of Lua runs in
+// protected mode, the set-up of a new state (the binding, the libraries, the
+// classes) included.  Memory running out in the engine (an allocation Lua
+// or a registered function could not get, and none as large got since, when
+// the script fails) raises std::bad_alloc, after an "ERROR" record, as
+// everywhere else in the program; a script that catches the failure and
+// goes on is not stopped.
 //
 // The interpreter state is closed by Close, by the next Load and by the
 // destructor.

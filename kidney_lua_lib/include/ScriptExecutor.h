@@ -25,7 +25,8 @@ class ResultHolder;
 // runs once per Load: scripts must not rely on running once per run.
 //
 // Every failure writes one "ERROR" record naming the script file and raises
-// a KidneyException; the interpreter state stays usable after a failed call.
+// a KidneyException (std::bad_alloc when memory ran out); the interpreter
+// state stays usable after a failed call.
 //
 // The run's timer (SetTimer; clones share it) bounds the scripts as well: a
 // script still running when the run's time is up is stopped with the

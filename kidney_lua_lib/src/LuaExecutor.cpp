@@ -1,10 +1,18 @@
 #include "LuaExecutor.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include <lua.hpp>
+#include <luabind/exception_handler.hpp>
 #include <luabind/luabind.hpp>
 #include <luabind/std_shared_ptr_converter.hpp>
 
@@ -18,21 +26,54 @@
 #include "LuaClassBinder.h"
 #include "model/ProblemInfo.h"
 #include "ResultHolder.h"
+#include "ScriptAlarm.h"
 
-// What stops a running script wherever it is.  The interpreter reaches it
-// through its allocator's user data, which no script can see or change;
-// once stop is set, every instruction raises it again, so a script cannot
-// catch it with pcall and go on.
+// What stops a running script wherever it is, and what the engine learns
+// while script code runs.  The interpreter reaches it through its
+// allocator's user data, which no script can see or change.
 struct LuaScriptWatch {
-    std::shared_ptr<CustomTimer> timer;
+    // C++ work run inside a protected call (see Protect).
+    struct Work {
+        void (*run)(lua_State*, void*);
+        void* closure;
+        std::exception_ptr thrown;  // what the work threw, carried out of the call
+    };
+
+    std::shared_ptr<CustomTimer> timer;  // the run's; none without a limit
     std::string path;
-    std::string stop;  // the error text once the script must stop
+    // The timer's deadline and the error of a script it stops, made again
+    // whenever the timer's limit or start has changed (DeadlineOf).
+    Deadline deadline;
+    int64_t deadlineLimit = 0;
+    int64_t deadlineStart = 0;
+    std::string timeText;
+    std::string exitText;  // the error of a script that called os.exit
+    // The error text once the script must stop (one of the two above), null
+    // before.  From then on every instruction raises it again, so a script
+    // cannot catch it with pcall and go on.
+    const char* stop = nullptr;
+    // The thread that runs script code now: the alarm arms its hook.
+    std::atomic<lua_State*> running{nullptr};
+    static_assert(std::atomic<lua_State*>::is_always_lock_free, "read in a signal handler");
+    // During a protected call: the size of the last allocation refused, 0
+    // when none was or when one as large has succeeded since; SIZE_MAX after
+    // a registered function failed with std::bad_alloc.
+    size_t refused = 0;
+    Work* work = nullptr;  // the work of the protected call under way
 };
 
 namespace {
 
-// Instructions between two looks at the run's timer.
+// Instructions between two looks at the clock.
 constexpr int kInstructionsPerCheck = 10000;
+// The hook once the alarm has rung or the script must stop: at every
+// instruction and at every call (a loop that calls C functions from C, such
+// as a sort with a C comparison, runs no instruction of its own).
+constexpr int kEveryStep = LUA_MASKCALL | LUA_MASKCOUNT;
+
+// Interpreter states open in the process; the alarm is cleared when the
+// last one closes.  The engine is used by one thread.
+int openStates = 0;
 
 LuaScriptWatch* WatchOf(lua_State* L) {
     void* watch = nullptr;
@@ -40,35 +81,242 @@ LuaScriptWatch* WatchOf(lua_State* L) {
     return static_cast<LuaScriptWatch*>(watch);
 }
 
-void RaiseStop(lua_State* L, const LuaScriptWatch& watch) {
-    // From now on every instruction raises the stop.
-    lua_sethook(
-        L, [](lua_State* state, lua_Debug*) { luaL_error(state, "%s", WatchOf(state)->stop.c_str()); }, LUA_MASKCOUNT,
-        1);
-    luaL_error(L, "%s", watch.stop.c_str());
+// The interpreter's allocator: the C library's, with every refusal noted in
+// the watch.  After a refusal Lua collects all garbage and asks once more.
+void* Allocate(void* ud, void* block, size_t, size_t size) {
+    if (size == 0) {
+        std::free(block);
+        return nullptr;
+    }
+    void* resized = std::realloc(block, size);
+    auto* watch = static_cast<LuaScriptWatch*>(ud);
+    if (resized == nullptr) {
+        watch->refused = size;
+    } else if (watch->refused != 0 && size >= watch->refused) {
+        watch->refused = 0;  // memory was found again
+    }
+    return resized;
 }
 
+// The binding's handler of a std::bad_alloc thrown by a registered function
+// (the error the script then gets is Lua's memory error).
+void NoteOutOfMemory(lua_State* L, const std::bad_alloc&) {
+    if (LuaScriptWatch* watch = WatchOf(L)) watch->refused = SIZE_MAX;
+    lua_pushliteral(L, "not enough memory");
+}
+
+// A protected call failed because memory ran out: Lua's memory error, or an
+// allocation refused during the call and none as large granted since (the
+// script may have caught the memory error and raised its own).
+bool RanOutOfMemory(lua_State* L, int status) { return status == LUA_ERRMEM || WatchOf(L)->refused != 0; }
+
+// Writes the record at the caller's place and ends the run as every other
+// allocation failure does.
+[[noreturn]] void RaiseOutOfMemory(SourcePlace where, const std::string& record) {
+    if (LogEnabled(LogLevel::ERROR)) {
+        Log().Get(LogLevel::ERROR, where.file, where.line) << record;
+    }
+    throw std::bad_alloc();
+}
+
+// From now on every instruction and call of this thread raises the stop.
+void RaiseStop(lua_State* L, const char* text) {
+    lua_sethook(
+        L, [](lua_State* state, lua_Debug*) { luaL_error(state, "%s", WatchOf(state)->stop); }, kEveryStep, 1);
+    luaL_error(L, "%s", text);
+}
+
+// The hook: every few thousand instructions, and at every step once the
+// alarm has rung.  Stops the script once its deadline has come.
 void CheckTime(lua_State* L, lua_Debug*) {
     LuaScriptWatch* watch = WatchOf(L);
-    if (watch != nullptr && watch->timer && !watch->timer->IsTimeLeft()) {
-        watch->stop =
-            "Time limit of " + std::to_string(watch->timer->limit) + "s reached in the constraint file " + watch->path;
-        RaiseStop(L, *watch);
+    if (watch->stop == nullptr) {
+        if (!watch->deadline.Expired()) {
+            // Rung for another state's deadline: the usual pace again.
+            lua_sethook(L, CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
+            return;
+        }
+        watch->stop = watch->timeText.c_str();
     }
+    RaiseStop(L, watch->stop);
+}
+
+// The alarm's ring, in a signal handler (see ScriptAlarm): the thread that
+// runs script code stops at its next instruction or call.
+void RingAlarm(void* context) {
+    lua_State* L = static_cast<LuaScriptWatch*>(context)->running.load();
+    if (L != nullptr) lua_sethook(L, CheckTime, kEveryStep, 1);
 }
 
 // In place of os.exit, which would end the process without a report.
 int Exit(lua_State* L) {
     LuaScriptWatch* watch = WatchOf(L);
-    watch->stop = "The constraint file " + watch->path + " called os.exit";
-    RaiseStop(L, *watch);
+    watch->stop = watch->exitText.c_str();
+    RaiseStop(L, watch->stop);
     return 0;
 }
 
-// In place of debug.sethook: the hook belongs to the watch, which a script
-// must not remove or replace (on its own thread or on a coroutine).
-int RefuseSetHook(lua_State* L) {
-    return luaL_error(L, "debug.sethook is not available to a constraint file: the hook watches the run's time");
+// Runs the work of the protected call under way.  A C++ exception is caught
+// here, with no Lua frame between, and carried out of the call.  A script
+// that finds this function (debug.getinfo) finds no work to run.
+int RunWork(lua_State* L) {
+    LuaScriptWatch* watch = WatchOf(L);
+    LuaScriptWatch::Work* work = watch->work;
+    watch->work = nullptr;
+    if (work == nullptr) return 0;
+    try {
+        work->run(L, work->closure);
+    } catch (...) {
+        work->thrown = std::current_exception();
+    }
+    if (work->thrown) {
+        lua_settop(L, 0);
+        lua_pushnil(L);
+        return lua_error(L);
+    }
+    return lua_gettop(L);
+}
+
+// The deadline of the run's timer, as the hook and the alarm read it; made
+// anew only when the timer was changed since, and kept once the script was
+// stopped.
+const Deadline& DeadlineOf(LuaScriptWatch& watch) {
+    const CustomTimer* timer = watch.timer.get();
+    const int64_t limit = timer != nullptr ? timer->limit : 0;
+    const int64_t start = timer != nullptr ? timer->start : 0;
+    if (watch.stop == nullptr && (limit != watch.deadlineLimit || start != watch.deadlineStart)) {
+        watch.deadline = timer->GetDeadline();
+        watch.deadlineLimit = limit;
+        watch.deadlineStart = start;
+        watch.timeText = watch.deadline.ReachedIn("the constraint file " + watch.path);
+    }
+    return watch.deadline;
+}
+
+// Runs work(L) in protected mode, so that no error of Lua (the script's, the
+// stop, running out of memory) escapes unprotected: every use of the
+// interpreter state that can raise one goes through here.  When the work
+// runs script code (runsScript), the alarm is set for the timer's deadline
+// and the main thread is the one that runs.  Returns the status of
+// lua_pcall, the error on the stack on failure (nil when the work threw: its
+// exception comes back in thrown).  An error of Lua leaves the work's frames
+// without running destructors: the work keeps no object that needs one
+// across a call into Lua.
+template <typename Work>
+int Protect(lua_State* L, int nresults, Work& work, std::exception_ptr& thrown, bool runsScript = true) {
+    LuaScriptWatch* watch = WatchOf(L);
+    LuaScriptWatch::Work task{[](lua_State* S, void* closure) { (*static_cast<Work*>(closure))(S); }, &work, nullptr};
+    watch->work = &task;
+    watch->refused = 0;
+    int status = LUA_OK;
+    if (runsScript) {
+        watch->running.store(L);
+        ScriptAlarm alarm(DeadlineOf(*watch), RingAlarm, watch);
+        lua_pushcfunction(L, RunWork);
+        status = lua_pcall(L, 0, nresults, 0);
+    } else {
+        lua_pushcfunction(L, RunWork);
+        status = lua_pcall(L, 0, nresults, 0);
+    }
+    watch->work = nullptr;
+    thrown = task.thrown;
+    return status;
+}
+
+// Resumes co with the narg values at the top of L's stack, as Lua's
+// coroutine library does, with the watch following the thread that runs.
+// Returns the number of results moved to L, or -1 with the error on top.
+int ResumeWatched(lua_State* L, lua_State* co, int narg) {
+    if (!lua_checkstack(co, narg)) {
+        lua_pushliteral(L, "too many arguments to resume");
+        return -1;
+    }
+    if (lua_status(co) == LUA_OK && lua_gettop(co) == 0) {
+        lua_pushliteral(L, "cannot resume dead coroutine");
+        return -1;
+    }
+    lua_xmove(L, co, narg);
+    LuaScriptWatch* watch = WatchOf(L);
+    watch->running.store(co);
+    const int status = lua_resume(co, L, narg);
+    watch->running.store(L);
+    // The alarm may have rung while co ran, or co was stopped: so is L.
+    if (watch->stop != nullptr || watch->deadline.Expired()) {
+        lua_sethook(L, CheckTime, kEveryStep, 1);
+    }
+    if (status == LUA_OK || status == LUA_YIELD) {
+        const int results = lua_gettop(co);
+        if (!lua_checkstack(L, results + 1)) {
+            lua_pop(co, results);
+            lua_pushliteral(L, "too many results to resume");
+            return -1;
+        }
+        lua_xmove(co, L, results);
+        return results;
+    }
+    lua_xmove(co, L, 1);
+    return -1;
+}
+
+// coroutine.resume (co, ...).
+int Resume(lua_State* L) {
+    lua_State* co = lua_tothread(L, 1);
+    luaL_argcheck(L, co != nullptr, 1, "coroutine expected");
+    const int results = ResumeWatched(L, co, lua_gettop(L) - 1);
+    if (results < 0) {
+        lua_pushboolean(L, 0);
+        lua_insert(L, -2);
+        return 2;
+    }
+    lua_pushboolean(L, 1);
+    lua_insert(L, -(results + 1));
+    return results + 1;
+}
+
+// A function made by coroutine.wrap.  Upvalue: its coroutine.
+int ResumeWrapped(lua_State* L) {
+    lua_State* co = lua_tothread(L, lua_upvalueindex(1));
+    const int results = ResumeWatched(L, co, lua_gettop(L));
+    if (results < 0) {
+        if (lua_isstring(L, -1)) {  // the place of the call first, as Lua's
+            luaL_where(L, 1);
+            lua_insert(L, -2);
+            lua_concat(L, 2);
+        }
+        return lua_error(L);
+    }
+    return results;
+}
+
+// coroutine.wrap (f).
+int Wrap(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    lua_State* co = lua_newthread(L);
+    lua_pushvalue(L, 1);
+    lua_xmove(L, co, 1);
+    lua_pushcclosure(L, ResumeWrapped, 1);
+    return 1;
+}
+
+// debug.getinfo ([thread,] f [, what]): Lua's, without the option '>'
+// (with a level it takes its function from the top of the stack of the
+// thread asked about: each call takes a value off a suspended coroutine's
+// stack) and with room for what it pushes on another thread's stack.
+// Upvalue: Lua's debug.getinfo, called in this frame, so that levels count
+// as in Lua's.
+int GetInfo(lua_State* L) {
+    lua_State* thread = L;
+    int arg = 1;
+    if (lua_type(L, 1) == LUA_TTHREAD) {
+        thread = lua_tothread(L, 1);
+        arg = 2;
+    }
+    const char* options = luaL_optstring(L, arg + 1, "flnStu");
+    luaL_argcheck(L, options[0] != '>', arg + 1, "invalid option");
+    if (thread != L && !lua_checkstack(thread, 3)) {
+        return luaL_error(L, "stack overflow");
+    }
+    return lua_tocfunction(L, lua_upvalueindex(1))(L);
 }
 
 // Finalizers (__gc, and luabind's __finalize, which its __gc calls) run with
@@ -81,8 +329,8 @@ constexpr const char* kUnwatched = "finalizers run where the run's time limit ca
 // A C function that refuses with the message in its upvalue.
 int Refuse(lua_State* L) { return luaL_error(L, "%s", lua_tostring(L, lua_upvalueindex(1))); }
 
-void PushRefusal(lua_State* L, const std::string& what, const char* why) {
-    lua_pushstring(L, (what + " is not available to a constraint file: " + why).c_str());
+void PushRefusal(lua_State* L, const char* what, const char* why) {
+    lua_pushfstring(L, "%s is not available to a constraint file: %s", what, why);
     lua_pushcclosure(L, Refuse, 1);
 }
 
@@ -116,61 +364,10 @@ int SetMetatable(lua_State* L) {
     return 1;
 }
 
-// debug.setmetatable (value, metatable): refuses a metatable with __gc, and
-// any change of a userdata's metatable (the object may already be marked
-// for finalization, whose finalizer Lua looks up only when it runs it).
-int DebugSetMetatable(lua_State* L) {
-    const int type = lua_type(L, 2);
-    luaL_argcheck(L, type == LUA_TNIL || type == LUA_TTABLE, 2, "nil or table expected");
-    if (lua_type(L, 1) == LUA_TUSERDATA) {
-        return luaL_error(L, "debug.setmetatable of a userdata is not available to a constraint file: %s", kUnwatched);
-    }
-    RefuseFinalizerIn(L, 2);
-    lua_settop(L, 2);
-    lua_setmetatable(L, 1);
-    return 1;
-}
-
-// debug.getmetatable (value): as getmetatable, it answers a protected
-// metatable's __metatable field.
-int DebugGetMetatable(lua_State* L) {
-    luaL_checkany(L, 1);
-    if (!lua_getmetatable(L, 1)) {
-        lua_pushnil(L);
-        return 1;
-    }
-    luaL_getmetafield(L, 1, "__metatable");
-    return 1;
-}
-
-// debug.getupvalue and debug.setupvalue (f, n): as Lua's for a Lua function;
-// the upvalues of a C function (a library's or the binding's, such as the
-// object behind a luabind iterator, whose metatable holds a finalizer) are
-// refused.
-int AccessUpvalue(lua_State* L, bool get) {
-    const int n = luaL_checkint(L, 2);
-    luaL_checktype(L, 1, LUA_TFUNCTION);
-    if (lua_iscfunction(L, 1)) {
-        return luaL_error(L, "the upvalues of a C function are not available to a constraint file: %s", kUnwatched);
-    }
-    const char* name = get ? lua_getupvalue(L, 1, n) : lua_setupvalue(L, 1, n);
-    if (name == nullptr) return 0;
-    lua_pushstring(L, name);
-    lua_insert(L, get ? -2 : -1);
-    return get ? 2 : 1;
-}
-
-int DebugGetUpvalue(lua_State* L) { return AccessUpvalue(L, true); }
-
-int DebugSetUpvalue(lua_State* L) {
-    luaL_checkany(L, 3);
-    return AccessUpvalue(L, false);
-}
-
 // In place of a metatable's __newindex from the binding: an instance or a
 // class of the binding takes no __finalize.  Upvalue: the original.
 int NewIndexWithoutFinalize(lua_State* L) {
-    if (lua_type(L, 2) == LUA_TSTRING && std::string(lua_tostring(L, 2)) == "__finalize") {
+    if (lua_type(L, 2) == LUA_TSTRING && std::strcmp(lua_tostring(L, 2), "__finalize") == 0) {
         return luaL_error(L, "__finalize is not available to a constraint file: %s", kUnwatched);
     }
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -197,8 +394,7 @@ void ProtectFinalizer(lua_State* L) {
         lua_newtable(L);
         lua_pushnil(L);
         while (lua_next(L, table) != 0) {
-            const bool metamethod = lua_type(L, -2) == LUA_TSTRING &&
-                                    std::string(lua_tostring(L, -2)).rfind("__", 0) == 0;
+            const bool metamethod = lua_type(L, -2) == LUA_TSTRING && std::strncmp(lua_tostring(L, -2), "__", 2) == 0;
             if (metamethod) {
                 lua_pop(L, 1);
             } else {
@@ -233,14 +429,14 @@ void ProtectFinalizers(lua_State* L) {
     }
 }
 
-// xpcall (f, msgh, ...): as Lua's, except that a message handler written in
-// Lua is not run for the watch's stop.  Lua calls the handler of an error
-// raised by a hook with the hooks switched off, so the handler itself could
-// not be stopped.
+// xpcall (f, msgh, ...): as Lua's, except that the message handler is not
+// run for the watch's stop.  Lua calls the handler of an error raised by a
+// hook with the hooks switched off, so neither the handler nor what it
+// calls (a __tostring that print calls) could be stopped.
 int ErrorHandler(lua_State* L) {
     const LuaScriptWatch* watch = WatchOf(L);
-    if (watch != nullptr && !watch->stop.empty()) {
-        lua_pushstring(L, watch->stop.c_str());
+    if (watch->stop != nullptr) {
+        lua_pushstring(L, watch->stop);
         return 1;
     }
     lua_pushvalue(L, lua_upvalueindex(1));
@@ -267,11 +463,9 @@ int ContinueXpcall(lua_State* L) { return FinishXpcall(L, lua_getctx(L, nullptr)
 int Xpcall(lua_State* L) {
     const int n = lua_gettop(L);
     luaL_argcheck(L, n >= 2, 2, "value expected");
-    if (lua_type(L, 2) == LUA_TFUNCTION && !lua_iscfunction(L, 2)) {
-        lua_pushvalue(L, 2);
-        lua_pushcclosure(L, ErrorHandler, 1);
-        lua_replace(L, 2);
-    }
+    lua_pushvalue(L, 2);
+    lua_pushcclosure(L, ErrorHandler, 1);
+    lua_replace(L, 2);
     // The handler goes to slot 1, the function to slot 2.
     lua_pushvalue(L, 1);
     lua_copy(L, 2, 1);
@@ -403,7 +597,7 @@ void ReplaceField(lua_State* L, const char* field, lua_CFunction f) {
 
 // Sets table[field] (the table at the top of the stack) to a function that
 // refuses, when the table has the field.
-void RefuseField(lua_State* L, const std::string& what, const char* field, const char* why) {
+void RefuseField(lua_State* L, const char* what, const char* field, const char* why) {
     lua_getfield(L, -1, field);
     const bool present = !lua_isnil(L, -1);
     lua_pop(L, 1);
@@ -413,8 +607,42 @@ void RefuseField(lua_State* L, const std::string& what, const char* field, const
     }
 }
 
-// Puts the loaders of source only, the refusing debug.sethook and the
-// guards of the finalizers and of xpcall in place.
+// Cuts the debug library down to the functions that only look: what a
+// traceback and getinfo show changes nothing.  The others could rewrite the
+// locals and upvalues of the engine's and the libraries' C functions (and
+// crash the interpreter), replace the hook, or reach the finalizers.  The
+// table is cut in place, so require("debug") gives the same.
+void KeepDebugInspection(lua_State* L) {
+    lua_getglobal(L, "debug");
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        return;
+    }
+    const int table = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, table) != 0) {
+        lua_pop(L, 1);
+        const bool kept = lua_type(L, -1) == LUA_TSTRING && (std::strcmp(lua_tostring(L, -1), "traceback") == 0 ||
+                                                             std::strcmp(lua_tostring(L, -1), "getinfo") == 0);
+        if (!kept) {
+            lua_pushvalue(L, -1);
+            lua_pushnil(L);
+            lua_rawset(L, table);  // clearing a field while traversing is allowed
+        }
+    }
+    lua_getfield(L, table, "getinfo");
+    if (lua_tocfunction(L, -1) != nullptr) {
+        lua_pushcclosure(L, GetInfo, 1);
+        lua_setfield(L, table, "getinfo");
+    } else {
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+}
+
+// Puts the guards in place: the loaders of source only, the cut-down debug
+// library, the refusals of finalizers and native code, xpcall, os.exit and
+// the coroutine functions the watch follows.
 void GuardLibraries(lua_State* L) {
     ProtectFinalizers(L);
     lua_pushglobaltable(L);
@@ -427,19 +655,16 @@ void GuardLibraries(lua_State* L) {
     // The binding's classes written in Lua, whose __finalize runs unwatched.
     RefuseField(L, "class", "class", kUnwatched);
     lua_pop(L, 1);
-    lua_getglobal(L, "debug");
+    KeepDebugInspection(L);
+    lua_getglobal(L, "coroutine");
     if (lua_istable(L, -1)) {
-        ReplaceField(L, "sethook", RefuseSetHook);
-        ReplaceField(L, "setmetatable", DebugSetMetatable);
-        ReplaceField(L, "getmetatable", DebugGetMetatable);
-        ReplaceField(L, "getupvalue", DebugGetUpvalue);
-        ReplaceField(L, "setupvalue", DebugSetUpvalue);
-        const char* reach =
-            "it reaches the finalizers of the engine's objects, which run where the run's time limit "
-            "cannot stop them";
-        RefuseField(L, "debug.getregistry", "getregistry", reach);
-        RefuseField(L, "debug.getuservalue", "getuservalue", reach);
-        RefuseField(L, "debug.setuservalue", "setuservalue", reach);
+        ReplaceField(L, "resume", Resume);
+        ReplaceField(L, "wrap", Wrap);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        ReplaceField(L, "exit", Exit);
     }
     lua_pop(L, 1);
     lua_getglobal(L, "package");
@@ -473,20 +698,26 @@ void GuardLibraries(lua_State* L) {
     lua_pop(L, 1);
 }
 
-// After a failed protected call: raises the stop's KidneyException when the
-// script was stopped, with its "ERROR" record.
+// Raises the stop's KidneyException, with its "ERROR" record, when the
+// script was stopped.
 void ThrowIfStopped(lua_State* L) {
     const LuaScriptWatch* watch = WatchOf(L);
-    if (watch != nullptr && !watch->stop.empty()) {
-        KRAISE(watch->stop);
+    if (watch != nullptr && watch->stop != nullptr) {
+        KRAISE(std::string(watch->stop));
     }
 }
 
 // The engine's message of an error value: its text when it is a string or a
-// number, empty otherwise.
+// number, empty otherwise.  Reads the value without converting it (which
+// would need memory outside a protected call).
 std::string ErrorText(lua_State* L, int index) {
     const int type = lua_type(L, index);
-    if (type != LUA_TSTRING && type != LUA_TNUMBER) return std::string();
+    if (type == LUA_TNUMBER) {
+        char text[64];
+        std::snprintf(text, sizeof text, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(L, index)));
+        return text;
+    }
+    if (type != LUA_TSTRING) return std::string();
     size_t length = 0;
     const char* text = lua_tolstring(L, index, &length);
     return std::string(text, length);
@@ -494,18 +725,6 @@ std::string ErrorText(lua_State* L, int index) {
 
 std::string CastFailure(lua_State* L, int index, const char* expected) {
     return std::string("unable to make cast: ") + expected + " expected, got " + luaL_typename(L, index);
-}
-
-// Runs inside lua_pcall with the function's name and its arguments on the
-// stack: looks the global up and calls it for one result.  The look-up is
-// protected too, so a script that guards its globals with a metatable
-// (strict mode) raises a script error rather than ending the process.
-int CallGlobal(lua_State* L) {
-    const int numArgs = lua_gettop(L) - 1;
-    lua_getglobal(L, lua_tostring(L, 1));
-    lua_replace(L, 1);
-    lua_call(L, numArgs, 1);
-    return 1;
 }
 
 void PushArgument(lua_State* L, int value) { lua_pushinteger(L, value); }
@@ -525,34 +744,47 @@ void PushArgument(lua_State* L, const ProblemInfo& info) { luabind::detail::conv
 
 void PushArgument(lua_State* L, const std::shared_ptr<DataStore>& store) { luabind::detail::convert_to_lua(L, store); }
 
-// Calls the script's global function in protected mode and leaves its one
-// result on the stack.  On failure returns false with the message in error
-// and leaves the stack as it was.
+// Calls the script's global function with the arguments, in protected mode
+// (the look-up too: a script that guards its globals with a metatable,
+// strict mode, raises a script error), and leaves its one result on the
+// stack.  On failure returns false with the message in error, outOfMemory
+// telling whether memory ran out, and the stack as it was.
 template <typename... Args>
-bool CallFunction(lua_State* L, const char* function, std::string& error, const Args&... args) {
+bool CallFunction(lua_State* L, const char* function, std::string& error, bool& outOfMemory, const Args&... args) {
+    outOfMemory = false;
     if (L == nullptr) {
         error = "no script is loaded (the interpreter state is closed)";
         return false;
     }
     const int top = lua_gettop(L);
-    lua_pushcfunction(L, CallGlobal);
-    lua_pushstring(L, function);
-    try {
-        (PushArgument(L, args), ...);
-    } catch (const std::exception& e) {
-        lua_settop(L, top);
-        error = e.what();
-        return false;
-    }
-    if (lua_pcall(L, 1 + static_cast<int>(sizeof...(Args)), 1, 0) != LUA_OK) {
+    auto call = [&](lua_State* S) {
+        lua_getglobal(S, function);
+        (PushArgument(S, args), ...);
+        lua_call(S, static_cast<int>(sizeof...(Args)), 1);
+    };
+    std::exception_ptr thrown;
+    const int status = Protect(L, 1, call, thrown);
+    if (status != LUA_OK) {
         error = ErrorText(L, -1);
         lua_settop(L, top);
         ThrowIfStopped(L);
+        if (thrown) {
+            try {
+                std::rethrow_exception(thrown);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
+                error = "not enough memory";
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+        } else {
+            outOfMemory = RanOutOfMemory(L, status);
+        }
         return false;
     }
     // A stop caught on the way (in a coroutine, which its resume reports as
     // an error the script may ignore) still stops the script.
-    if (WatchOf(L) != nullptr && !WatchOf(L)->stop.empty()) {
+    if (WatchOf(L)->stop != nullptr) {
         lua_settop(L, top);
         ThrowIfStopped(L);
     }
@@ -608,19 +840,21 @@ bool ToEnumNumber(lua_State* L, int index, int32_t& value, std::string& error) {
 
 // One question to the script: call, convert, and on any failure write the
 // record (recordStart() + message) at the caller's place and raise the
-// operation's error text.
+// operation's error text, or std::bad_alloc when memory ran out.
 // The record's text is only built when it is written: coefficients are
 // asked for once per column.
 template <typename T, typename Convert, typename RecordStart, typename... Args>
 T Ask(SourcePlace where, lua_State* L, Convert convert, RecordStart recordStart, const char* failure,
       const char* function, const Args&... args) {
     std::string error;
+    bool outOfMemory = false;
     T value{};
-    if (CallFunction(L, function, error, args...)) {
+    if (CallFunction(L, function, error, outOfMemory, args...)) {
         const bool converted = convert(L, -1, value, error);
         lua_pop(L, 1);
         if (converted) return value;
     }
+    if (outOfMemory) RaiseOutOfMemory(where, recordStart() + error);
     RaiseAt(where, recordStart() + error, failure);
 }
 
@@ -641,39 +875,67 @@ void LuaExecutor::Load(const std::string& path) {
     Close();
     const std::string recordStart = "Problems loading/running constraint config file " + path + ". Error: ";
     const char* failure = "Problems loading a constraint configuration file";
+    // Once per process: the binding's handlers are global.
+    static const bool noted = (luabind::register_exception_handler<std::bad_alloc>(&NoteOutOfMemory), true);
+    (void)noted;
     watch_ = std::make_unique<LuaScriptWatch>();
     watch_->timer = GetTimer();
     watch_->path = path;
+    watch_->exitText = "The constraint file " + path + " called os.exit";
     state_ = luaL_newstate();
     if (state_ == nullptr) {
-        KRAISE(recordStart + "not enough memory", failure);
+        RaiseOutOfMemory(KHERE, recordStart + "not enough memory");
     }
-    // The standard allocator ignores its user data: the watch goes there.
-    lua_setallocf(state_, lua_getallocf(state_, nullptr), watch_.get());
-    try {
-        luabind::open(state_);
-        luaL_openlibs(state_);
-        LuaClassBinder().Bind(state_);
-    } catch (const std::exception& e) {
-        KRAISE(recordStart + e.what(), failure);
+    ++openStates;
+    // The standard allocator's blocks are the C library's, as Allocate's.
+    lua_setallocf(state_, Allocate, watch_.get());
+
+    // The set-up allocates as well: it runs protected, like the script.
+    std::exception_ptr thrown;
+    auto setUp = [](lua_State* L) {
+        luabind::open(L);
+        luaL_openlibs(L);
+        LuaClassBinder().Bind(L);
+        GuardLibraries(L);
+    };
+    int status = Protect(state_, 0, setUp, thrown, false);
+    if (status != LUA_OK) {
+        const std::string message = ErrorText(state_, -1);
+        const bool outOfMemory = RanOutOfMemory(state_, status);
+        Close();
+        if (thrown) {
+            try {
+                std::rethrow_exception(thrown);
+            } catch (const std::bad_alloc&) {
+                RaiseOutOfMemory(KHERE, recordStart + "not enough memory");
+            } catch (const std::exception& e) {
+                KRAISE(recordStart + e.what(), failure);
+            }
+        }
+        if (outOfMemory) RaiseOutOfMemory(KHERE, recordStart + message);
+        KRAISE(recordStart + message, failure);
     }
-    lua_getglobal(state_, "os");
-    if (lua_istable(state_, -1)) {
-        lua_pushcfunction(state_, Exit);
-        lua_setfield(state_, -2, "exit");
-    }
-    lua_pop(state_, 1);
-    GuardLibraries(state_);
-    if (watch_->timer && watch_->timer->limit > 0) {
+    if (!DeadlineOf(*watch_).IsNone()) {
         // Coroutines the script makes take the hook over from their maker.
         lua_sethook(state_, CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
     }
-    const int status = luaL_loadfilex(state_, path.c_str(), kTextOnly);
-    if (status != LUA_OK || lua_pcall(state_, 0, 0, 0) != LUA_OK) {
+
+    int loadStatus = LUA_OK;
+    auto run = [&path, &loadStatus](lua_State* L) {
+        loadStatus = luaL_loadfilex(L, path.c_str(), kTextOnly);
+        if (loadStatus != LUA_OK) lua_error(L);
+        lua_call(L, 0, 0);
+    };
+    status = Protect(state_, 0, run, thrown);
+    if (status != LUA_OK) {
         const std::string message = ErrorText(state_, -1);
         lua_pop(state_, 1);
         ThrowIfStopped(state_);
-        if (status == LUA_ERRSYNTAX && message.rfind("attempt to load a binary chunk", 0) == 0) {
+        if (thrown) std::rethrow_exception(thrown);
+        if (loadStatus == LUA_ERRMEM || RanOutOfMemory(state_, status)) {
+            RaiseOutOfMemory(KHERE, recordStart + message);
+        }
+        if (loadStatus == LUA_ERRSYNTAX && message.rfind("attempt to load a binary chunk", 0) == 0) {
             KRAISE("The constraint file " + path + " is a precompiled chunk: only Lua source is loaded");
         }
         KRAISE(recordStart + message, failure);
@@ -686,6 +948,7 @@ void LuaExecutor::Close() {
     if (state_ != nullptr) {
         lua_close(state_);
         state_ = nullptr;
+        if (--openStates == 0) ScriptAlarm::Disarm();
     }
 }
 
@@ -722,7 +985,11 @@ std::unique_ptr<double[]> LuaExecutor::Objective(const AllCyclesList* cycles, in
     const int n = static_cast<int>(columns);
 
     std::string error;
-    if (!CallFunction(state_, "objective", error, cycles, numAltruistic)) fail(KHERE, error);
+    bool outOfMemory = false;
+    if (!CallFunction(state_, "objective", error, outOfMemory, cycles, numAltruistic)) {
+        if (outOfMemory) RaiseOutOfMemory(KHERE, "Problems calling function 'objective'. \tError: " + error);
+        fail(KHERE, error);
+    }
     lua_State* L = state_;
     const int table = lua_gettop(L);
     if (!lua_istable(L, table)) {

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -430,48 +433,81 @@ TEST_F(LuaExecutorTest, LoadsLuaSourceOnly) {
     }
 }
 
-// Once the run's time is up a script stops wherever it is: neither
-// debug.sethook nor a coroutine takes it out of the watch, and os.exit in a
-// coroutine stops it as well.
-TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
+// A loop whose every step is one long library call (about 50 ms here).
+#define LONG_CALLS "local s = string.rep('a', 2^23) while true do local u = s:gsub('a', 'b') end"
+
+// A script is stopped within a second of the deadline, wherever it is and
+// whatever it calls: the hook that looks at the clock every few thousand
+// instructions is woken by an alarm when the deadline comes.  Neither a
+// coroutine nor a message handler (which Lua runs with the hook off) takes
+// it out of the watch.
+TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
     const struct {
         const char* name;
         const char* body;
-        const char* error;  // after "...constraint file <path>"
     } cases[] = {
-        {"hook removed", "pcall(debug.sethook) while true do end", "Time limit of 1s reached in the constraint file "},
-        {"hook replaced", "pcall(debug.sethook, function() end, '', 1000000) while true do end",
-         "Time limit of 1s reached in the constraint file "},
-        {"coroutine's hook removed",
-         "local co = coroutine.create(function() while true do end end) pcall(debug.sethook, co) "
-         "coroutine.resume(co) return 'went on'",
-         "Time limit of 1s reached in the constraint file "},
-        {"loop in a wrapped coroutine", "return coroutine.wrap(function() while true do end end)()",
-         "Time limit of 1s reached in the constraint file "},
-        {"os.exit in a coroutine", "coroutine.resume(coroutine.create(function() os.exit(0) end)) return 'went on'",
-         "The constraint file "},
+        {"long calls", LONG_CALLS},
+        {"long calls in a coroutine", "coroutine.wrap(function() " LONG_CALLS " end)()"},
+        {"long calls in a coroutine's coroutine", "local inner = coroutine.create(function() " LONG_CALLS " end) "
+                                                  "coroutine.wrap(function() coroutine.resume(inner) end)()"},
+        // One long instruction: two strings equal but for their address.
+        {"long comparisons",
+         "local a, b = string.rep('a', 2^25 - 1) .. 'a', string.rep('a', 2^25) while true do local e = a == b end"},
+        // The debug functions that could overwrite the handler in xpcall's
+        // frame are not there: the setlocal is refused, the loop runs.
+        {"xpcall's handler overwritten",
+         "xpcall(function() pcall(debug.setlocal, 2, 1, function() while true do end end) while true do end end, "
+         "print)"},
+        {"loop in the __tostring that a C message handler calls",
+         "getmetatable('').__tostring = function() while true do end end "
+         "xpcall(function() while true do end end, print)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        executor_.SetTimer(std::make_shared<CustomTimer>(1, static_cast<int64_t>(std::time(nullptr)) - 10));
+        // Up at the next whole second of the system clock, which time()
+        // may show a few milliseconds late.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        auto timer = std::make_shared<CustomTimer>(1, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        executor_.SetTimer(timer);
         LuaExecutor& lua = Loaded(std::string("function description() ") + c.body + " end\n");
+        const Deadline deadline = timer->GetDeadline();
         try {
             (void)lua.Description();
             ADD_FAILURE() << "the script was not stopped";
         } catch (const KidneyException& e) {
-            EXPECT_THAT(e.what(), HasSubstr(c.error + path_));
+            EXPECT_EQ("Time limit of 1s reached in the constraint file " + path_, e.what());
         }
+        EXPECT_LT(Deadline::Clock::now() - deadline.When(), std::chrono::seconds(1));
     }
-    // Refused as an error of the script.
-    executor_.SetTimer(nullptr);
-    LuaExecutor& lua = Loaded("function description() debug.sethook() return 'removed' end\n");
-    ExpectFailure([&] { (void)lua.Description(); },
-                  "Error when getting description from constraint file. Check the log.",
-                  "debug.sethook is not available to a constraint file");
 }
 
-// What the watch cannot stop is refused with an error naming it; the
-// functions put in place of Lua's keep every other use as it was.
+// os.exit in a coroutine stops its resumer at once; time that is up before
+// the chunk runs stops the chunk.
+TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
+    executor_.SetTimer(std::make_shared<CustomTimer>(1000, static_cast<int64_t>(std::time(nullptr))));
+    LuaExecutor& exiting =
+        Loaded("function description() coroutine.resume(coroutine.create(os.exit)) " LONG_CALLS " end\n");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        (void)exiting.Description();
+        ADD_FAILURE() << "the script was not stopped";
+    } catch (const KidneyException& e) {
+        EXPECT_EQ("The constraint file " + path_ + " called os.exit", e.what());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+    executor_.SetTimer(std::make_shared<CustomTimer>(1, static_cast<int64_t>(std::time(nullptr)) - 10));
+    try {
+        Loaded("function description() return 'loaded' end\n");
+        ADD_FAILURE() << "the chunk was not stopped";
+    } catch (const KidneyException& e) {
+        EXPECT_EQ("Time limit of 1s reached in the constraint file " + path_, e.what());
+    }
+}
+
+// What the watch cannot stop is refused with an error naming it, the debug
+// library holds only what looks, and the functions put in place of Lua's
+// keep every other use as it was.
 TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
     const struct {
         const char* name;
@@ -479,19 +515,6 @@ TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
         const char* expected;  // part of that text
     } cases[] = {
         {"finalizer", "setmetatable({}, {__gc = print})", "a __gc finalizer is not available to a constraint file"},
-        {"finalizer through debug", "debug.setmetatable({}, {__gc = print})",
-         "a __gc finalizer is not available to a constraint file"},
-        {"userdata's metatable", "debug.setmetatable(io.stdout, {})",
-         "debug.setmetatable of a userdata is not available to a constraint file"},
-        {"registry", "debug.getregistry()", "debug.getregistry is not available to a constraint file"},
-        {"userdata's table", "debug.getuservalue(io.stdout)",
-         "debug.getuservalue is not available to a constraint file"},
-        {"C function's upvalue", "debug.getupvalue(string.gmatch('a', 'a'), 1)",
-         "the upvalues of a C function are not available to a constraint file"},
-        {"Lua function's upvalues",
-         "local a, b = 1, 2 local function f() return a + b end debug.setupvalue(f, 1, 10) "
-         "return select(1, debug.getupvalue(f, 2)) .. f()",
-         "b12"},
         {"native library", "package.loadlib('liblua5.2.so.0', 'luaopen_debug')",
          "package.loadlib is not available to a constraint file"},
         {"native module", "require('lfs')", "no native module 'lfs': a constraint file loads no native code"},
@@ -504,12 +527,24 @@ TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
          "local f = io.tmpfile() f:write('written') f:seek('set') local s = f:read('*a') f:close() "
          "return s .. ' ' .. io.type(f)",
          "written closed file"},
+        {"debug library",
+         "local names = {} for name in pairs(debug) do names[#names + 1] = name end table.sort(names) "
+         "return table.concat(names, ',') .. ' ' .. tostring(require('debug') == debug)",
+         "getinfo,traceback true"},
+        {"getinfo", "local i = debug.getinfo(1, 'Sl') return i.what .. i.currentline .. debug.getinfo(print).what",
+         "Lua1C"},
+        {"getinfo of a suspended coroutine",
+         "local co = coroutine.create(function() coroutine.yield() end) coroutine.resume(co) "
+         "return debug.getinfo(co, 1, 'l').currentline .. tostring(debug.getinfo(co, 1, 'f').func ~= nil)",
+         "1true"},
+        {"getinfo's option '>'", "debug.getinfo(1, '>f')", "bad argument #2 to 'getinfo' (invalid option)"},
+        {"the engine's functions on the stack",
+         "for level = 4, 8 do local i = debug.getinfo(level, 'Sf') "
+         "if i and i.what == 'C' then i.func() i.func('x', 2) end end return 'still here'",
+         "still here"},
         {"metatable", "return setmetatable({}, {__index = function(_, k) return k .. '?' end}).x", "x?"},
         {"protected metatable", "setmetatable(setmetatable({}, {__metatable = 'locked'}), {})",
          "cannot change a protected metatable"},
-        {"metatable through debug",
-         "local t = {} debug.setmetatable(t, {__index = {k = 'v'}}) return t.k .. type(debug.getmetatable(t))",
-         "vtable"},
         {"message handler",
          "return select(2, xpcall(function() error('boom', 0) end, function(m) return 'got ' .. m end))", "got boom"},
         {"xpcall's arguments and results",
@@ -519,6 +554,12 @@ TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
          "local co = coroutine.wrap(function() local ok, v = xpcall(function() return coroutine.yield() .. '!' end, "
          "print) return tostring(ok) .. ' ' .. v end) co() return co('resumed')",
          "true resumed!"},
+        {"coroutines",
+         "local co = coroutine.create(function(a) return coroutine.yield(a + 1) * 2 end) "
+         "local _, first = coroutine.resume(co, 1) local _, second = coroutine.resume(co, 5) "
+         "return first .. ',' .. second .. ',' .. coroutine.status(co) .. ',' .. select(2, coroutine.resume(co))",
+         "2,10,dead,cannot resume dead coroutine"},
+        {"error in a wrapped coroutine", "coroutine.wrap(function() error('inside') end)()", ":1: inside"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -526,6 +567,61 @@ TEST_F(LuaExecutorTest, RefusesWhatRunsUnwatchedAndKeepsOrdinaryUses) {
                                   " end) return tostring(text) end\n");
         EXPECT_THAT(lua.Description(), HasSubstr(c.expected));
     }
+}
+
+// A store whose reference results cannot be made for want of memory.
+class StoreOutOfMemory : public FakeDataStore {
+public:
+    int32_t UnboundedSize() override { throw std::bad_alloc(); }
+};
+
+// Memory that runs out in a script, in Lua or in a registered function, ends
+// the operation with std::bad_alloc, as everywhere else, and a record; a
+// script that catches the failure and goes on is not stopped.
+TEST_F(LuaExecutorTest, RunningOutOfMemoryIsOutOfMemory) {
+    auto store = std::make_shared<StoreOutOfMemory>();
+    LuaExecutor& lua = Loaded("function dual(store) return store:UnboundedSize() end\n");
+    EXPECT_THROW((void)lua.Dual(store), std::bad_alloc);
+    EXPECT_THAT(LogText(), EndsWith("Error when getting dual from lua file " + path_ + ": not enough memory"));
+    LuaExecutor caught;
+    caught.Load(WriteFile("caught.lua", R"(
+function dual(store)
+  local ok, message = pcall(store.UnboundedSize, store)
+  return message == "not enough memory" and 7 or 0
+end)"));
+    EXPECT_EQ(7.0, caught.Dual(store));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer ends the process on an allocation of 256 TB";
+#else
+    // 256 TB: more than the address space holds.
+    const char* const tooLarge = "string.rep(string.rep('x', 2^20), 2^28)";
+    const struct {
+        const char* name;
+        std::string body;
+        const char* record;  // nullptr: the script goes on
+    } cases[] = {
+        {"not caught", std::string("return ") + tooLarge, ": not enough memory"},
+        {"caught, then another error",
+         std::string("if not pcall(function() return ") + tooLarge + " end) then error('gave up') end", ":2: gave up"},
+        {"caught, and went on",
+         std::string("local ok, e = pcall(function() return ") + tooLarge + " end) return tostring(ok) .. ' ' .. e",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LuaExecutor& script = Loaded("function description()\n" + c.body + "\nend\n");
+        if (c.record == nullptr) {
+            EXPECT_EQ("false not enough memory", script.Description());
+            continue;
+        }
+        EXPECT_THROW((void)script.Description(), std::bad_alloc);
+        EXPECT_THAT(LogText(), HasSubstr("Error when getting description from lua file " + path_));
+        EXPECT_THAT(LogText(), EndsWith(c.record));
+    }
+    EXPECT_THROW(Loaded(std::string("x = ") + tooLarge + "\n"), std::bad_alloc);
+    EXPECT_THAT(LogText(),
+                EndsWith("Problems loading/running constraint config file " + path_ + ". Error: not enough memory"));
+#endif
 }
 
 TEST_F(LuaExecutorTest, OpensEveryStandardLibrary) {

@@ -1,6 +1,8 @@
 // A criterion script cannot outlive the run's time limit: neither by taking
-// the watch away nor by looping where the watch's hook does not run
-// (finalizers, message handlers).  What cannot be watched is refused.
+// the watch away, nor by looping where the watch's hook does not run
+// (finalizers, message handlers), nor by long calls between two looks at the
+// clock.  What cannot be watched is refused.  A script that runs out of
+// memory ends the run as running out of memory anywhere does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,19 @@ TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
         {"Lua's own debug library loaded again",
          "pcall(function() package.loadlib('liblua5.2.so.0', 'luaopen_debug')().sethook() end) while true do end",
          kTimeLimit, nullptr},
+        // The debug library holds only what looks: nothing can overwrite a
+        // slot of a C function's frame (xpcall's handler, sort's arguments).
+        {"xpcall's handler overwritten",
+         "xpcall(function() pcall(debug.setlocal, 2, 1, function() while true do end end) while true do end end, "
+         "print)",
+         kTimeLimit, nullptr},
+        {"a local of sort's frame overwritten",
+         "table.sort({3, 1, 2}, function(a, b) debug.setlocal(2, 1, 42) return a < b end)",
+         "Problems loading a constraint configuration file", "attempt to call field 'setlocal' (a nil value)"},
+        // Each step one call of about 50 ms: the clock is looked at every few
+        // thousand instructions, and the alarm wakes the watch at the limit.
+        {"long library calls", "local s = string.rep('a', 2^23) while true do local u = s:gsub('a', 'b') end",
+         kTimeLimit, nullptr},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -85,6 +100,39 @@ TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
             EXPECT_THAT(log, HasSubstr(test.record));
         }
     }
+}
+
+// Memory capped for the process: a script that fills it ends the run with
+// the message, whether it fails itself or catches every failure and leaves
+// the next interpreter state without memory to be set up.
+TEST(ScriptWatch, AScriptThatFillsTheMemoryEndsTheRunAsOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    const struct {
+        const char* name;
+        const char* script;  // one line after the shipped size criterion
+    } cases[] = {
+        {"a table of 10 MB strings",
+         "local piece = string.rep('x', 2^20) local t = {} for i = 1, 1e6 do t[i] = string.rep(piece, 10) .. i end"},
+        // Down to 4 KB pieces: what is left is too little for the next state.
+        {"failures caught",
+         "filled = {} local size = 2^24 while size >= 4096 do local ok = pcall(function() "
+         "filled[#filled + 1] = string.rep('x', size - 8) .. #filled end) if not ok then size = size / 2 end end"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        run.CopyFromSource("examples/example_pool.json");
+        run.WriteFile("constraints/watched.lua", run.ReadFile("constraints/size.lua") + test.script + "\n");
+        run.EditFile("config/app_config.json",
+                     {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:watched\""}});
+        const RunResult result = run.Run({"-i", "examples/example_pool.json"}, "ulimit -v 400000 && ulimit -t 60");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, "The application encountered a problem: \n\tThe run ran out of memory\n");
+    }
+#endif
 }
 
 }  // namespace
