@@ -26,7 +26,6 @@
 #include "pricing/LastResultSeeder.h"
 #include "pricing/MultiCycleSeeder.h"
 #include "pricing/RandomCycleSeeder.h"
-#include "pricing/RandomSeed.h"
 #include "pricing/RootFinder.h"
 
 namespace {
@@ -94,12 +93,6 @@ std::vector<Pools> ReportedPools() {
 }
 
 const int kLimits[][2] = {{3, 2}, {2, 1}, {3, 3}, {4, 1}};
-
-// Fixes the seeders' draws for the scope.
-struct ScopedSeed {
-    explicit ScopedSeed(unsigned seed) { RandomSeed::Fix(seed); }
-    ~ScopedSeed() { RandomSeed::Release(); }
-};
 
 TEST(ChainRuleTest, APathOrEntryHoldsOneAltruisticNodeAtMost) {
     const PoolBuilder pool = AltruistsGivingToEachOther();
