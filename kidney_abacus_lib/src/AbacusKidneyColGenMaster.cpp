@@ -192,7 +192,7 @@ bool AbacusKidneyColGenMaster::BoundsMeet(double dual) const {
 
 bool AbacusKidneyColGenMaster::Admits(const CycleEntry& entry) const {
     if (chains_.Keeps(entry)) return true;
-    KLOG(ERROR) << "A chain through a second altruistic donor is no column: "
+    KLOG(ERROR) << "Left out, no exchange (a chain holds one altruistic donor's node, its own): "
                 << entry.ToText(inputData_ ? inputData_->GetIdMapperManager() : nullptr);
     return false;
 }

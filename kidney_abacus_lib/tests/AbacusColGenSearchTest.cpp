@@ -224,7 +224,7 @@ TEST(AbacusColGenSearchTest, AChainThroughASecondAltruistNeverEntersTheProgramme
             EXPECT_FALSE(entry->Contains(programme.Node(9000)));
         }
         // The seed and the priced chain are refused where they would enter.
-        const std::string refused = "A chain through a second altruistic donor is no column: ";
+        const std::string refused = "Left out, no exchange (a chain holds one altruistic donor's node, its own): ";
         for (const char* chain : {"[1001(5001),*8000*,9001(8001)]", "[1002(5002),*8000*,9001(8001)]"}) {
             EXPECT_TRUE(log.Has("ERROR", refused + chain)) << log.Text();
         }
