@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AbacusKidneyMasterBase.h"
+#include "cycles/ChainRule.h"
 #include "cycles/CycleList.h"
 #include "input/PDPairEntry.h"
 #include "model/DonorRows.h"
@@ -81,10 +82,14 @@ public:
     // The node (source index) of the k-th altruistic donor.
     int AltruisticNode(int k) const { return altruisticNodes_[static_cast<std::size_t>(k)]; }
 
+    // Whether a column may enter the programme: a chain must keep the chain
+    // rule (ChainRule), whichever path made it.  Logs a column it refuses.
+    bool Admits(const CycleEntry& entry) const;
     // The objective value of a solution: its cycles and chains, and every
     // altruistic donor that starts none of its chains left unused.  Answers
-    // false (and logs why) when the solution shares a patient or a donor or
-    // breaks an earlier criterion's row.
+    // false (and logs why) when the solution holds a column the programme
+    // does not admit, shares a patient or a donor or breaks an earlier
+    // criterion's row.
     bool EvaluateSolution(const CycleList& entries, double& value, int& unused) const;
     // Whether a value counts as an improvement of the primal bound: above it
     // by more than the rounding of an all-integer criterion or a relative
@@ -120,6 +125,7 @@ private:
     int participantCount_ = 0;
     std::vector<int> altruisticNodes_;
     std::vector<int> altruisticOfNode_;
+    ChainRule chains_;
     bool allIntegers_ = false;
 };
 

@@ -20,6 +20,8 @@ class AbacusKidneyColGenSub;
 // every non-zero coefficient of that criterion; per donor row r the row
 // P + 2A + C + r [0, 1].  Made with a list of columns, it holds those in
 // place of the node's (the root's exact solve over the columns within reach).
+// A column the master does not admit (AbacusKidneyColGenMaster::Admits) is
+// fixed at 0.
 class CBCHeuristicModel : public CoinProgramme {
 public:
     explicit CBCHeuristicModel(AbacusKidneyColGenSub* subproblem);

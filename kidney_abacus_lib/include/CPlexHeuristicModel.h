@@ -8,8 +8,9 @@
 class AbacusKidneyColGenSub;
 
 // The root's restricted integer programme on the Concert-style layer: one
-// 0/1 variable per active cycle column (carrying its AbacusCycleVariable)
-// and one per altruistic donor (carrying nothing).  Rows: one [0, 1] per
+// 0/1 variable per active cycle column the master admits
+// (AbacusKidneyColGenMaster::Admits; carrying its AbacusCycleVariable) and
+// one per altruistic donor (carrying nothing).  Rows: one [0, 1] per
 // participant of an active cycle column, [0, 1] and [1, inf] per altruistic
 // donor, one per earlier criterion with all its coefficients, [0, 1] per
 // donor row.

@@ -56,10 +56,12 @@ AbacusKidneyColGenMaster::AbacusKidneyColGenMaster(
       dataStore_(std::move(dataStore)),
       boundsCalculator_(std::move(boundsCalculator)),
       algorithmContext_(std::move(algorithmContext)),
-      inputData_(std::move(inputData)) {
+      inputData_(std::move(inputData)),
+      chains_(nullptr) {
     const auto manager = this->inputData_ ? this->inputData_->GetIdMapperManager() : nullptr;
     altruisticEntries_ = manager ? manager->GetAltruisticEntries() : nullptr;
     if (!altruisticEntries_) altruisticEntries_ = std::make_shared<AltruisticEntryMap>();
+    chains_ = ChainRule(altruisticEntries_);
     // The objective and the rows of earlier criteria, each asked of its
     // script once per column, share one table: value 0 of a column is the
     // objective's, value 1 + j the coefficient in row j.  The run's previous
@@ -188,10 +190,18 @@ bool AbacusKidneyColGenMaster::BoundsMeet(double dual) const {
     return dual <= primal + kValues.relative(primal);
 }
 
+bool AbacusKidneyColGenMaster::Admits(const CycleEntry& entry) const {
+    if (chains_.Keeps(entry)) return true;
+    KLOG(ERROR) << "Left out, no exchange (a chain holds one altruistic donor's node, its own): "
+                << entry.ToText(inputData_ ? inputData_->GetIdMapperManager() : nullptr);
+    return false;
+}
+
 bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double& value, int& unused) const {
     std::unordered_set<int> seen;
     std::vector<char> startsChain(altruisticNodes_.size(), 0);
     for (const auto& entry : entries) {
+        if (!Admits(*entry)) return false;
         const EntrySet& members = entry->Participants();
         for (auto it = members.Begin(); it != members.End(); it.Next()) {
             if (!seen.insert(*it).second) {
@@ -295,6 +305,7 @@ void AbacusKidneyColGenMaster::initializeOptimization() {
     }
     if (seeds) {
         for (const auto& cycle : *seeds) {
+            if (!Admits(*cycle)) continue;
             variables.push(new AbacusCycleVariable(this, objective_->CycleCoeff(cycle), cycle, false, nullptr));
         }
     }

@@ -54,6 +54,7 @@ PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buf
     PricingResult result = strategy->FindColumns(accessor, objective);
     if (result.columns) {
         for (const auto& cycle : *result.columns) {
+            if (!kidneyMaster_->Admits(*cycle)) continue;
             buffer.push(new AbacusCycleVariable(kidneyMaster_, objective->CycleCoeff(cycle), cycle, true,
                                                 father() ? this : nullptr));
         }

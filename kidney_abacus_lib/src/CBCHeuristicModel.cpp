@@ -118,6 +118,9 @@ void CBCHeuristicModel::BuildMatrix(const Layout& layout, const std::vector<AbaC
         const AbaVariable* var = columns_[static_cast<std::size_t>(i)];
         if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) {
             cycles_.push_back(cycle->Cycle());
+            // A column the master would not admit keeps its place (callers
+            // index the columns) but is never chosen.
+            if (!subproblem_->KidneyMaster()->Admits(*cycle->Cycle())) columnUpper_[static_cast<std::size_t>(i)] = 0.0;
         } else if (dynamic_cast<const AbacusAltruisticVariable*>(var)) {
             cycles_.push_back(nullptr);
         } else {

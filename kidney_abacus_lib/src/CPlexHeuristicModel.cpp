@@ -44,6 +44,7 @@ void CPlexHeuristicModel::Build() {
             AbaVariable* var = subproblem_->variable(i);
             auto* cycle = dynamic_cast<AbacusCycleVariable*>(var);
             if ((pass == 0) != (cycle != nullptr)) continue;
+            if (cycle && !master.Admits(*cycle->Cycle())) continue;
             IloNumColumn column = objective(var->obj());
             var->nonZeros(masterRows, index, value);
             for (std::size_t k = 0; k < index.size(); ++k) {

@@ -185,6 +185,55 @@ TEST(AbacusColGenSearchTest, ThePreviousResultStartsTheSearchOnlyWhenItMeetsEver
     }
 }
 
+// Altruistic donor 8000 gives to the node of altruistic donor 8001: a chain
+// from 8000 through that node is no exchange, however heavy, whether a
+// seeder, a pricing search or the previous criterion's result offers it.
+// Whatever the solver and heuristic, the answer is the best of the others:
+// the two-way exchange of 1000 and 1002 and the chain from 8001 to 1001.
+TEST(AbacusColGenSearchTest, AChainThroughASecondAltruistNeverEntersTheProgramme) {
+    const struct {
+        const char* name;
+        AlgorithmContext::SolverType solver;
+        int64_t heuristicSecs;
+    } cases[] = {
+        {"coin", AlgorithmContext::COIN, 180},
+        {"coin, heuristic off", AlgorithmContext::COIN, 0},
+        {"cplex", AlgorithmContext::CPLEX, 180},
+        {"cplex, heuristic off", AlgorithmContext::CPLEX, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HandMadeProgramme programme(true);
+        programme.context->SetSolver(c.solver);
+        programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
+        const auto through = programme.Chain({9001, 1001}, 10);
+        Triangle(programme);
+        programme.strategy->seeds.push_back(through);
+        programme.strategy->hidden = {programme.Chain({9001, 1002}, 10), programme.Chain({1001}, 1, 9001)};
+        // The previous criterion's result, with its value.
+        programme.store->SetLastResult(
+            std::make_shared<CycleList>(CycleList{through, programme.Cycle({1000, 1002}, 1)}));
+        programme.bounds->primal = 11;
+        const auto master = programme.Master();
+        LogCapture log;
+        ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
+        EXPECT_FALSE(master->startedWithPrimal);
+        EXPECT_NEAR(master->primalBound(), 2.0, 1e-9);
+        ExpectSolutionOfPrimal(*master);
+        for (const auto& entry : *master->GetSolution()) {
+            EXPECT_FALSE(entry->Contains(programme.Node(9000)));
+        }
+        // The seed and the priced chain are refused where they would enter.
+        const std::string refused = "Left out, no exchange (a chain holds one altruistic donor's node, its own): ";
+        for (const char* chain : {"[1001(5001),*8000*,9001(8001)]", "[1002(5002),*8000*,9001(8001)]"}) {
+            EXPECT_TRUE(log.Has("ERROR", refused + chain)) << log.Text();
+        }
+        double value = 0.0;
+        int unused = 0;
+        EXPECT_FALSE(master->EvaluateSolution({through}, value, unused));
+    }
+}
+
 // The search in force stops early and finds nothing; only one complete
 // search can show that the node's programme has converged.  Seeds alone
 // give 2, the three-way exchange priced later gives 3.

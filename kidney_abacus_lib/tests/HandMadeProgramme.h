@@ -4,7 +4,8 @@
 // A column-generation programme small enough to solve by hand: three pairs
 // (patients 1000 to 1002, each pair's donor compatible with the other two
 // patients) and one altruistic donor (node 9000, compatible with patient
-// 1000), hand-written columns with their own weights, rows of earlier
+// 1000; when asked, a second one whose node 9001 the first gives to, and
+// who gives to patient 1001), hand-written columns with their own weights, rows of earlier
 // criteria that count chosen patients, and a cycle strategy that seeds and
 // prices from fixed lists.  The master's root node can be watched: how the
 // search started and what the root decided when its programme converged.
@@ -191,15 +192,17 @@ inline AbaSub* WatchedMaster::firstSub() {
 // The pool, the run's settings and the criterion's parts; Master() makes the
 // master from them as they are then.
 struct HandMadeProgramme {
-    HandMadeProgramme() {
+    explicit HandMadeProgramme(bool secondAltruist = false) {
         for (int i = 0; i < 3; ++i) pool.Donor(5000 + i, 1000 + i, 40);
         pool.Donor(8000, 9000, 40, true);
+        if (secondAltruist) pool.Donor(8001, 9001, 40, true);
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) {
                 if (i != j) pool.Arc(5000 + i, 1000 + j, 50);
             }
         }
         pool.Arc(8000, 1000, 50);
+        if (secondAltruist) pool.Arc(8000, 9001, 50).Arc(8001, 1001, 50);
         pool.Build();
         context = std::make_shared<AlgorithmContext>();
         context->pricingSteps = 100;
@@ -218,13 +221,14 @@ struct HandMadeProgramme {
         entry->SetWeight(weight);
         return entry;
     }
-    // The chain from the altruistic donor to the given patients.
-    std::shared_ptr<CycleEntry> Chain(const std::vector<int>& patients, double weight) const {
-        std::vector<int> all = {9000};
+    // The chain from the altruistic donor of the node (9000 or 9001) to the
+    // given patients.
+    std::shared_ptr<CycleEntry> Chain(const std::vector<int>& patients, double weight, int node = 9000) const {
+        std::vector<int> all = {node};
         all.insert(all.end(), patients.begin(), patients.end());
         auto entry = Cycle(all, weight);
         entry->SetAltruistic(true);
-        entry->SetAltruisticDonor(Node(9000));
+        entry->SetAltruisticDonor(pool.input->GetIdMapperManager()->GetAltruisticEntries()->at(Node(node))->donor);
         return entry;
     }
     // A row of an earlier criterion counting the given patients (external ids).

@@ -78,9 +78,11 @@ public:
     // donor 8000 + k) and each donor compatible with each other patient with
     // the given chance, scores whole numbers from 0 to 99.  With the chance
     // `repeated` an arc is given again, the same donor to the same patient
-    // with another score, as the JSON and XML inputs allow.
+    // with another score, as the JSON and XML inputs allow.  With the chance
+    // `toAltruists` a donor gives to another altruistic donor's node, as it
+    // may where that donor names a patient as its source.
     static PoolBuilder Random(std::mt19937& random, int pairs, int altruists, double density, double secondDonor = 0.0,
-                              double repeated = 0.0) {
+                              double repeated = 0.0, double toAltruists = 0.0) {
         PoolBuilder pool;
         std::uniform_real_distribution<double> chance(0.0, 1.0);
         std::uniform_int_distribution<int> age(18, 75);
@@ -107,6 +109,9 @@ public:
                         pool.Arc(donor, 1000 + i, score(random));
                     }
                 }
+            }
+            for (int k = 0; k < altruists && toAltruists > 0.0; ++k) {
+                if (9000 + k != own && chance(random) < toAltruists) pool.Arc(donor, 9000 + k, score(random));
             }
         }
         return pool;

@@ -20,6 +20,7 @@
 #include "model/KidneyConstraint.h"
 #include "model/ProblemInfo.h"
 #include "model/ValueAccessor.h"
+#include "pricing/RandomSeed.h"
 
 // Pair transplants of a column: a chain's dummy transplant into its
 // altruistic donor's node does not count.
@@ -183,6 +184,15 @@ private:
     int participants_ = 0;
     std::map<int32_t, int> altruistRow_;
     std::vector<std::shared_ptr<KidneyConstraint>> rows_;
+};
+
+// The seeders' random draws fixed for the scope.
+class ScopedSeed {
+public:
+    explicit ScopedSeed(unsigned seed) { RandomSeed::Fix(seed); }
+    ~ScopedSeed() { RandomSeed::Release(); }
+    ScopedSeed(const ScopedSeed&) = delete;
+    ScopedSeed& operator=(const ScopedSeed&) = delete;
 };
 
 // Every cycle and chain of the pool, by the full enumeration.

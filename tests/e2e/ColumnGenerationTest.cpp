@@ -51,13 +51,15 @@ TEST(ColumnGeneration, ForcedBranchAndPriceReachesTheEnumeratedOptima) {
             "-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t", "json"};
         SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " +
                      std::to_string(altruists) + " altruists, -c " + std::to_string(cycleLimit) + " -a " +
-                     std::to_string(chainLimit) + ", variant " + std::to_string(i % variants.size()));
+                     std::to_string(chainLimit) + ", variant " + std::to_string(i % variants.size()) + ", seed " +
+                     std::to_string(i));
         auto reference = variant;
         reference.emplace_back("col_gen_detect", never);
         const Solved expected = Solve(pool, reference, args);
         ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
         variant.emplace_back("col_gen_detect", forced);
-        const Solved actual = Solve(pool, variant, args);
+        // The pool's number seeds branch and price's random draws.
+        const Solved actual = Solve(pool, variant, args, {}, "pool.json", i);
         ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
         EXPECT_EQ(actual.result.err, "");
         EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);

@@ -3,7 +3,8 @@
 // patient with two donors as two lines to the same recipient (with other
 // ages and scores).  Each such match is a transplant of its own, so full
 // enumeration lists one exchange per choice; forced branch and price must
-// reach the same optimum, criterion by criterion, in every run.
+// reach the same optimum, criterion by criterion, under every seed of its
+// random draws.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -101,7 +102,7 @@ TEST(RepeatedEntries, ForcedBranchAndPriceReachesTheEnumeratedOptimaInEveryRun) 
         {{"solver", "\"cplex\""}},
         {{"solver", "\"cplex\""}, {"max_heuristic_time_secs", "0"}},
     };
-    const int runs = 3;  // branch and price draws its seeds from the clock
+    const int seeds[] = {1, 2, 3};  // of branch and price's random draws
     std::mt19937 random(33);
     const int pools = PoolCount(24);
     for (int i = 0; i < pools; ++i) {
@@ -124,9 +125,9 @@ TEST(RepeatedEntries, ForcedBranchAndPriceReachesTheEnumeratedOptimaInEveryRun) 
         const Solved expected = Solve(pool, reference, args, {}, file);
         ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
         settings.emplace_back("col_gen_detect", kForcedColumnGeneration);
-        for (int run = 0; run < runs; ++run) {
-            SCOPED_TRACE("run " + std::to_string(run));
-            const Solved actual = Solve(pool, settings, args, {}, file);
+        for (const int seed : seeds) {
+            SCOPED_TRACE("seed " + std::to_string(seed));
+            const Solved actual = Solve(pool, settings, args, {}, file, seed);
             ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
             EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
             ExpectSameBounds(expected, actual);

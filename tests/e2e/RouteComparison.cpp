@@ -49,7 +49,8 @@ std::string GeneratePool(int pairs, int altruists, double density, std::mt19937&
 }
 
 Solved Solve(const std::string& pool, const Settings& settings, const std::vector<std::string>& args,
-             const std::vector<std::pair<std::string, std::string>>& extraFiles, const std::string& poolFile) {
+             const std::vector<std::pair<std::string, std::string>>& extraFiles, const std::string& poolFile,
+             int seed) {
     E2eHarness harness;
     harness.CopyRunTimeFiles();
     for (const auto& [path, content] : extraFiles) harness.WriteFile(path, content);
@@ -61,7 +62,11 @@ Solved Solve(const std::string& pool, const Settings& settings, const std::vecto
     harness.EditFile("config/app_config.json", edits);
     std::vector<std::string> all = {"-i", poolFile};
     all.insert(all.end(), args.begin(), args.end());
-    Solved run{harness.Run(all), {}, {}};
+    Solved run{seed == kNoSeed ? harness.Run(all)
+                               : harness.Run(all, "export KIDNEY_RANDOM_SEED=" + std::to_string(seed),
+                                             KIDNEY_FIXED_SEED_EXECUTABLE),
+               {},
+               {}};
     static const std::regex bound("Bound for iteration (.*) is (.*)$");
     run.log = harness.LogRecords();
     for (const auto& record : run.log) {

@@ -27,12 +27,19 @@ struct Solved {
     std::vector<std::string> log;
 };
 
+// Branch and price draws its start columns at random.  A comparison runs
+// each pool under fixed seeds, so that a failure repeats: kNoSeed runs the
+// program itself, which draws from the clock.
+constexpr int kNoSeed = -1;
+
 // Runs the pool (written as pool.json, or under poolFile) with the shipped
 // run-time files, the settings applied and the log at "debug".  extraFiles
 // are written into the working directory first: (relative path, content).
+// A seed of 0 or more runs the test copy of the program with its random
+// draws starting from that seed.
 Solved Solve(const std::string& pool, const Settings& settings, const std::vector<std::string>& args,
              const std::vector<std::pair<std::string, std::string>>& extraFiles = {},
-             const std::string& poolFile = "pool.json");
+             const std::string& poolFile = "pool.json", int seed = kNoSeed);
 
 // The chosen exchanges of a JSON report share no patient and no donor, keep
 // the length limits and appear among the collected cycles.

@@ -88,7 +88,7 @@ struct PoolCase {
     std::vector<std::string> args;
 };
 
-// Branch and price (several runs: its seeds come from the clock) reaches
+// Branch and price, under each of `runs` seeds of its random draws, reaches
 // what full enumeration reaches, criterion by criterion.
 void CompareRoutes(const std::string& pool, const std::string& poolFile, const char* optimal,
                    const std::vector<std::pair<std::string, std::string>>& files, const std::vector<std::string>& args,
@@ -100,9 +100,9 @@ void CompareRoutes(const std::string& pool, const std::string& poolFile, const c
     const Solved expected = Solve(pool, enumerated, args, files, poolFile);
     ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
     ASSERT_FALSE(expected.bounds.empty());
-    for (int run = 0; run < runs; ++run) {
-        SCOPED_TRACE("branch and price, run " + std::to_string(run));
-        const Solved actual = Solve(pool, forced, args, files, poolFile);
+    for (int seed = 1; seed <= runs; ++seed) {
+        SCOPED_TRACE("branch and price, seed " + std::to_string(seed));
+        const Solved actual = Solve(pool, forced, args, files, poolFile, seed);
         ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
         ExpectSameBounds(expected, actual);
     }
@@ -120,11 +120,11 @@ TEST(ScriptLimits, ShippedLimitsHoldForDonorsFarApartInAge) {
          {"-c", "3", "-a", "0"}},
         {"JSON, ages 0-150, small max_age_diff", true, 0, 150, kSmallAgeDifference, "weight", {"-c", "3"}},
     };
-    std::mt19937 random(std::random_device{}());
+    std::mt19937 random(110);
     for (const auto& c : cases) {
         for (int pool = 0; pool < 3; ++pool) {
             const unsigned seed = random();
-            SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+            SCOPED_TRACE(std::string(c.name) + ", pool seed " + std::to_string(seed));
             std::mt19937 generator(seed);
             const std::string text = AgedPool(c.json, 40, 0.25, c.youngest, c.oldest, generator);
             std::vector<std::pair<std::string, std::string>> files;
@@ -139,10 +139,10 @@ TEST(ScriptLimits, ShippedLimitsHoldForDonorsFarApartInAge) {
 // says which script's limit is no bound.
 TEST(ScriptLimits, ALimitTooLowStillGivesTheOptimum) {
     const std::vector<std::pair<std::string, std::string>> files = {{"constraints/lowweight.lua", kLowLimitScript}};
-    std::mt19937 random(std::random_device{}());
+    std::mt19937 random(142);
     for (const char* optimal : {"lowweight", "lowweight:size"}) {
         const unsigned seed = random();
-        SCOPED_TRACE(std::string(optimal) + ", seed " + std::to_string(seed));
+        SCOPED_TRACE(std::string(optimal) + ", pool seed " + std::to_string(seed));
         std::mt19937 generator(seed);
         const std::string pool = AgedPool(false, 40, 0.2, 15, 494, generator);
         CompareRoutes(pool, "pool.txt", optimal, files, {"-c", "3", "-a", "0"}, 2);

@@ -100,10 +100,11 @@ TEST(SharedDonorRoutes, BranchAndPriceReachesTheEnumeratedValues) {
             ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
             ASSERT_FALSE(expected.bounds.empty());
             for (std::size_t v = 0; v < variants.size(); ++v) {
-                SCOPED_TRACE("variant " + std::to_string(v));
+                const int seed = static_cast<int>(v) + 1;  // of branch and price's random draws
+                SCOPED_TRACE("variant " + std::to_string(v) + ", seed " + std::to_string(seed));
                 Settings settings = variants[v];
                 settings.emplace_back("col_gen_detect", kForcedColumnGeneration);
-                const Solved actual = Solve(pool, settings, args);
+                const Solved actual = Solve(pool, settings, args, {}, "pool.json", seed);
                 ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
                 EXPECT_EQ(actual.result.err, "");
                 EXPECT_EQ(EffectiveTwoWays(actual), EffectiveTwoWays(expected));

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "cycles/ChainRule.h"
 #include "cycles/CycleList.h"
 #include "input/PDPairEntry.h"
 
@@ -78,14 +79,15 @@ public:
     // CycleEntry::KeyDonor) names an entry the enumeration lists under those
     // limits: distinct participants starting at the smallest, an arc for
     // every step with the key donor one of its entries, no donor giving
-    // twice, and either a cycle of at most maxCycle participants or a chain
-    // (one altruistic donor's node) of at most chainLength + 1.
+    // twice, and the shape of a column (ChainRule::Fits: a cycle of at most
+    // maxCycle participants or a chain through one altruistic donor's node
+    // of at most chainLength + 1).
     bool NamesColumn(const int32_t* pairs, std::size_t size, const ExchangeList& exchangeList, int32_t maxCycle,
                      int32_t chainLength) const;
 
-    bool IsAltruisticNode(int32_t id) const {
-        return id >= 0 && static_cast<std::size_t>(id) < altruisticNode_.size() && altruisticNode_[id];
-    }
+    bool IsAltruisticNode(int32_t id) const { return chains_.IsAltruisticNode(id); }
+    // The rule every chain keeps, over the same altruistic donors.
+    const ChainRule& Chains() const { return chains_; }
 
 private:
     // repeats[i]: which of its arc's entries arcs[i] is (CycleEntry::SetRepeat);
@@ -110,7 +112,7 @@ private:
 
     std::shared_ptr<WeightConfig> weightConfig_;
     std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
-    std::vector<bool> altruisticNode_;
+    ChainRule chains_;
     // The weight parameters, copied out of the configuration.
     double ageWeight_;
     double overallFactor_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "cycles/ChainRule.h"
 #include "input/PDPairEntry.h"
 
 class ExchangeList;
@@ -17,8 +18,10 @@ class ExchangeList;
 //  - it has an arc at every step and a choice of one entry per arc in which
 //    no donor gives twice (a donor named for several patients gives one
 //    kidney), and
-//  - it keeps the cycle limit, or passes through one altruistic donor's node
-//    (a shorter chain than the entry it lies in, so within the chain limit).
+//  - it keeps the chain rule (ChainRule: no two altruistic donors' nodes),
+//    and it keeps the cycle limit or passes through one altruistic donor's
+//    node (a shorter chain than the entry it lies in, so within the chain
+//    limit).
 // Counted (pricing, seeding) and listed (enumeration, the report's
 // expansion) embedded cycles therefore agree.
 class ExchangeRule {
@@ -39,8 +42,7 @@ private:
 
     std::shared_ptr<ExchangeList> exchangeList_;
     int32_t maxCycleSize_;
-    // By node: whether it is an altruistic donor's.
-    std::vector<char> isAltruist_;
+    ChainRule chains_;
 };
 
 #endif

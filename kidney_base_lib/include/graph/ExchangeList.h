@@ -108,7 +108,8 @@ public:
     // The graph of two-way exchanges: a node per source, an edge per pair
     // that can exchange (CanExchange), labelled (the id visited first, the
     // other).  With chain length 0 the altruistic donors' nodes are left
-    // out.  A self-arc is no exchange and gives no edge.
+    // out.  A self-arc is no exchange and gives no edge, nor does a pair of
+    // altruistic donors' nodes (ChainRule).
     virtual void BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph::NodeMap<int>& nodeIds,
                                     lemon::ListGraph::EdgeMap<std::pair<int, int>>& edgeIds, int chainLength,
                                     std::shared_ptr<AltruisticEntryMap> altruisticEntries) const;

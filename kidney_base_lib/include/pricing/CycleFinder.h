@@ -26,8 +26,9 @@ class ValueAccessor;
 // what lasts between calls lives in the RootFinder.
 //
 // Every closed path a search finds is expanded into its entries (one per
-// choice of donors); each entry has its embedded cycles counted and is
-// offered: it becomes a column when it passes the search's own test
+// choice of donors); each entry that keeps the chain rule (ChainRule: no
+// second altruistic donor's node on a chain) has its embedded cycles
+// counted and is offered: it becomes a column when it passes the search's own test
 // (reduced cost or Farkas value), the accessor lets it enter at this node,
 // and the call has not returned it already.  The limit on the number of
 // columns counts only the columns returned; 0 or less means no limit.

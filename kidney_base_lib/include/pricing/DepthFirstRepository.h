@@ -16,7 +16,8 @@ class InputData;
 // Finds one short cycle or chain through a participant, avoiding used
 // participants: a three-cycle (or a chain of two pairs) first, else a
 // two-cycle (or a chain of one pair), the first one met in the order of the
-// exchange list's tables.
+// exchange list's tables.  Only paths with the shape of a column count
+// (ChainRule::Fits): a chain through two altruistic donors' nodes is none.
 class DepthFirstRepository {
 public:
     DepthFirstRepository(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,

@@ -23,7 +23,8 @@
 // 1000 times in one seeding, so a seeding always ends.
 class RandomCycleSeeder : public Seeder {
 public:
-    // Seeds the run-time library's generator with the millisecond clock.
+    // Seeds the run-time library's generator with the millisecond clock (or
+    // a test's fixed seed: RandomSeed).
     RandomCycleSeeder(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
                       std::shared_ptr<AlgorithmContext> algorithmContext);
     ~RandomCycleSeeder() override = default;

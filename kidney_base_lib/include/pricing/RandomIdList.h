@@ -5,8 +5,8 @@
 #include <vector>
 
 // The ids 0 to n - 1, each drawn once in random order (the run-time
-// library's generator, seeded with the calendar time at construction), then
-// -1 for ever after.
+// library's generator, seeded at construction with the calendar time or a
+// test's fixed seed: RandomSeed), then -1 for ever after.
 class RandomIdList {
 public:
     explicit RandomIdList(int32_t count);

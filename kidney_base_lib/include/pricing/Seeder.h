@@ -37,11 +37,12 @@ public:
     void SetDeadline(Deadline deadline) { deadline_ = deadline; }
     const std::string& Name() const { return name_; }
 
-    // Whether the closed path p0 -> p1 -> ... -> p0 can be a column: at
-    // least two distinct participants, every arc in the exchange list, at
-    // most one altruistic donor's node, and at most the maximum cycle size
-    // of participants for a cycle, the chain length + 1 for a chain (none
-    // when the chain length is 0).
+    // Whether the closed path p0 -> p1 -> ... -> p0 can be a column: distinct
+    // participants, every arc in the exchange list, and the shape of a
+    // column under the run's limits (ChainRule::Fits: at least two
+    // participants, at most one altruistic donor's node, at most the maximum
+    // cycle size of participants for a cycle, the chain length + 1 for a
+    // chain, none when the chain length is 0).
     bool IsValidSeed(const std::vector<int32_t>& path) const;
 
 protected:

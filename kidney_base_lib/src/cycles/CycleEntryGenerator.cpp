@@ -64,24 +64,13 @@ CycleEntryGenerator::CycleEntryGenerator(std::shared_ptr<WeightConfig> weightCon
                                          std::shared_ptr<AltruisticEntryMap> altruisticEntries)
     : weightConfig_(std::move(weightConfig)),
       altruisticEntries_(std::move(altruisticEntries)),
+      chains_(altruisticEntries_),
       ageWeight_(weightConfig_ ? weightConfig_->ageWeight : WeightConfig().ageWeight),
       overallFactor_(weightConfig_ ? weightConfig_->overallFactor : WeightConfig().overallFactor),
       pointsUnder_(weightConfig_ ? weightConfig_->pointsForAgeDifferenceUnder
                                  : WeightConfig().pointsForAgeDifferenceUnder),
       maxAgeDiff_(weightConfig_ ? weightConfig_->maxAgeDiff : WeightConfig().maxAgeDiff),
-      ageFormulaFactor_(weightConfig_ ? weightConfig_->ageFormulaFactor : WeightConfig().ageFormulaFactor) {
-    if (altruisticEntries_) {
-        for (const auto& altruist : *altruisticEntries_) {
-            if (altruist.first >= 0) {
-                const auto index = static_cast<std::size_t>(altruist.first);
-                if (index >= altruisticNode_.size()) {
-                    altruisticNode_.resize(index + 1, false);
-                }
-                altruisticNode_[index] = true;
-            }
-        }
-    }
-}
+      ageFormulaFactor_(weightConfig_ ? weightConfig_->ageFormulaFactor : WeightConfig().ageFormulaFactor) {}
 
 double CycleEntryGenerator::TransplantWeight(const PDPairEntry& arc, const PDPairEntry& nextArc) const {
     if (nextArc.altruistic) {
@@ -325,7 +314,7 @@ bool CycleEntryGenerator::NamesColumn(const int32_t* pairs, std::size_t size, co
     if (size < 2) {
         return false;
     }
-    int32_t altruists = 0;
+    std::size_t altruists = 0;
     for (std::size_t i = 0; i < size; ++i) {
         const int32_t p = pairs[2 * i];
         if (p < pairs[0] || (i > 0 && p == pairs[0])) {
@@ -336,10 +325,9 @@ bool CycleEntryGenerator::NamesColumn(const int32_t* pairs, std::size_t size, co
                 return false;
             }
         }
-        altruists += IsAltruisticNode(p) ? 1 : 0;
+        altruists += chains_.IsAltruisticNode(p) ? 1 : 0;
     }
-    const auto limit = static_cast<std::size_t>(std::max<int32_t>(altruists == 0 ? maxCycle : chainLength + 1, 0));
-    if (altruists > 1 || size > limit) {
+    if (!ChainRule::Fits(altruists, size, maxCycle, chainLength)) {
         return false;
     }
     ChosenEntries chosenEntries(size);

@@ -4,27 +4,17 @@
 
 ExchangeRule::ExchangeRule(std::shared_ptr<ExchangeList> exchangeList, int32_t maxCycleSize,
                            const std::shared_ptr<AltruisticEntryMap>& altruisticNodes)
-    : exchangeList_(std::move(exchangeList)), maxCycleSize_(maxCycleSize) {
-    if (altruisticNodes) {
-        for (const auto& item : *altruisticNodes) {
-            if (item.first < 0) continue;
-            if (static_cast<std::size_t>(item.first) >= isAltruist_.size()) isAltruist_.resize(item.first + 1, 0);
-            isAltruist_[static_cast<std::size_t>(item.first)] = 1;
-        }
-    }
-}
+    : exchangeList_(std::move(exchangeList)), maxCycleSize_(maxCycleSize), chains_(altruisticNodes) {}
 
 bool ExchangeRule::WithinLimits(const int32_t* path, std::size_t length) const {
-    if (maxCycleSize_ <= 0 || length <= static_cast<std::size_t>(maxCycleSize_)) {
-        return true;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        const int32_t member = path[i];
-        if (member >= 0 && static_cast<std::size_t>(member) < isAltruist_.size() && isAltruist_[member]) {
+    switch (chains_.AltruisticNodes(path, length)) {
+        case 0:
+            return maxCycleSize_ <= 0 || length <= static_cast<std::size_t>(maxCycleSize_);
+        case 1:
             return true;
-        }
+        default:
+            return false;
     }
-    return false;
 }
 
 bool ExchangeRule::Holds(const int32_t* path, std::size_t length) const {

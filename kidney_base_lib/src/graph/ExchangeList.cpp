@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "cycles/ChainRule.h"
 #include "graph/ExchangeFilter.h"
 #include "input/IdMapperManager.h"
 #include "frame/KidneyException.h"
@@ -435,6 +436,9 @@ void ExchangeList::BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph:
                                       lemon::ListGraph::EdgeMap<std::pair<int, int>>& edgeIds, int chainLength,
                                       std::shared_ptr<AltruisticEntryMap> altruisticEntries) const {
     auto leftOut = [&](int id) { return altruisticEntries && chainLength == 0 && altruisticEntries->count(id) != 0; };
+    // Two altruistic donors' nodes, each given to by the other, make no
+    // exchange: a chain holds one.
+    const ChainRule chains(altruisticEntries);
     std::vector<lemon::ListGraph::Node> nodeOf(arcsBySource_.size(), lemon::INVALID);
     auto nodeFor = [&](int id) {
         if (nodeOf[id] == lemon::INVALID) {
@@ -456,7 +460,7 @@ void ExchangeList::BuildPairwiseGraph(lemon::ListGraph& graph, lemon::ListGraph:
         for (const auto& arc : arcsBySource_[s]) {
             const int other = arc.first;
             const int32_t pair[2] = {source, other};
-            if (other == source || leftOut(other) || !CanExchange(pair, 2)) {
+            if (other == source || leftOut(other) || !chains.Keeps(pair, 2) || !CanExchange(pair, 2)) {
                 continue;
             }
             const auto otherNode = nodeFor(other);

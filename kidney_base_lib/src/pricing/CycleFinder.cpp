@@ -297,6 +297,11 @@ bool CycleFinder::OfferClosed(const CycleSearchGraph::Arc* closingArc) {
 }
 
 bool CycleFinder::OfferEntry(const std::shared_ptr<CycleEntry>& entry) {
+    // The search keeps the chain rule as it extends a path; the columns
+    // offered by their key (OfferKey) are checked here.
+    if (!generator_.Chains().Keeps(*entry)) {
+        return false;
+    }
     embeddedCounter_.Count(entry);
     if (!Accepts(entry) || !accessor_->MayEnter(entry) ||
         AlreadyReturned(*entry, static_cast<int32_t>(result_.columns->size()))) {

@@ -38,10 +38,12 @@ std::shared_ptr<CycleEntry> DepthFirstRepository::FindCycle(int32_t start,
                                                             const std::unordered_set<int32_t>& used) const {
     const int32_t maxCycle = algorithmContext_->GetMaxCycleSize();
     const int32_t chainLength = algorithmContext_->GetAltruisticChainLength();
-    const bool startAltruist = IsAltruist(start);
-    if (used.count(start) != 0 || (startAltruist && chainLength == 0) || exchangeList_->HasNoMatches(start)) {
+    if (used.count(start) != 0 || (IsAltruist(start) && chainLength == 0) || exchangeList_->HasNoMatches(start)) {
         return nullptr;
     }
+    // A closed path within the limits, as every column keeps them: one
+    // altruistic donor's node at most, at the start of its chain.
+    const ChainRule& chains = generator_.Chains();
     const auto& recipients = exchangeList_->GetAdjacency(start);
     auto usable = [&](int32_t a) { return used.count(a) == 0 && (!IsAltruist(a) || chainLength > 0); };
     if (maxCycle >= 3) {
@@ -50,23 +52,13 @@ std::shared_ptr<CycleEntry> DepthFirstRepository::FindCycle(int32_t start,
             if (!usable(a) || a == start || exchangeList_->HasNoMatches(a)) {
                 continue;
             }
-            const bool aAltruist = IsAltruist(a);
             for (const auto& next : exchangeList_->GetAdjacency(a)) {
                 const int32_t b = next.first;
                 if (b == start || b == a || used.count(b) != 0) {
                     continue;
                 }
-                const bool bAltruist = IsAltruist(b);
-                if (bAltruist && chainLength <= 0) {
-                    continue;
-                }
-                if ((startAltruist && bAltruist) || (aAltruist && bAltruist)) {
-                    continue;
-                }
-                if ((startAltruist || aAltruist || bAltruist) && chainLength <= 1) {
-                    continue;
-                }
-                if (exchangeList_->IsCompatible(b, start)) {
+                const int32_t path[3] = {start, a, b};
+                if (chains.Fits(path, 3, maxCycle, chainLength) && exchangeList_->IsCompatible(b, start)) {
                     auto entry = MakeEntry({start, a, b});
                     if (entry) {
                         return entry;
@@ -77,7 +69,11 @@ std::shared_ptr<CycleEntry> DepthFirstRepository::FindCycle(int32_t start,
     }
     for (const auto& arc : recipients) {
         const int32_t a = arc.first;
-        if (usable(a) && a != start && exchangeList_->IsCompatible(a, start)) {
+        if (!usable(a) || a == start) {
+            continue;
+        }
+        const int32_t path[2] = {start, a};
+        if (chains.Fits(path, 2, maxCycle, chainLength) && exchangeList_->IsCompatible(a, start)) {
             auto entry = MakeEntry({start, a});
             if (entry) {
                 return entry;

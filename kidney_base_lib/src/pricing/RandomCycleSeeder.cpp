@@ -11,6 +11,7 @@
 #include "frame/Log.h"
 #include "frame/RandomSeederContext.h"
 #include "graph/ExchangeList.h"
+#include "pricing/RandomSeed.h"
 
 RandomCycleSeeder::RandomCycleSeeder(std::shared_ptr<ExchangeList> exchangeList, std::shared_ptr<InputData> inputData,
                                      std::shared_ptr<AlgorithmContext> algorithmContext)
@@ -20,7 +21,7 @@ RandomCycleSeeder::RandomCycleSeeder(std::shared_ptr<ExchangeList> exchangeList,
     const auto ticks =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    std::srand(static_cast<unsigned>(ticks));
+    RandomSeed::Plant(static_cast<unsigned>(ticks));
 }
 
 int32_t RandomCycleSeeder::SeedCount(const CycleList& seeds) const {

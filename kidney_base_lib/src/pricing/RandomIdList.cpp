@@ -4,8 +4,10 @@
 #include <ctime>
 #include <numeric>
 
+#include "pricing/RandomSeed.h"
+
 RandomIdList::RandomIdList(int32_t count) : count_(count > 0 ? count : 0), ids_(static_cast<std::size_t>(count_)) {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    RandomSeed::Plant(static_cast<unsigned>(std::time(nullptr)));
     std::iota(ids_.begin(), ids_.end(), 0);
 }
 

@@ -30,14 +30,7 @@ Seeder::~Seeder() = default;
 
 bool Seeder::IsValidSeed(const std::vector<int32_t>& path) const {
     const std::size_t size = path.size();
-    if (size < 2) {
-        return false;
-    }
-    int altruists = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        if (IsAltruist(path[i])) {
-            ++altruists;
-        }
         if (std::find(path.begin() + static_cast<std::ptrdiff_t>(i) + 1, path.end(), path[i]) != path.end()) {
             return false;
         }
@@ -45,11 +38,8 @@ bool Seeder::IsValidSeed(const std::vector<int32_t>& path) const {
             return false;
         }
     }
-    const auto chainLength = static_cast<std::size_t>(std::max(algorithmContext_->GetAltruisticChainLength(), 0));
-    if (altruists == 0) {
-        return size <= static_cast<std::size_t>(std::max(algorithmContext_->GetMaxCycleSize(), 0));
-    }
-    return altruists == 1 && chainLength > 0 && size <= chainLength + 1;
+    return generator_.Chains().Fits(path, algorithmContext_->GetMaxCycleSize(),
+                                    algorithmContext_->GetAltruisticChainLength());
 }
 
 std::shared_ptr<CycleEntry> Seeder::MakeEntry(const std::vector<int32_t>& path) const {

@@ -42,7 +42,8 @@ KeySet Keys(const CycleList& columns) {
 
 struct PoolSetup {
     int cycle, chain, pairs, altruists;
-    double repeated = 0.0;  // the chance that an arc is given again with another score
+    double repeated = 0.0;     // the chance that an arc is given again with another score
+    double toAltruists = 0.0;  // the chance that a donor gives to another altruistic donor's node
 };
 
 struct Fixture {
@@ -54,7 +55,7 @@ struct Fixture {
 
     Fixture(const PoolSetup& setup, unsigned seed) {
         std::mt19937 random(seed);
-        pool = PoolBuilder::Random(random, setup.pairs, setup.altruists, 0.15, 0.2, setup.repeated);
+        pool = PoolBuilder::Random(random, setup.pairs, setup.altruists, 0.15, 0.2, setup.repeated, setup.toAltruists);
         pool.Build();
         context->SetMaxCycleSize(setup.cycle);
         context->SetAltruisticChainLength(setup.chain);
@@ -95,9 +96,12 @@ struct Fixture {
     }
 };
 
-// The last two give some arcs twice: each repeated match is a column of its own.
-const PoolSetup kSetups[] = {{3, 2, 40, 3}, {2, 1, 40, 3},      {4, 0, 25, 2},     {3, 3, 30, 3},
-                             {4, 3, 22, 2}, {3, 2, 40, 3, 0.3}, {4, 3, 22, 2, 0.3}};
+// Two give some arcs twice: each repeated match is a column of its own.
+// The last two let donors give to altruistic donors' nodes: a chain passes
+// through none of them.
+const PoolSetup kSetups[] = {{3, 2, 40, 3},      {2, 1, 40, 3},           {4, 0, 25, 2},
+                             {3, 3, 30, 3},      {4, 3, 22, 2},           {3, 2, 40, 3, 0.3},
+                             {4, 3, 22, 2, 0.3}, {3, 2, 30, 4, 0.0, 0.4}, {4, 3, 22, 4, 0.0, 0.5}};
 
 TEST(CycleFinderTest, UnlimitedSearchesReturnExactlyThePricedEntries) {
     for (const PoolSetup& setup : kSetups) {

@@ -157,6 +157,32 @@ TEST(MultiCycleSeederTest, PrefersThreeCyclesWithinTheLimit) {
     }
 }
 
+// A test fixes the seed of the seeders' draws: the same seeds again, and
+// other ones under another seed.  Without it each seeder draws from the
+// clock.
+TEST(RandomSeedTest, AFixedSeedRepeatsTheSeeds) {
+    std::mt19937 random(9);
+    PoolBuilder pool = PoolBuilder::Random(random, 60, 4, 0.06, 0.2);
+    pool.Build();
+    auto context = Context(3, 2, "multi:random");
+    context->fixedRandomSeedCount = 300;
+    const auto seeds = [&](unsigned seed) {
+        const ScopedSeed fixed(seed);
+        EXPECT_EQ(RandomSeed::Fixed(), seed);
+        SeedController controller(pool.list, pool.input, context);
+        CycleList list;
+        for (auto seeder = controller.NextSeeder(); seeder; seeder = controller.NextSeeder()) seeder->Seed(list);
+        std::vector<ColumnKey> keys;
+        for (const auto& entry : list) keys.emplace_back(*entry);
+        return keys;
+    };
+    const auto first = seeds(5);
+    EXPECT_GT(first.size(), 20u);
+    EXPECT_EQ(seeds(5), first);
+    EXPECT_NE(seeds(6), first);
+    EXPECT_FALSE(RandomSeed::Fixed());
+}
+
 TEST(RandomIdListTest, EachIdOnceThenMinusOne) {
     RandomIdList ids(3);
     std::set<int32_t> drawn;
