@@ -25,6 +25,8 @@ constexpr double kCutList = 1e7 * sizeof(void*);
 // 2 to 4 MB.
 constexpr double kSpare = 32.0 * 1024 * 1024;
 
+constexpr std::size_t kUnlimited = std::numeric_limits<std::size_t>::max();
+
 // What the process has mapped (VmSize) and its data segment (VmData), in
 // bytes; false when /proc cannot tell.
 bool MappedNow(std::size_t& mapped, std::size_t& data) {
@@ -61,7 +63,7 @@ std::size_t GuardedZeroHalf::AddressSpaceLeft() {
     std::size_t dataLimit = 0;
     const bool addressLimited = Limit(RLIMIT_AS, addressLimit);
     const bool dataLimited = Limit(RLIMIT_DATA, dataLimit);
-    std::size_t left = std::numeric_limits<std::size_t>::max();
+    std::size_t left = kUnlimited;
     if (!addressLimited && !dataLimited) return left;
     std::size_t mapped = 0;
     std::size_t data = 0;
@@ -88,32 +90,48 @@ std::size_t GuardedZeroHalf::WorkSpace(const OsiSolverInterface& si) {
         }
     }
     // Its edges: at most one of each parity per pair of such columns in a
-    // row, and one per column to the extra node.
+    // row, each weakening the row's other t - 2 columns (6 bytes each), and
+    // one per column to the extra node.
     const CoinPackedMatrix* byRow = si.getMatrixByRow();
     double pairs = 0.0;
+    double weakening = 0.0;
     for (int i = 0; i < rows; ++i) {
         const CoinBigIndex start = byRow->getVectorStarts()[i];
         const int length = byRow->getVectorLengths()[i];
         double t = 0.0;
         for (CoinBigIndex k = start; k < start + length; ++k) t += between[byRow->getIndices()[k]];
         pairs += t * (t - 1.0) / 2.0;
+        weakening += t * (t - 1.0) * 6.0 * t;
     }
     const double edges = std::min(nodes * (nodes - 1.0), 2.0 * pairs + 2.0 * nodes);
-    // Two tables of a pointer per pair of nodes, each edge with its
-    // weakening (and its arcs in the shortest-path graph), and arrays over
-    // the rows and columns.
-    const double estimate = 8.0 * nodes * nodes + 160.0 * edges + 64.0 * (static_cast<double>(rows) + columns);
+    // Two tables of a pointer per pair of nodes, each edge (with its arcs in
+    // the shortest-path graph) and its weakening, and arrays over the rows
+    // and columns.
+    const double estimate =
+        8.0 * nodes * nodes + 160.0 * edges + weakening + 64.0 * (static_cast<double>(rows) + columns);
     const double bytes = kCutList + 2.0 * estimate + kSpare;
-    return bytes >= static_cast<double>(std::numeric_limits<std::size_t>::max())
-               ? std::numeric_limits<std::size_t>::max()
-               : static_cast<std::size_t>(bytes);
+    return bytes >= static_cast<double>(kUnlimited) ? kUnlimited : static_cast<std::size_t>(bytes);
+}
+
+std::size_t GuardedZeroHalf::CopySpace(const OsiSolverInterface& si) {
+    // The parity copy of the rows and the columns' bounds and logs; the
+    // library's C++ arrays beside them throw std::bad_alloc when they fail.
+    const double rows = si.getNumRows();
+    const double columns = si.getNumCols();
+    const double elements = si.getNumElements();
+    return static_cast<std::size_t>(2.0 * (24.0 * rows + 4.0 * elements + 80.0 * columns) + kSpare);
+}
+
+void GuardedZeroHalf::refreshSolver(OsiSolverInterface* solver) {
+    const std::size_t left = AddressSpaceLeft();
+    stale_ = left != kUnlimited && solver != nullptr && solver->getNumRows() > 0 && left < CopySpace(*solver);
+    if (!stale_) CglZeroHalf::refreshSolver(solver);
 }
 
 void GuardedZeroHalf::generateCuts(const OsiSolverInterface& si, OsiCuts& cs, const CglTreeInfo info) {
+    if (stale_) return;
     const std::size_t left = AddressSpaceLeft();
-    if (left != std::numeric_limits<std::size_t>::max() && left < WorkSpace(si)) {
-        return;  // no cuts this time rather than a crash
-    }
+    if (left != kUnlimited && left < WorkSpace(si)) return;  // no cuts this time rather than a crash
     CglZeroHalf::generateCuts(si, cs, info);
 }
 
