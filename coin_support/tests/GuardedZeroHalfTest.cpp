@@ -114,12 +114,35 @@ TEST(GuardedZeroHalfTest, SeparatesAsTheLibraryDoesWithoutALimit) {
     std::_Exit(cuts.sizeRowCuts() == 0 ? 0 : 5);
 }
 
+// In a child process: a model given while 16 MB are left is not copied, and
+// the generator, which still holds the copy of the model before, separates
+// nothing until it is given one again with room; exits 0 when so.
+[[noreturn]] void CopyUnderATightLimit(OsiClpSolverInterface& solver) {
+    GuardedZeroHalf guarded;
+    guarded.refreshSolver(&solver);
+    rlimit limit{};
+    limit.rlim_cur = MappedBytes() + (std::size_t{16} << 20);
+    limit.rlim_max = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    guarded.refreshSolver(&solver);
+    limit.rlim_cur = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    OsiCuts stale;
+    guarded.generateCuts(solver, stale);
+    if (stale.sizeRowCuts() != 0) std::_Exit(3);
+    guarded.refreshSolver(&solver);
+    OsiCuts fresh;
+    guarded.generateCuts(solver, fresh);
+    std::_Exit(fresh.sizeRowCuts() >= 3 ? 0 : 4);
+}
+
 TEST(GuardedZeroHalfTest, UnderALimitThatLeavesTooLittleItSeparatesNothingAndTheProcessLives) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
 #else
     OsiClpSolverInterface solver = StableSets();
     EXPECT_EXIT(SeparateUnderATightLimit(solver), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(CopyUnderATightLimit(solver), ::testing::ExitedWithCode(0), "");
 #endif
 }
 
