@@ -73,7 +73,7 @@ int CutsOf(CglZeroHalf& generator, OsiClpSolverInterface& solver) {
     return cuts.sizeRowCuts();
 }
 
-std::size_t MappedBytes() {
+[[maybe_unused]] std::size_t MappedBytes() {
     std::ifstream status("/proc/self/status");
     std::string key;
     while (status >> key) {
@@ -99,7 +99,7 @@ TEST(GuardedZeroHalfTest, SeparatesAsTheLibraryDoesWithoutALimit) {
 
 // In a child process: 40 MB left, less than the separator's list; exits 0
 // when the guarded generator returns without cuts.
-[[noreturn]] void SeparateUnderATightLimit(OsiClpSolverInterface& solver) {
+[[noreturn, maybe_unused]] void SeparateUnderATightLimit(OsiClpSolverInterface& solver) {
     GuardedZeroHalf guarded;
     guarded.refreshSolver(&solver);
     rlimit limit{};
@@ -117,7 +117,7 @@ TEST(GuardedZeroHalfTest, SeparatesAsTheLibraryDoesWithoutALimit) {
 // In a child process: a model given while 16 MB are left is not copied, and
 // the generator, which still holds the copy of the model before, separates
 // nothing until it is given one again with room; exits 0 when so.
-[[noreturn]] void CopyUnderATightLimit(OsiClpSolverInterface& solver) {
+[[noreturn, maybe_unused]] void CopyUnderATightLimit(OsiClpSolverInterface& solver) {
     GuardedZeroHalf guarded;
     guarded.refreshSolver(&solver);
     rlimit limit{};

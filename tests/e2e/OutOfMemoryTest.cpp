@@ -71,7 +71,10 @@ TEST(OutOfMemory, AnAllocationFailingAnywhereEndsTheRunWithTheMessage) {
         const long failing = allocations * point / (points + 1);
         SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(allocations));
         c.run.WriteFile("out/report.json", kOldReport);
-        const RunResult result = c.Run(size + "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
+        // Clp and CoinUtils leak what a failure cuts short inside them: the
+        // leak checker of a sanitizer build is left out of these runs.
+        const RunResult result = c.Run(size + "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" && " +
+                                           "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
                                        KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
         ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus << "\n" << result.err;
         EXPECT_EQ(c.OutputFiles(), std::vector<std::string>{"report.json"});
@@ -119,7 +122,8 @@ TEST(OutOfMemory, AnAllocationFailingWhileTheJsonFilesAreReadEndsTheRunWithTheMe
 
     for (long failing = first; failing <= last; ++failing) {
         SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(last));
-        const RunResult result = run.Run({"-i", "pool.json"}, "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
+        const RunResult result = run.Run({"-i", "pool.json"},
+                                         "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
                                          KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.err, kOutOfMemory);
