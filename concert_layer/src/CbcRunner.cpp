@@ -10,7 +10,7 @@
 #include "CglClique.hpp"
 #include "CglGomory.hpp"
 #include "CglKnapsackCover.hpp"
-#include "CglZeroHalf.hpp"
+#include "coin/GuardedZeroHalf.h"
 #include "OsiClpSolverInterface.hpp"
 #include "StreamMessageHandler.h"
 #include "coin/CoinQuiet.h"
@@ -212,7 +212,7 @@ void CbcRunner::SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& 
     CglClique clique;
     clique.setStarCliqueReport(false);  // both reports print to stdout
     clique.setRowCliqueReport(false);
-    CglZeroHalf zeroHalf;
+    GuardedZeroHalf zeroHalf;
     model.addCutGenerator(&gomory, -1, "Gomory");
     model.addCutGenerator(&knapsack, -1, "Knapsack");
     model.addCutGenerator(&clique, -1, "Clique");

@@ -6,7 +6,7 @@
 #include "CglGomory.hpp"
 #include "CglKnapsackCover.hpp"
 #include "CglProbing.hpp"
-#include "CglZeroHalf.hpp"
+#include "coin/GuardedZeroHalf.h"
 #include "OsiClpSolverInterface.hpp"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
@@ -41,7 +41,7 @@ void CBCHeuristicAlgorithm::Run() {
     clique.setMinViolation(0.1);
     clique.setStarCliqueReport(false);
     clique.setRowCliqueReport(false);
-    CglZeroHalf zeroHalf;
+    GuardedZeroHalf zeroHalf;
     CglProbing probing;
     probing.setMaxProbeRoot(123);
     probing.setMaxProbe(123);

@@ -11,6 +11,7 @@
 #include "CoinProgramme.h"
 #include "CoinPackedMatrix.hpp"
 #include "coin/CoinMipStart.h"
+#include "coin/GuardedZeroHalf.h"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/StdoutSilencer.h"
@@ -93,7 +94,9 @@ std::unique_ptr<CbcModel> CoinCbcDriver::Run(const OsiClpSolverInterface& solver
         if (!start.empty()) {
             CoinMipStart::Install(*cbc, start);
         }
-        CbcMain1(static_cast<int>(argv.size()), argv.data(), *cbc, nullptr, data);
+        // The driver's zero-half cuts are guarded against a memory limit as
+        // everywhere else.
+        CbcMain1(static_cast<int>(argv.size()), argv.data(), *cbc, GuardedZeroHalf::ReplaceInDriver, data);
     }
     KLOG(DEBUG) << "Cbc stopped after " << cbc->getNodeCount() << " nodes, objective " << MaximisingValue(*cbc)
                 << ", bound " << -cbc->getBestPossibleObjValue() << " (maximising form)";

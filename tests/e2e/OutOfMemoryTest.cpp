@@ -51,8 +51,9 @@ std::string Pool(int pairs, int altruists, double density) {
 }
 
 // One large allocation failing, at points spread over the whole run: each
-// run ends normally or with the message (a text stream swallows a failure of
-// its own), never aborts, and a run cut short leaves the old report.
+// run ends normally (a library that catches the failure and recovers) or with
+// the message and no other, never aborts, and a run cut short leaves the old
+// report.
 TEST(OutOfMemory, AnAllocationFailingAnywhereEndsTheRunWithTheMessage) {
     Case c(Pool(150, 5, 0.04));
     const std::string size = "export KIDNEY_FAIL_ALLOCATION_SIZE=4096 && ";
@@ -66,25 +67,89 @@ TEST(OutOfMemory, AnAllocationFailingAnywhereEndsTheRunWithTheMessage) {
     ASSERT_THAT(c.run.LogRecords(), testing::Contains(HasSubstr("Using column generation")));
 
     const int points = 16;
-    int outOfMemory = 0;
     for (int point = 1; point <= points; ++point) {
         const long failing = allocations * point / (points + 1);
         SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(allocations));
         c.run.WriteFile("out/report.json", kOldReport);
-        const RunResult result = c.Run(size + "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
+        // Clp and CoinUtils leak what a failure cuts short inside them: the
+        // leak checker of a sanitizer build is left out of these runs.
+        const RunResult result = c.Run(size + "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" && " +
+                                           "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
                                        KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
         ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus << "\n" << result.err;
         EXPECT_EQ(c.OutputFiles(), std::vector<std::string>{"report.json"});
         if (result.exitStatus == 1) {
-            EXPECT_THAT(result.err, HasSubstr("The application encountered a problem: \n\t"));
+            EXPECT_EQ(result.err, kOutOfMemory);
             EXPECT_EQ(c.run.ReadFile("out/report.json"), kOldReport);
-            if (result.err == kOutOfMemory) ++outOfMemory;
         } else {
             EXPECT_EQ(result.err, "");
             EXPECT_NE(c.run.ReadFile("out/report.json"), kOldReport);
         }
     }
-    EXPECT_GE(outOfMemory, points / 2);
+}
+
+// Every allocation, small ones too, from the opening of the pool to the end
+// of the weight file: JsonCpp converts a real number through a string
+// stream, which swallows a failed allocation, and reports the number as "is
+// not a number"; the run must say what happened.  The weight file ends the
+// run with its own fault, right after it is read.
+TEST(OutOfMemory, AnAllocationFailingWhileTheJsonFilesAreReadEndsTheRunWithTheMessage) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    // Logged records build their text in a stream that swallows a failure:
+    // only errors are logged, and none before the end.
+    run.EditFile("config/app_config.json", {{"\"log_level\"\\s*:\\s*\"[a-z]*\"", "\"log_level\": \"error\""}});
+    run.WriteFile("config/weight.json", R"({"age_weight": 3.5, "overall_factor": 1000.25,
+                                           "age_formula_factor": "not a number"})");
+    run.WriteFile("pool.json", R"({"data": {
+      "1": {"dage": 45.5, "sources": [11], "matches": [{"recipient": 12, "score": 10.25}]},
+      "2": {"dage": 50.5, "sources": [12], "matches": [{"recipient": 11, "score": 5.75}]}}})");
+    const std::string weightFault =
+        "The application encountered a problem: \n\tThe value of age_formula_factor in the weight config file must "
+        "be a number\n";
+    auto allocations = [&run](const std::string& pool) {
+        const RunResult counting =
+            run.Run({"-i", pool}, "export KIDNEY_FAIL_ALLOCATION=count", KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(counting.err, m, std::regex("allocations: ([0-9]+)"))) << counting.err;
+        return m.empty() ? 0L : std::stol(m[1].str());
+    };
+    const long first = allocations("missing.json");
+    const long last = allocations("pool.json");
+    ASSERT_GT(last, first);
+    const RunResult normal = run.Run({"-i", "pool.json"}, "", KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+    ASSERT_EQ(normal.err, weightFault);
+
+    for (long failing = first; failing <= last; ++failing) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(last));
+        const RunResult result = run.Run({"-i", "pool.json"},
+                                         "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
+                                         KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, kOutOfMemory);
+    }
+}
+
+// A plain-text pool with a line longer than the memory left: the reader stops
+// with the failure, not at it as if the file had ended there (which gave a
+// report of the exchanges before the line).
+TEST(OutOfMemory, ALineOfThePoolBeyondTheMemoryLimitEndsTheRunWithTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.WriteFile("pool.txt", "1 2 10 40\n2 1 10 40\n" + std::string(40 << 20, ' ') + "\n3 4 10 40\n4 3 10 40\n");
+    const RunResult result = run.Run({"-i", "pool.txt", "-t", "json"}, "ulimit -v 150000");
+    if (result.exitStatus == 0) {
+        // The line fitted after all: then the whole pool is read.
+        EXPECT_THAT(result.out, HasSubstr("\"two_ways\": 2,"));
+    } else {
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, kOutOfMemory);
+        EXPECT_EQ(result.out, "");
+    }
+#endif
 }
 
 // A real limit on the process's memory, met inside column generation.

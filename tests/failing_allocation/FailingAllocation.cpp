@@ -1,10 +1,12 @@
 // Linked into a copy of the program for the out-of-memory tests: the
 // allocation numbered by KIDNEY_FAIL_ALLOCATION (from 1, counted over the
-// whole process and every thread) fails as an exhausted memory does, once;
-// every other allocation is served as usual.  Only allocations of at least
-// KIDNEY_FAIL_ALLOCATION_SIZE bytes (0 when not set) are counted: a memory
-// limit is met by the large ones.  With "count" nothing fails and the
-// number of counted allocations is written to standard error at exit.
+// whole process and every thread, from the reading of these settings on)
+// fails as an exhausted memory does, once: the new handler runs when one is
+// set, else std::bad_alloc is thrown.  Every other allocation is served as
+// usual.  Only allocations of at least KIDNEY_FAIL_ALLOCATION_SIZE bytes (0
+// when not set) are counted: a memory limit is met by the large ones.  With
+// "count" nothing fails and the number of counted allocations is written to
+// standard error at exit.
 
 #include <atomic>
 #include <cstdio>
@@ -17,6 +19,9 @@ namespace {
 std::atomic<long> made{0};
 long failing = 0;         // 0: none
 std::size_t counted = 0;  // the least size counted
+// Allocations made before the settings are read (by the initialisation of
+// other objects) are not counted: none of them could fail.
+std::atomic<bool> ready{false};
 
 struct Setting {
     Setting() {
@@ -24,17 +29,23 @@ struct Setting {
         if (const char* size = std::getenv("KIDNEY_FAIL_ALLOCATION_SIZE")) {
             counted = static_cast<std::size_t>(std::atol(size));
         }
-        if (text == nullptr) return;
-        if (std::strcmp(text, "count") == 0) {
+        if (text != nullptr && std::strcmp(text, "count") == 0) {
             std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
-        } else {
+        } else if (text != nullptr) {
             failing = std::atol(text);
         }
+        ready = true;
     }
 };
 
 void* Allocate(std::size_t size) {
-    if (size >= counted && made.fetch_add(1, std::memory_order_relaxed) + 1 == failing) throw std::bad_alloc();
+    if (ready && size >= counted && made.fetch_add(1, std::memory_order_relaxed) + 1 == failing) {
+        // As operator new does when memory runs out: the handler may free
+        // memory (then the allocation is tried again) or throw.
+        const std::new_handler handler = std::get_new_handler();
+        if (handler == nullptr) throw std::bad_alloc();
+        handler();
+    }
     if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
     throw std::bad_alloc();
 }

@@ -17,7 +17,9 @@ class DisplayContext;
 
 // The values of "config/app_config.json", each with its default.  Read once
 // at start-up; every failure raises a KidneyException whose message the entry
-// point shows as "ERROR: <message>".
+// point shows as "ERROR: <message>" ("Problem reading app config file <path>:
+// <reason>" when a read of the file fails), except memory running out
+// (std::bad_alloc).
 class AppConfig {
 public:
     explicit AppConfig(const std::string& path);

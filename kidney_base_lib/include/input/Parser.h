@@ -22,10 +22,11 @@ public:
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
 
-    // Parse on a stream the caller has opened.
+    // Parse on a stream the caller has opened.  A read of it that fails
+    // throws what the stream's buffer threw.
     virtual std::shared_ptr<InputData> ParseStream(std::istream& in);
     // Opens the file and parses it; "Cannot find file <name>" when it cannot
-    // be opened.
+    // be opened, "Cannot read file <name>: <reason>" when a read of it fails.
     virtual std::shared_ptr<InputData> ParseFile(const std::string& fileName);
     virtual std::string Name() const = 0;
 
@@ -34,15 +35,33 @@ public:
     // Opens an input file for reading; raises "Cannot find file <name>" when
     // it cannot be opened or names a directory.
     static void OpenInputFile(const std::string& fileName, std::ifstream& in);
+    // Opens the input file and returns read(stream); a read of the file that
+    // fails raises "Cannot read file <name>: <reason>" (std::bad_alloc, when
+    // memory runs out, passes through).
+    template <typename Read>
+    static auto ReadInputFile(const std::string& fileName, Read read) {
+        std::ifstream in;
+        OpenInputFile(fileName, in);
+        try {
+            return read(in);
+        } catch (const std::ios_base::failure& failure) {
+            FailRead(fileName, failure);
+        }
+    }
 
 protected:
     // The form's reader: the whole stream into a new list of arcs in
     // internal indices.  Raises KidneyException at the first fault.
     virtual std::shared_ptr<PDPairEntryList> ReadEntries(std::istream& in) = 0;
-    // Logs around ReadEntries and wraps its result with the manager.
+    // Logs around ReadEntries and wraps its result with the manager.  Every
+    // failed read of the stream throws (CheckedRead::RaiseOnFailure): a
+    // reader never takes it for the end of the input.
     virtual std::shared_ptr<InputData> Parse(std::istream& in);
 
     std::shared_ptr<IdMapperManager> idMapperManager_;
+
+private:
+    [[noreturn]] static void FailRead(const std::string& fileName, const std::ios_base::failure& failure);
 };
 
 #endif

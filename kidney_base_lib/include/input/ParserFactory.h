@@ -21,8 +21,9 @@ enum InputFileType {
 class ParserFactory {
 public:
     // DetectFileType, then Create.  Raises "Cannot find file <name>" when the
-    // file cannot be opened; answers the empty pointer (with a "DEBUG"
-    // record) only for a form without a parser, which detection never gives.
+    // file cannot be opened, "Cannot read file <name>: <reason>" when a read
+    // of it fails; answers the empty pointer (with a "DEBUG" record) only for
+    // a form without a parser, which detection never gives.
     static std::shared_ptr<Parser> CreateForFile(const std::string& fileName);
     // TAB_FILE: a TabParser with 4 columns; JSON_FILE: a JsonParser;
     // XML_FILE: an XMLParser; any other value: the empty pointer.

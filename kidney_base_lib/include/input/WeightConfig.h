@@ -13,9 +13,10 @@ public:
     // All defaults; for callers that build a configuration in code.
     WeightConfig() = default;
     // Reads the file.  Raises KidneyException when it cannot be opened
-    // ("Problem finding weight config file"), with the JSON reader's error
-    // list when it does not parse, and naming the member when a value is not
-    // a number or the root is not an object.
+    // ("Problem finding weight config file"), when a read of it fails
+    // ("Problem reading weight config file <path>: <reason>"), with the JSON
+    // reader's error list when it does not parse, and naming the member when
+    // a value is not a number or the root is not an object.
     explicit WeightConfig(const std::string& path);
     virtual ~WeightConfig() = default;
 

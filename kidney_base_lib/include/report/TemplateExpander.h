@@ -13,9 +13,9 @@ class TemplateDictionaryInterface;
 
 // Expands the report's template files through the template library's
 // process-wide cache, always with whitespace stripping.  A template file that
-// exists but cannot be loaded or expanded is an error naming the file, never
-// an empty or partial text.  (A missing file is reported earlier, by
-// DisplayContext::TemplatePath.)
+// exists but cannot be read ("Cannot read template file <path>: <reason>"),
+// loaded or expanded is an error naming the file, never an empty or partial
+// text.  (A missing file is reported earlier, by DisplayContext::TemplatePath.)
 class TemplateExpander {
 public:
     // Loads the file into the cache (a cheap lookup once it is there); raises
@@ -35,6 +35,10 @@ public:
                            ctemplate::ExpandEmitter& emitter, ctemplate::TemplateCache* cache = nullptr);
 
 private:
+    // Puts the file into the cache unless it is there.  The process-wide
+    // cache gets the text read here, once per file; a clone of it holds what
+    // the process-wide cache held when it was made.
+    static void Load(const std::string& path, ctemplate::TemplateCache* cache);
     [[noreturn]] static void Fail(SourcePlace where, const std::string& path);
 };
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "frame/AlgorithmContext.h"
+#include "frame/CheckedRead.h"
 #include "frame/DisplayContext.h"
 #include "frame/JsonConversion.h"
 #include "frame/KidneyException.h"
@@ -24,7 +25,11 @@ AppConfig::AppConfig(const std::string& path)
     if (!in.is_open()) {
         throw KidneyException("Problem finding app config file " + path);
     }
-    Parse(in);
+    try {
+        Parse(in);
+    } catch (const std::ios_base::failure& failure) {
+        throw KidneyException(CheckedRead::Message("Problem reading app config file " + path, failure));
+    }
 }
 
 void AppConfig::Parse(std::istream& in) {

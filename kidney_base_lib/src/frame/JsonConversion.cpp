@@ -2,7 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <new>
 #include <stdexcept>
+
+#include "frame/CheckedRead.h"
+#include "frame/FailedAllocationWatch.h"
 
 namespace {
 
@@ -91,11 +96,22 @@ bool JsonConversion::ToBool(const Json::Value& value) {
 }
 
 bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& errors) {
+    // Read here: parseFromStream copies the stream with operator<<, which
+    // swallows a failed read or allocation and parses what it got so far.
+    const std::string text = CheckedRead::ReadAll(in);
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
     builder["allowComments"] = true;
     builder["strictRoot"] = false;
     builder["allowTrailingCommas"] = false;
     builder["failIfExtra"] = false;
-    return Json::parseFromStream(builder, in, &root, &errors);
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const FailedAllocationWatch watch;
+    const bool parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    if (watch.Failed()) {
+        // The reader caught it (a number it could not convert): the document
+        // may well be fine, the memory is not.
+        throw std::bad_alloc();
+    }
+    return parsed;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frame/CheckedRead.h"
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
@@ -21,15 +22,19 @@ void Parser::OpenInputFile(const std::string& fileName, std::ifstream& in) {
     if (!in.is_open()) {
         throw KidneyException("Cannot find file " + fileName);
     }
+    CheckedRead::RaiseOnFailure(in);
+}
+
+void Parser::FailRead(const std::string& fileName, const std::ios_base::failure& failure) {
+    throw KidneyException(CheckedRead::Message("Cannot read file " + fileName, failure));
 }
 
 std::shared_ptr<InputData> Parser::ParseFile(const std::string& fileName) {
-    std::ifstream in;
-    OpenInputFile(fileName, in);
-    return Parse(in);
+    return ReadInputFile(fileName, [this](std::istream& in) { return Parse(in); });
 }
 
 std::shared_ptr<InputData> Parser::Parse(std::istream& in) {
+    CheckedRead::RaiseOnFailure(in);
     KLOG(INFO) << "Starting to parse file....";
     auto entries = ReadEntries(in);
     auto input = std::make_shared<InputData>();

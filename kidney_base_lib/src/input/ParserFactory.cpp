@@ -33,9 +33,7 @@ std::shared_ptr<Parser> ParserFactory::Create(InputFileType type) {
 }
 
 InputFileType ParserFactory::DetectFileType(const std::string& fileName) {
-    std::ifstream in;
-    Parser::OpenInputFile(fileName, in);
-    return FileTypeOfLine(ReadFirstLine(in));
+    return FileTypeOfLine(Parser::ReadInputFile(fileName, ReadFirstLine));
 }
 
 std::string ParserFactory::ReadFirstLine(std::istream& in) {

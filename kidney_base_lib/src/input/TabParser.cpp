@@ -12,7 +12,7 @@ void TabParser::Read() { (void)ParseFile(fileName_); }
 std::shared_ptr<PDPairEntryList> TabParser::ReadEntries(std::istream& in) {
     auto entries = std::make_shared<PDPairEntryList>();
     std::string line;
-    // Stops at the end of the stream and on any read failure alike.
+    // Stops at the end of the stream; a read that fails throws (Parse).
     while (std::getline(in, line)) {
         boost::algorithm::trim(line);
         if (line.empty()) {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "frame/CheckedRead.h"
 #include "frame/JsonConversion.h"
 #include "frame/KidneyException.h"
 
@@ -13,7 +14,13 @@ WeightConfig::WeightConfig(const std::string& path) {
     }
     Json::Value root;
     std::string errors;
-    if (!JsonConversion::Parse(in, root, errors)) {
+    bool parsed = false;
+    try {
+        parsed = JsonConversion::Parse(in, root, errors);
+    } catch (const std::ios_base::failure& failure) {
+        throw KidneyException(CheckedRead::Message("Problem reading weight config file " + path, failure));
+    }
+    if (!parsed) {
         throw KidneyException(errors);
     }
     if (!root.isObject()) {

@@ -5,7 +5,7 @@
 
 #include "CbcModel.hpp"
 #include "CglClique.hpp"
-#include "CglZeroHalf.hpp"
+#include "coin/GuardedZeroHalf.h"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
 
@@ -73,7 +73,7 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
     CoinQuiet::Silence(model);
     // Odd sets of exchanges sharing patients and donors: {0,1/2}-cuts and
     // cliques close most of these at the root.
-    CglZeroHalf zeroHalf;
+    GuardedZeroHalf zeroHalf;
     CglClique clique;
     clique.setStarCliqueReport(false);
     clique.setRowCliqueReport(false);
