@@ -331,7 +331,10 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
         ReducedSolve reduced(*programme, 1.0, driver, all, start, 0, true, master.timeEnd());
         cbc = reduced.Solve().cbc;
     }
-    if (!cbc) cbc = driver.SolveOver(all, start);
+    if (!cbc) {
+        if (master_.timeUp()) return Exact::NotSolved;
+        cbc = driver.SolveOver(all, start);
+    }
     const SolveOutcome outcome = CoinStatus::Of(*cbc);
     if (outcome == SolveOutcome::Infeasible) return Exact::NoSolution;
     if (outcome != SolveOutcome::Optimal || !cbc->bestSolution()) return Exact::NotSolved;

@@ -226,6 +226,10 @@ void CoinKidneyAlgorithm::Run() {
         cbc = reduced.Solve().cbc;
     }
     if (!cbc) {
+        // Loading every kept column takes a while: not past the deadline.
+        if (deadline.Expired()) {
+            KRAISE(TimeLimitText());
+        }
         cbc = driver.SolveOver(kept, start);
     }
     columns_ = driver.Columns();
