@@ -37,7 +37,7 @@ public:
     void Aim(Deadline deadline, std::shared_ptr<bool> stopped);
 
     // Whether this handler or one sharing its record stopped anything.
-    bool Stopped() const { return *stopped_; }
+    bool Stopped() const { return stopped_ && *stopped_; }
 
 private:
     // Past the deadline: records the stop.
