@@ -26,11 +26,14 @@ const char* const kCountingDetection = "{\"coin\": 2147483647, \"cplex\": 214748
 // How late a stop may come: the deadline falls up to a second before the
 // limit counted from the start (the run counts from a whole second), and
 // the stop must come within a second of it.  The sanitizer's build (Debug,
-// every allocation watched) takes longer to wind up.
+// every allocation watched) takes longer to wind up, and reaches each step
+// later: there the limit may fall in a step before the one a case names.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kLatenessSecs = 3.0;
+constexpr bool kStepsOnTime = false;
 #else
 constexpr double kLatenessSecs = 1.0;
+constexpr bool kStepsOnTime = true;
 #endif
 
 TEST(RunLimit, EndsEveryRouteAtAnyLength) {
@@ -69,7 +72,13 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
          "the column generation check"},
         {"full enumeration of long cycles", dense, 2, kNoColumnGeneration, "coin", {"-c", "8"}, "Cycles"},
         {"full enumeration for the other solver", dense, 3, kNoColumnGeneration, "cplex", {"-c", "8"}, "Cycles"},
-        {"full enumeration in Cbc's search", sparse, 2, kNoColumnGeneration, "coin", {"-a", "3"}, "(COIN)"},
+        {"full enumeration in Cbc's search",
+         sparse,
+         2,
+         kNoColumnGeneration,
+         "coin",
+         {"-a", "3"},
+         kStepsOnTime ? "(COIN)" : ""},
         {"branch and price counts the pool", dense, 2, kForcedColumnGeneration, "coin", {"-c", "8"}, "(ABACUS)"},
         {"branch and price at any length", dense, 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
         {"branch and price in the root's exact solve",
@@ -78,7 +87,7 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
          kForcedColumnGeneration,
          "coin",
          {"-a", "2"},
-         "(ABACUS)"},
+         kStepsOnTime ? "(ABACUS)" : ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
