@@ -23,9 +23,9 @@ using ::testing::HasSubstr;
 // fast machine would not reach within the limit either.
 const char* const kCountingDetection = "{\"coin\": 2147483647, \"cplex\": 2147483647}";
 
-// How late a stop may come: the deadline falls up to a second before the
-// limit counted from the start (the run counts from a whole second), and
-// the stop must come within a second of it.  The sanitizer's build (Debug,
+// How late a stop may come, past the limit counted from the start of the
+// process: a second (the deadline itself falls up to a second before that,
+// as the run counts from a whole second).  The sanitizer's build (Debug,
 // every allocation watched) takes longer to wind up, and reaches each step
 // later: there the limit may fall in a step before the one a case names.
 #if defined(__SANITIZE_ADDRESS__)
