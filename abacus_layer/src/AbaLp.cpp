@@ -33,15 +33,6 @@ void discardUneven(std::unique_ptr<OsiClpSolverInterface>& solver) {
     solver.reset();
 }
 
-// Hands the time left to Clp, or takes an earlier limit away.
-void bound(OsiClpSolverInterface& solver, const CoinTimeLimit& limit) {
-    if (limit.Limited()) {
-        limit.Bound(solver);
-    } else {
-        solver.getModelPtr()->setMaximumWallSeconds(-1.0);  // none
-    }
-}
-
 // How far a Farkas proof must clear the right-hand side to count, and a
 // multiplier that counts.
 constexpr Tolerance kRayTolerance(1e-7);
@@ -108,7 +99,8 @@ AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline) {
     const bool dual = method == AbaLpMethod::Dual;
     auto run = [this, &limit](bool useDual, bool fresh) {
         if (limit.Expired()) return Outcome::TimeUp;
-        bound(*solver_, limit);
+        // The time left, or no limit: an earlier one is taken away.
+        limit.Bound(*solver_);
         solver_->setHintParam(OsiDoDualInInitial, useDual, OsiHintDo);
         solver_->setHintParam(OsiDoDualInResolve, useDual, OsiHintDo);
         if (fresh) {
@@ -192,7 +184,7 @@ AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) 
     }
     phase1.setObjSense(-1.0);
     phase1.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
-    bound(phase1, limit);
+    limit.Bound(phase1);
     phase1.initialSolve();
     iterations_ += phase1.getIterationCount();
     const SolveOutcome outcome = CoinStatus::Of(phase1);

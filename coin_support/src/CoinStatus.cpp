@@ -9,10 +9,15 @@
 #include "OsiSolverInterface.hpp"
 #include "OsiClpSolverInterface.hpp"
 
+#include "coin/CbcDeadlineHandler.h"
+#include "coin/ClpDeadlineHandler.h"
+
 namespace {
 
-// ClpModel::status() of a solve stopped by an iteration or time limit.
+// ClpModel::status() of a solve stopped by an iteration or time limit, and
+// of one stopped by an event handler (the deadline's).
 constexpr int kClpStopped = 3;
+constexpr int kClpStoppedByEvent = 5;
 // Round-off allowed between a proven optimum and its bound, relative to
 // the optimum's size.
 constexpr double kBoundSlack = 1e-6;
@@ -56,11 +61,26 @@ bool BoundLeavesRoom(const CbcModel& cbc) {
     return room > allowed && room >= IntegralStep(*cbc.solver()) - slack;
 }
 
+// Whether a deadline's handlers stopped the search or one of its simplex
+// solves.
+bool StoppedByDeadline(const CbcModel& cbc) {
+    const auto* search = dynamic_cast<const CbcDeadlineHandler*>(cbc.getEventHandler());
+    if (search && search->Stopped()) {
+        return true;
+    }
+    const auto* clp = dynamic_cast<const OsiClpSolverInterface*>(cbc.solver());
+    const auto* simplex = clp ? dynamic_cast<const ClpDeadlineHandler*>(clp->getModelPtr()->eventHandler()) : nullptr;
+    return simplex && simplex->Stopped();
+}
+
 }  // namespace
 
 SolveOutcome CoinStatus::Of(const CbcModel& cbc) {
     // Order matters:
-    // - proven optimal first (when its bound agrees with its solution):
+    // - a search the deadline stopped anywhere first: Cbc takes a simplex
+    //   solve cut short for an infeasible node, and may then call the
+    //   search optimal or infeasible;
+    // - proven optimal next (when its bound agrees with its solution):
     //   the limits below are counters that may have been reached on the way
     //   to the proof;
     // - a search stopped by the clock is neither optimal nor proven
@@ -69,6 +89,7 @@ SolveOutcome CoinStatus::Of(const CbcModel& cbc) {
     //   asked first;
     // - the solution and node limits last: they say what stopped a search
     //   that proved nothing.
+    if (StoppedByDeadline(cbc)) return SolveOutcome::TimeLimit;
     if (cbc.isProvenOptimal()) return BoundLeavesRoom(cbc) ? SolveOutcome::Unknown : SolveOutcome::Optimal;
     if (cbc.isSecondsLimitReached()) return SolveOutcome::TimeLimit;
     if (cbc.isContinuousUnbounded()) return SolveOutcome::Unbounded;
@@ -80,7 +101,8 @@ SolveOutcome CoinStatus::Of(const CbcModel& cbc) {
 
 SolveOutcome CoinStatus::Of(const OsiClpSolverInterface& clp) {
     // Order matters: a stopped solve is neither optimal nor proven anything.
-    if (clp.getModelPtr()->status() == kClpStopped) {
+    const int status = clp.getModelPtr()->status();
+    if (status == kClpStopped || status == kClpStoppedByEvent) {
         return SolveOutcome::Stopped;
     }
     if (clp.isProvenOptimal()) return SolveOutcome::Optimal;

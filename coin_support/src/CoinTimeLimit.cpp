@@ -6,7 +6,27 @@
 #include "ClpSimplex.hpp"
 #include "OsiClpSolverInterface.hpp"
 
+#include "coin/CbcDeadlineHandler.h"
+#include "coin/ClpDeadlineHandler.h"
 #include "coin/CoinStatus.h"
+
+void CoinTimeLimit::Watch(OsiClpSolverInterface& clp, const std::shared_ptr<bool>& stopped) const {
+    // Clp's own wall-clock limit stays off: a simplex solve inside Cbc that
+    // it stopped would leave no record of the stop.
+    ClpSimplex& simplex = *clp.getModelPtr();
+    simplex.setMaximumWallSeconds(-1.0);  // none
+    const Deadline deadline = stopped ? deadline_ : Deadline();
+    if (auto* held = dynamic_cast<ClpDeadlineHandler*>(simplex.eventHandler())) {
+        held->Aim(deadline, stopped);
+        return;
+    }
+    if (!stopped) {
+        return;  // no limit to take away
+    }
+    ClpDeadlineHandler handler(deadline, stopped);
+    handler.PrepareClone();
+    simplex.passInEventHandler(&handler);
+}
 
 void CoinTimeLimit::Bound(CbcModel& cbc) const {
     if (!Limited()) {
@@ -14,12 +34,21 @@ void CoinTimeLimit::Bound(CbcModel& cbc) const {
     }
     cbc.setUseElapsedTime(true);
     cbc.setMaximumSeconds(SecondsLeft());
+    const auto stopped = std::make_shared<bool>(false);
+    if (auto* held = dynamic_cast<CbcDeadlineHandler*>(cbc.getEventHandler())) {
+        held->Aim(deadline_, stopped);
+    } else {
+        CbcDeadlineHandler handler(deadline_, stopped);
+        handler.PrepareClone();
+        cbc.passInEventHandler(&handler);
+    }
+    if (auto* clp = dynamic_cast<OsiClpSolverInterface*>(cbc.solver())) {
+        Watch(*clp, stopped);
+    }
 }
 
 void CoinTimeLimit::Bound(OsiClpSolverInterface& clp) const {
-    if (Limited()) {
-        clp.getModelPtr()->setMaximumWallSeconds(SecondsLeft());
-    }
+    Watch(clp, Limited() ? std::make_shared<bool>(false) : nullptr);
 }
 
 std::vector<std::string> CoinTimeLimit::DriverArguments() const {
@@ -42,16 +71,6 @@ bool CoinTimeLimit::SolveRoot(CbcModel& cbc) const {
     if (CoinStatus::Of(clp) == SolveOutcome::Stopped) {
         return false;
     }
-    clp.getModelPtr()->setMaximumWallSeconds(-1.0);  // none
     Bound(cbc);
     return true;
-}
-
-void CoinTimeLimit::BoundEverySolve(CbcModel& cbc) const {
-    if (!Limited()) {
-        return;
-    }
-    Bound(cbc);
-    // Clp keeps the end as a point in time, and its copies in Cbc's copies.
-    Bound(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()));
 }

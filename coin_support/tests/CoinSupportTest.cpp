@@ -19,6 +19,8 @@
 #include "CoinMessageHandler.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CbcDeadlineHandler.h"
+#include "coin/ClpDeadlineHandler.h"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinTimeLimit.h"
@@ -102,6 +104,11 @@ public:
     }
     std::vector<std::string> lines;
 };
+
+// The deadline's handler of a Clp model, if it has one.
+const ClpDeadlineHandler* SimplexHandler(OsiClpSolverInterface& clp) {
+    return dynamic_cast<const ClpDeadlineHandler*>(clp.getModelPtr()->eventHandler());
+}
 
 SolveOutcome BranchAndBound(CbcModel& cbc) {
     StdoutSilencer quiet;
@@ -314,13 +321,22 @@ TEST(CoinTimeLimitTest, HandsTheTimeLeftToTheSolvers) {
     EXPECT_EQ(CoinTimeLimit(Deadline::In(-5.0)).SecondsLeft(), 0.0);
     EXPECT_TRUE(CoinTimeLimit(Deadline::In(-5.0)).Expired());
 
+    // Cbc gets its own clock and the handlers, on its search and on its
+    // simplex solves.
     CbcModel cbc(OddCycle());
     limit.Bound(cbc);
     EXPECT_LE(cbc.getMaximumSeconds(), 30.0);
     EXPECT_GT(cbc.getMaximumSeconds(), 29.0);
+    EXPECT_NE(dynamic_cast<CbcDeadlineHandler*>(cbc.getEventHandler()), nullptr);
+    EXPECT_NE(SimplexHandler(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver())), nullptr);
+    CbcModel unlimited(OddCycle());
+    none.Bound(unlimited);
+    EXPECT_EQ(dynamic_cast<CbcDeadlineHandler*>(unlimited.getEventHandler()), nullptr);
+
+    // Clp alone: the handler (no limit takes it away: DeadlineHandlerTest).
     OsiClpSolverInterface clp = OddCycle();
     limit.Bound(clp);
-    EXPECT_LE(clp.getModelPtr()->maximumSeconds(), 30.0);
+    EXPECT_NE(SimplexHandler(clp), nullptr);
 }
 
 // The root relaxation counts against the limit, and one stopped by the
@@ -339,19 +355,13 @@ TEST(CoinTimeLimitTest, ARootStoppedByTheClockEndsTheSolve) {
         StdoutSilencer quiet;
         EXPECT_TRUE(CoinTimeLimit(Deadline::In(seconds)).SolveRoot(cbc)) << seconds;
         EXPECT_TRUE(cbc.solver()->isProvenOptimal());
-        // The search gets what the root left, the root's own limit is gone.
-        if (seconds < 1e75) {
+        // The search gets what the root left, its simplex solves included.
+        const bool limited = seconds < 1e75;
+        if (limited) {
             EXPECT_LE(cbc.getMaximumSeconds(), seconds);
         }
-        EXPECT_LT(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()).getModelPtr()->maximumSeconds(), 0.0);
-        // On request the search's simplex solves stop with the time left too.
-        ClpSimplex& clp = *dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()).getModelPtr();
-        double wallEnd = 0.0;
-        clp.getDblParam(ClpMaxWallSeconds, wallEnd);
-        EXPECT_LT(wallEnd, 0.0);
-        CoinTimeLimit(Deadline::In(seconds)).BoundEverySolve(cbc);
-        clp.getDblParam(ClpMaxWallSeconds, wallEnd);
-        EXPECT_EQ(wallEnd >= 0.0, seconds < 1e75) << seconds;
+        EXPECT_EQ(dynamic_cast<CbcDeadlineHandler*>(cbc.getEventHandler()) != nullptr, limited) << seconds;
+        EXPECT_EQ(SimplexHandler(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver())) != nullptr, limited) << seconds;
     }
 }
 

@@ -27,7 +27,11 @@ public:
     explicit CBCHeuristicModel(AbacusKidneyColGenSub* subproblem);
     CBCHeuristicModel(AbacusKidneyColGenSub* subproblem, std::vector<const AbaVariable*> columns);
     ~CBCHeuristicModel() override = default;
+    // Stops at the search's deadline (the master's): the model is then
+    // unfinished (Stopped) and must not be solved.
     virtual void Build();
+    // The last Build stopped at the search's deadline.
+    bool Stopped() const { return stopped_; }
 
     const CoinPackedMatrix& Matrix() const override { return matrix_; }
     const std::vector<double>& ColumnLower() const override { return columnLower_; }
@@ -68,6 +72,7 @@ private:
     CoinPackedMatrix matrix_;
     CycleList cycles_;
     bool maximise_ = true;
+    bool stopped_ = false;
 };
 
 #endif

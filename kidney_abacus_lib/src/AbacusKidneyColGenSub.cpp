@@ -169,6 +169,11 @@ std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic
 
 bool AbacusKidneyColGenSub::RunHeuristic() {
     KLOG(DEBUG) << "Running heuristic";
+    if (kidneyMaster_->timeUp()) {
+        // Its model is not even built.
+        KLOG(INFO) << "No time left for the heuristic";
+        return false;
+    }
     const auto heuristic = CreateHeuristic();
     heuristic->SetData(kidneyMaster_->GetInputData(), kidneyMaster_->GetExchangeList());
     heuristic->SetAlgorithmContext(kidneyMaster_->GetAlgorithmContext());

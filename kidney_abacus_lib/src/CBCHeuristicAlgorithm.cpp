@@ -23,7 +23,7 @@ void CBCHeuristicAlgorithm::Run() {
         throw KidneyException("You must set the model before calling Run");
     }
     found_ = false;
-    if (timeLimitSecs_ == 0.0 || model_->IntegerIndices().empty()) {
+    if (timeLimitSecs_ == 0.0 || model_->Stopped() || model_->IntegerIndices().empty()) {
         KLOG(INFO) << "No time left for the heuristic";
         return;
     }
@@ -60,14 +60,11 @@ void CBCHeuristicAlgorithm::Run() {
     {
         StdoutSilencer quiet;
         // The root relaxation and every later simplex solve count against
-        // the limit too.  Only a solution is taken from the search, and the
-        // search ends the root only when it meets the master's own bound, so
-        // a proof the clock made unsound does no harm.
+        // the limit too.
         if (!limit.SolveRoot(cbc)) {
             KLOG(INFO) << TimeLimitText();
             return;
         }
-        limit.BoundEverySolve(cbc);
         cbc.branchAndBound(0);
     }
     if (CoinStatus::Of(cbc) == SolveOutcome::Optimal && cbc.bestSolution()) {

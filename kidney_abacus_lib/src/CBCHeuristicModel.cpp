@@ -28,7 +28,12 @@ void CBCHeuristicModel::Build() {
         for (int i = 0; i < subproblem_->nVar(); ++i) columns_.push_back(subproblem_->variable(i));
     }
     SetBounds(layout);
+    stopped_ = false;
     BuildMatrix(layout, MasterRows(layout));
+    if (stopped_) {
+        KLOG(INFO) << "Building the COIN heuristic model stopped at the search's time limit";
+        return;
+    }
     KLOG(DEBUG) << "Setting COIN indicies";
     integerIndices_.resize(columns_.size());
     for (std::size_t i = 0; i < columns_.size(); ++i) integerIndices_[i] = static_cast<int>(i);
@@ -114,7 +119,13 @@ void CBCHeuristicModel::BuildMatrix(const Layout& layout, const std::vector<AbaC
     std::vector<double> nzValue;
     cycles_.clear();
     objectiveCoefficients_.clear();
+    const Deadline deadline = subproblem_->KidneyMaster()->timeEnd();
+    std::uint32_t steps = 0;
     for (int i = 0; i < columns; ++i) {
+        if (deadline.Check(steps)) {
+            stopped_ = true;
+            return;
+        }
         const AbaVariable* var = columns_[static_cast<std::size_t>(i)];
         if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(var)) {
             cycles_.push_back(cycle->Cycle());

@@ -290,6 +290,8 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
         if (!listed.count(ColumnKey(*entry))) joining.push_back(entry);
     }
     AddColumns(joining, made, columns);
+    // Nothing is solved once the search's time is up.
+    if (master_.timeUp()) return Exact::NotSolved;
     KLOG(INFO) << "Reduced-cost proof at the root: exact solve over " << columns.size() << " columns, " << what;
     if (columns.empty()) {
         // Only the empty solution is left to try.
@@ -298,6 +300,7 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
     }
     const auto programme = std::make_shared<CBCHeuristicModel>(&node_, columns);
     programme->Build();
+    if (programme->Stopped()) return Exact::NotSolved;
     std::vector<double> start(columns.size(), 0.0);
     for (std::size_t j = 0; j < columns.size(); ++j) {
         if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(columns[j])) {
@@ -325,10 +328,13 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
     std::iota(all.begin(), all.end(), 0);
     std::unique_ptr<CbcModel> cbc;
     if (static_cast<int>(all.size()) >= kReducedSolveFrom) {
-        ReducedSolve reduced(*programme, 1.0, driver, all, start, 0, true, [&master] { return !master.timeUp(); });
+        ReducedSolve reduced(*programme, 1.0, driver, all, start, 0, true, master.timeEnd());
         cbc = reduced.Solve().cbc;
     }
-    if (!cbc) cbc = driver.SolveOver(all, start);
+    if (!cbc) {
+        if (master_.timeUp()) return Exact::NotSolved;
+        cbc = driver.SolveOver(all, start);
+    }
     const SolveOutcome outcome = CoinStatus::Of(*cbc);
     if (outcome == SolveOutcome::Infeasible) return Exact::NoSolution;
     if (outcome != SolveOutcome::Optimal || !cbc->bestSolution()) return Exact::NotSolved;

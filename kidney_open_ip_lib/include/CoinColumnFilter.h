@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "coin/Deadline.h"
+
 class CoinKidneyModel;
 
 // Keeps the later criteria of a run small.  Each row r left by a finished
@@ -19,11 +21,13 @@ class CoinKidneyModel;
 //
 // A row that every 0/1 solution meets (or without coefficients) is not
 // relaxed; a relaxation that does not solve, or a row its
-// relaxation cannot meet, excludes nothing.
+// relaxation cannot meet, excludes nothing.  Past the deadline no row is
+// relaxed and none keeps what was found for it.
 class CoinColumnFilter {
 public:
     // Needs a built model.
-    explicit CoinColumnFilter(const CoinKidneyModel& model) : model_(model) {}
+    explicit CoinColumnFilter(const CoinKidneyModel& model, Deadline deadline = Deadline())
+        : model_(model), deadline_(deadline) {}
     virtual ~CoinColumnFilter() = default;
     CoinColumnFilter(const CoinColumnFilter&) = delete;
     CoinColumnFilter& operator=(const CoinColumnFilter&) = delete;
@@ -36,6 +40,7 @@ public:
 
 private:
     const CoinKidneyModel& model_;
+    const Deadline deadline_;
 };
 
 #endif

@@ -31,8 +31,12 @@ public:
                     std::shared_ptr<AlgorithmContext> algorithmContext, std::shared_ptr<FinderContext> finderContext);
     ~CoinKidneyModel() override = default;
 
+    // Stops at the run's deadline (the model's timer): the model is then
+    // unfinished (Stopped) and must not be solved.
     void Build() override;
     virtual void BuildMatrix();
+    // The last Build stopped at the run's deadline.
+    bool Stopped() const { return stopped_; }
 
     int32_t NumberOfRows() const override { return SolverModel::NumberOfRows(); }
     int32_t NumberOfColumns() const override { return SolverModel::NumberOfColumns(); }
@@ -82,6 +86,7 @@ private:
     std::shared_ptr<AllCyclesList> allCycles_;
     std::unique_ptr<double[]> objectiveValues_;
     int donorRowCount_ = 0;
+    bool stopped_ = false;
 };
 
 #endif

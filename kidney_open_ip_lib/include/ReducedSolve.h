@@ -1,9 +1,10 @@
 #ifndef KIDNEY_REDUCED_SOLVE_H
 #define KIDNEY_REDUCED_SOLVE_H
 
-#include <functional>
 #include <memory>
 #include <vector>
+
+#include "coin/Deadline.h"
 
 class CbcModel;
 class CoinCbcDriver;
@@ -58,9 +59,10 @@ public:
     // over all model columns, or empty.  nearest: how many columns of least
     // reduced cost the first solve takes (0: twenty per row, at least a
     // fiftieth of the columns); without firstSolve that solve is skipped.
-    // timeLeft answers whether the run's time is not up.
+    // The relaxation and its cuts stop at the deadline (the driver's solves
+    // have their own limits).
     ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDriver& driver, const std::vector<int>& kept,
-                 const std::vector<double>& start, int nearest, bool firstSolve, std::function<bool()> timeLeft);
+                 const std::vector<double>& start, int nearest, bool firstSolve, Deadline deadline);
     ~ReducedSolve();
     ReducedSolve(const ReducedSolve&) = delete;
     ReducedSolve& operator=(const ReducedSolve&) = delete;
@@ -104,7 +106,7 @@ private:
     const std::vector<double>& start_;
     const int nearestColumns_;
     const bool firstSolve_;
-    const std::function<bool()> timeLeft_;
+    const Deadline deadline_;
     const int all_;
 
     std::vector<double> objective_;

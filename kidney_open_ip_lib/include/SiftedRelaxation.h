@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "coin/Deadline.h"
+
 class CoinPackedMatrix;
 class OsiClpSolverInterface;
 
@@ -34,15 +36,18 @@ class SiftedRelaxation {
 public:
     // Maximises objective.x.  The matrix is column ordered; every pointer
     // holds one value per column or row of it and must outlive the object.
+    // Sifting stops at the deadline, as Clp does within a round: the
+    // relaxation is then not solved.
     SiftedRelaxation(const CoinPackedMatrix& matrix, const double* objective, const double* columnUpper,
-                     const double* rowLower, const double* rowUpper);
+                     const double* rowLower, const double* rowUpper, Deadline deadline = Deadline());
     ~SiftedRelaxation();
     SiftedRelaxation(const SiftedRelaxation&) = delete;
     SiftedRelaxation& operator=(const SiftedRelaxation&) = delete;
 
     // Solves from the given columns (a feasible choice is the best start;
-    // any may be empty).  False when the relaxation is infeasible or Clp
-    // could not solve it; the answers below then hold nothing.
+    // any may be empty).  False when the relaxation is infeasible, Clp
+    // could not solve it or the deadline passed; the answers below then
+    // hold nothing.
     bool Solve(const std::vector<int>& start);
 
     // After a successful Solve, for a proof that no integral solution
@@ -93,7 +98,7 @@ private:
     // Adds the columns to the working LP (loading it on the first call).
     void AddColumns(const std::vector<int>& added);
     // Solves the working LP and prices until no column enters; false when
-    // Clp gives no answer.  `cold` runs Clp's initial solve, `dual` the dual
+    // Clp gives no answer or the deadline passed.  `cold` runs Clp's initial solve, `dual` the dual
     // simplex first (after rows were added).
     bool Sift(bool cold, bool dual);
     // The candidates to enter after pricing: the most attractive allowed
@@ -124,6 +129,7 @@ private:
     std::vector<double> columnUpper_;
     const double* rowLower_;
     const double* rowUpper_;
+    const Deadline deadline_;
     std::unique_ptr<OsiClpSolverInterface> lp_;
     bool loaded_ = false;
     // Set when a ray proved the relaxation infeasible over every column.

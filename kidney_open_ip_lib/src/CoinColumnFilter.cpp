@@ -59,7 +59,7 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
                                                              KidneyConstraint& constraint,
                                                              const std::vector<char>& excluded,
                                                              const KidneyConstraint::ColumnSet& columnSet,
-                                                             const std::vector<int>& start) {
+                                                             const std::vector<int>& start, Deadline deadline) {
     auto exclusions = std::make_shared<KidneyConstraint::Exclusions>();
     exclusions->columnSet = columnSet;
 
@@ -93,7 +93,8 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     for (int j = 0; j < columns; ++j) {
         if (excluded[j]) columnUpper[j] = 0.0;
     }
-    SiftedRelaxation relaxation(model.Matrix(), objective.data(), columnUpper.data(), rowLower.data(), rowUpper.data());
+    SiftedRelaxation relaxation(model.Matrix(), objective.data(), columnUpper.data(), rowLower.data(), rowUpper.data(),
+                                deadline);
     if (!relaxation.Solve(start)) {
         KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " not solved: no columns left out";
         return exclusions;
@@ -140,7 +141,10 @@ std::vector<int> CoinColumnFilter::KeptColumns(const std::vector<int>& start) {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         auto exclusions = rows[r]->GetExclusions();
         if (!exclusions || exclusions->columnSet != columnSet) {
-            exclusions = FindExclusions(model_, r, *rows[r], excluded, columnSet, start);
+            // What a relaxation stopped by the clock found is not kept.
+            if (deadline_.Expired()) break;
+            exclusions = FindExclusions(model_, r, *rows[r], excluded, columnSet, start, deadline_);
+            if (deadline_.Expired()) break;
             rows[r]->SetExclusions(exclusions);
         }
         for (int j : exclusions->columns) {

@@ -180,9 +180,10 @@ void CoinKidneyAlgorithm::Run() {
     if (!model_) {
         throw KidneyException("You must set the model before calling Run");
     }
-    // No time left: the run ends here, before any solving.
+    // No time left (a model left unfinished by it too): the run ends here,
+    // before any solving.
     const Deadline deadline = GetDeadline();
-    if (deadline.Expired()) {
+    if (deadline.Expired() || model_->Stopped()) {
         KRAISE(TimeLimitText());
     }
     // Whatever the outcome, the model's arrays are not needed after the
@@ -203,7 +204,10 @@ void CoinKidneyAlgorithm::Run() {
         if (previous[j] > 0.0) startColumns.push_back(static_cast<int>(j));
     }
     // The solve sees only the columns the earlier rows leave possible.
-    const std::vector<int> kept = CoinColumnFilter(*model_).KeptColumns(startColumns);
+    const std::vector<int> kept = CoinColumnFilter(*model_, deadline).KeptColumns(startColumns);
+    if (deadline.Expired()) {
+        KRAISE(TimeLimitText());
+    }
     const int all = model_->NumberOfColumns();
     KLOG(DEBUG) << "Solving over " << kept.size() << " of " << all << " columns";
     if (kept.empty()) {
@@ -216,13 +220,16 @@ void CoinKidneyAlgorithm::Run() {
     CoinCbcDriver driver(*model_, MaximisingSign(), [this](CbcModel& cbc) { return SetLimits(cbc); });
     std::unique_ptr<CbcModel> cbc;
     if (static_cast<int>(kept.size()) >= reductionThreshold_) {
-        // The rounds of cuts stop with the run's time; the next solve then
-        // reports it.
-        const auto timeLeft = [deadline]() { return !deadline.Expired(); };
-        ReducedSolve reduced(*model_, MaximisingSign(), driver, kept, start, nearestColumns_, firstSolve_, timeLeft);
+        // The relaxation and its rounds of cuts stop with the run's time; the
+        // next solve then reports it.
+        ReducedSolve reduced(*model_, MaximisingSign(), driver, kept, start, nearestColumns_, firstSolve_, deadline);
         cbc = reduced.Solve().cbc;
     }
     if (!cbc) {
+        // Loading every kept column takes a while: not past the deadline.
+        if (deadline.Expired()) {
+            KRAISE(TimeLimitText());
+        }
         cbc = driver.SolveOver(kept, start);
     }
     columns_ = driver.Columns();

@@ -34,7 +34,12 @@ void CoinKidneyModel::Build() {
     numberOfRows_ = allCycles_->NumberOfParticipants();
     numberOfColumns_ = static_cast<int32_t>(altruisticEntries_->size()) + allCycles_->TotalNumberOfCycles();
     KLOG(INFO) << "Starting to build COIN model.....";
+    stopped_ = false;
     BuildMatrix();
+    if (stopped_) {
+        KLOG(INFO) << "Building the COIN model stopped at the run's time limit";
+        return;
+    }
     KLOG(INFO) << "Finished building COIN model.....";
     objectiveValues_ = objective_->ColumnValues(allCycles_, altruisticEntries_);
     SolverValueCheck::CheckColumns(objectiveValues_.get(), numberOfColumns_, "the objective " + objective_->Name(),
@@ -76,6 +81,10 @@ struct CoinKidneyModel::Fill {
     // A chain's altruistic donor's node -> the donor's k; -1 for any other.
     std::vector<int> altruisticOfNode;
     std::vector<int32_t> usedDonorRows;  // scratch of AddCycleColumn
+    // The run's; the columns stop being added once it has passed.
+    Deadline deadline;
+    std::uint32_t steps = 0;
+    bool stopped = false;
     std::vector<CoinBigIndex> starts;
     std::vector<int> indices;
     std::vector<double> elements;
@@ -105,8 +114,14 @@ void CoinKidneyModel::BuildMatrix() {
     MapAltruisticNodes(fill);
 
     KLOG(DEBUG) << "Creating COIN matrix";
+    fill.deadline = GetDeadline();
     ReserveElements(fill);
     AddCycleColumns(fill);
+    // A matrix of millions of elements takes a while to copy.
+    if (fill.stopped || fill.deadline.Expired()) {
+        stopped_ = true;
+        return;
+    }
     for (int k = 0; k < fill.altruistics; ++k) {
         AddUnusedAltruistColumn(fill, k);
     }
@@ -205,12 +220,17 @@ void CoinKidneyModel::ReserveElements(Fill& fill) const {
 }
 
 void CoinKidneyModel::AddCycleColumns(Fill& fill) const {
+    // Stops at the run's deadline, leaving the matrix unfinished.
     int column = 0;
     for (const auto& bySize : allCycles_->CyclesBySize()) {
         if (column >= fill.cycles) break;
         KLOG(DEBUG) << "Adding " << bySize.first << "-cycles to COIN matrix";
         for (const auto& entry : *bySize.second) {
             if (column >= fill.cycles) break;
+            if (fill.deadline.Check(fill.steps)) {
+                fill.stopped = true;
+                return;
+            }
             AddCycleColumn(fill, *entry, column);
             ++column;
         }

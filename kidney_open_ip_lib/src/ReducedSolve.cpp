@@ -35,8 +35,7 @@ bool OutOfTime(const CbcModel& cbc) { return CoinStatus::Of(cbc) == SolveOutcome
 }  // namespace
 
 ReducedSolve::ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDriver& driver, const std::vector<int>& kept,
-                           const std::vector<double>& start, int nearest, bool firstSolve,
-                           std::function<bool()> timeLeft)
+                           const std::vector<double>& start, int nearest, bool firstSolve, Deadline deadline)
     : model_(model),
       sign_(sign),
       driver_(driver),
@@ -44,7 +43,7 @@ ReducedSolve::ReducedSolve(const CoinProgramme& model, double sign, CoinCbcDrive
       start_(start),
       nearestColumns_(nearest),
       firstSolve_(firstSolve),
-      timeLeft_(std::move(timeLeft)),
+      deadline_(deadline),
       all_(model.NumberOfColumns()),
       bestValue_(-std::numeric_limits<double>::infinity()) {}
 
@@ -72,7 +71,7 @@ void ReducedSolve::MaximisingForm() {
 
 bool ReducedSolve::SolveRelaxation() {
     relaxation_ = std::make_unique<SiftedRelaxation>(model_.Matrix(), objective_.data(), upper_.data(),
-                                                     model_.RowLower().data(), model_.RowUpper().data());
+                                                     model_.RowLower().data(), model_.RowUpper().data(), deadline_);
     if (!relaxation_->Solve(startColumns_)) {
         return false;
     }
@@ -141,7 +140,8 @@ bool ReducedSolve::BoundProvesBest() {
     if (!std::isfinite(bestValue_) || top_ < bestValue_ + step_ - tolerance_) return top_ <= bestValue_ + tolerance_;
     const double before = bound_;
     // The rounds stop with the run's time; the next solve then reports it.
-    if (relaxation_->Tighten(bestValue_ + step_ - margin_, kCutRounds, timeLeft_) > 0) {
+    const auto timeLeft = [this] { return !deadline_.Expired(); };
+    if (relaxation_->Tighten(bestValue_ + step_ - margin_, kCutRounds, timeLeft) > 0) {
         bound_ = relaxation_->Bound();
         top_ = Highest();
         KLOG(DEBUG) << relaxation_->Cuts() << " cuts: relaxation bound " << before << " -> " << bound_;

@@ -10,6 +10,7 @@
 #include "GomoryCutBuilder.h"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
+#include "coin/CoinTimeLimit.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
 #include "coin/Tolerance.h"
@@ -70,12 +71,13 @@ double SiftedRelaxation::Cut::At(int j) const {
 }
 
 SiftedRelaxation::SiftedRelaxation(const CoinPackedMatrix& matrix, const double* objective, const double* columnUpper,
-                                   const double* rowLower, const double* rowUpper)
+                                   const double* rowLower, const double* rowUpper, Deadline deadline)
     : matrix_(matrix),
       objective_(objective),
       columnUpper_(columnUpper, columnUpper + matrix.getNumCols()),
       rowLower_(rowLower),
-      rowUpper_(rowUpper) {}
+      rowUpper_(rowUpper),
+      deadline_(deadline) {}
 
 SiftedRelaxation::~SiftedRelaxation() = default;
 
@@ -258,7 +260,13 @@ void SiftedRelaxation::ReadDuals() {
 bool SiftedRelaxation::Sift(bool cold, bool dual) {
     const int columns = matrix_.getNumCols();
     int iterations = 0;
+    const CoinTimeLimit limit(deadline_);
     for (int round = 0;; ++round) {
+        if (limit.Expired()) {
+            KLOG(DEBUG) << "Sifted relaxation stopped by the time limit after round " << rounds_;
+            return false;
+        }
+        limit.Bound(*lp_);
         {
             StdoutSilencer quiet;
             if (cold && round == 0) {

@@ -221,6 +221,19 @@ TEST(CoinKidneyAlgorithmTest, NoTimeLeftEndsTheRunBeforeSolving) {
     LogCapture log;
     EXPECT_EQ(Message([&] { algorithm->Run(); }), "Time limit of 5s reached in (COIN) criteria");
     EXPECT_TRUE(log.Has("ERROR", "Time limit of 5s reached in (COIN) criteria"));
+    // A model built once the time is up stops unfinished, and its solve
+    // reports the limit.
+    auto late = std::make_shared<CoinKidneyModel>(pool.pool.input, pool.pool.list, pool.context,
+                                                  FinderContext::Create("criteria", 3));
+    late->SetCycleStrategy(pool.strategy);
+    late->SetObjective(Size());
+    const auto expired = std::make_shared<CustomTimer>(5, now - 10);
+    late->SetTimer(expired);
+    late->Build();
+    EXPECT_TRUE(late->Stopped());
+    auto lateSolve = pool.Algorithm(late);
+    lateSolve->SetTimer(expired);
+    EXPECT_EQ(Message([&] { lateSolve->Run(); }), "Time limit of 5s reached in (COIN) criteria");
     // A limit of 0 is none; time left bounds the solve.
     for (int64_t limit : {0, 3600}) {
         auto timed = pool.Algorithm(pool.Model(Size()));

@@ -259,6 +259,16 @@ TEST(SiftedRelaxationTest, CutsKeepEverySolutionOfTheGoalWithinTheBound) {
     EXPECT_GT(proofs, 20);
 }
 
+TEST(SiftedRelaxationTest, PastItsDeadlineTheRelaxationIsNotSolved) {
+    const SmallProgramme p(5, false);
+    SiftedRelaxation late(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(), p.rowUpper.data(),
+                          Deadline::In(0.0));
+    EXPECT_FALSE(late.Solve({}));
+    SiftedRelaxation timely(p.matrix, p.objective.data(), p.upper.data(), p.rowLower.data(), p.rowUpper.data(),
+                            Deadline::In(3600.0));
+    EXPECT_TRUE(timely.Solve({}));
+}
+
 TEST(SiftedRelaxationTest, NoRoundOfCutsStartsOnceTheCallerStopsThem) {
     // Seed 5's relaxation is fractional: the cuts lower its bound when let.
     const SmallProgramme p(5, false);

@@ -1,8 +1,9 @@
 // The run's limit ("max_run_time_secs") holds on every route, whatever the
 // cycle and chain lengths: counting for the column-generation check, the
-// full enumeration, and branch and price with its pool count, seeding and
-// pricing.  Each run ends with exit 1, the time-limit error naming the step
-// it stopped in, and no report, within a few seconds of its limit.
+// full enumeration and its Cbc solves, and branch and price with its pool
+// count, seeding, pricing and the root's exact solves.  Each run ends with
+// exit 1, the time-limit error naming the step it stopped in, and no report,
+// within a second of its limit.
 #include <chrono>
 #include <random>
 #include <string>
@@ -22,15 +23,33 @@ using ::testing::HasSubstr;
 // fast machine would not reach within the limit either.
 const char* const kCountingDetection = "{\"coin\": 2147483647, \"cplex\": 2147483647}";
 
+// How late a stop may come, past the limit counted from the start of the
+// process: a second (the deadline itself falls up to a second before that,
+// as the run counts from a whole second).  The sanitizer's build (Debug,
+// every allocation watched) takes longer to wind up, and reaches each step
+// later: there the limit may fall in a step before the one a case names.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLatenessSecs = 3.0;
+constexpr bool kStepsOnTime = false;
+#else
+constexpr double kLatenessSecs = 1.0;
+constexpr bool kStepsOnTime = true;
+#endif
+
 TEST(RunLimit, EndsEveryRouteAtAnyLength) {
     // About as dense as a pool of a quarter of highly sensitised patients:
     // with long cycles its cycles and chains are far too many to list or
     // count within seconds.
     std::mt19937 random(34);
-    const std::string pool = GeneratePool(100, 30, 0.22, random);
+    const std::string dense = GeneratePool(100, 30, 0.22, random);
+    // Listed in a fraction of a second, with cycles of three and chains of
+    // three: Cbc's search for the most transplants, and the root's exact
+    // solve under branch and price, each take many seconds.
+    const std::string sparse = GeneratePool(300, 30, 0.04, random);
     const std::string huge = "2147483647";
     const struct {
         const char* name;
+        const std::string& pool;
         int limitSecs;
         const char* colGenDetect;
         const char* solver;
@@ -38,27 +57,43 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         const char* reachedIn;  // the start of the step the error names
     } cases[] = {
         {"the check counts at any cycle length",
+         dense,
          2,
          kCountingDetection,
          "coin",
          {"-c", huge},
          "the column generation check"},
         {"the check counts chains of five",
+         dense,
          2,
          kCountingDetection,
          "coin",
          {"-c", "8", "-a", "5"},
          "the column generation check"},
-        {"full enumeration of long cycles", 2, kNoColumnGeneration, "coin", {"-c", "8"}, "Cycles"},
-        {"full enumeration for the other solver", 3, kNoColumnGeneration, "cplex", {"-c", "8"}, "Cycles"},
-        {"branch and price counts the pool", 2, kForcedColumnGeneration, "coin", {"-c", "8"}, "(ABACUS)"},
-        {"branch and price at any length", 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
+        {"full enumeration of long cycles", dense, 2, kNoColumnGeneration, "coin", {"-c", "8"}, "Cycles"},
+        {"full enumeration for the other solver", dense, 3, kNoColumnGeneration, "cplex", {"-c", "8"}, "Cycles"},
+        {"full enumeration in Cbc's search",
+         sparse,
+         2,
+         kNoColumnGeneration,
+         "coin",
+         {"-a", "3"},
+         kStepsOnTime ? "(COIN)" : ""},
+        {"branch and price counts the pool", dense, 2, kForcedColumnGeneration, "coin", {"-c", "8"}, "(ABACUS)"},
+        {"branch and price at any length", dense, 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
+        {"branch and price in the root's exact solve",
+         sparse,
+         2,
+         kForcedColumnGeneration,
+         "coin",
+         {"-a", "2"},
+         kStepsOnTime ? "(ABACUS)" : ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         E2eHarness run;
         run.CopyRunTimeFiles();
-        run.WriteFile("pool.json", pool);
+        run.WriteFile("pool.json", c.pool);
         run.EditFile("config/app_config.json",
                      {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": " + std::to_string(c.limitSecs)},
                       {"\"col_gen_detect\": \\{[^}]*\\}", std::string("\"col_gen_detect\": ") + c.colGenDetect},
@@ -73,8 +108,7 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         EXPECT_THAT(result.err,
                     HasSubstr("Time limit of " + std::to_string(c.limitSecs) + "s reached in " + c.reachedIn));
         EXPECT_EQ(result.out, "");
-        // Within 10% of the limit, or 5 s for a short one.
-        EXPECT_LT(seconds, c.limitSecs + 5.0);
+        EXPECT_LT(seconds, c.limitSecs + kLatenessSecs);
     }
 }
 

@@ -7,9 +7,10 @@
 enum class SolveOutcome {
     // Proven optimal.
     Optimal,
-    // Cbc stopped by its clock.
+    // Cbc stopped by its clock or a deadline's handlers.
     TimeLimit,
-    // Clp stopped by its clock or its iteration limit (it does not say which).
+    // Clp stopped by its clock, its iteration limit (it does not say which)
+    // or a deadline's handler.
     Stopped,
     // The (continuous) relaxation is unbounded: proven dual infeasible.
     Unbounded,

@@ -1,6 +1,9 @@
 #ifndef KIDNEY_DONOR_RULE_TWO_WAYS_H
 #define KIDNEY_DONOR_RULE_TWO_WAYS_H
 
+#include <string>
+
+#include "coin/Deadline.h"
 #include "cycles/CycleList.h"
 
 class DonorRows;
@@ -15,8 +18,10 @@ public:
     virtual ~DonorRuleTwoWays() = default;
 
     // The chosen candidates in candidate order.  Raises when the solver
-    // does not prove its answer optimal.
-    static CycleList Best(const CycleList& candidates, const DonorRows& rows);
+    // does not prove its answer optimal; past the run's deadline with its
+    // time-limit error, naming `step`.
+    static CycleList Best(const CycleList& candidates, const DonorRows& rows, Deadline deadline = Deadline(),
+                          const std::string& step = "");
 };
 
 #endif

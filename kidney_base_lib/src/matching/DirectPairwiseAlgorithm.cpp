@@ -83,6 +83,6 @@ void DirectPairwiseAlgorithm::KeepDonorRule(const Graph& graph, const PairMap& p
         const auto entries = generator.ExpandPath({pair.first, pair.second}, *GetExchangeList());
         if (entries) candidates.insert(candidates.end(), entries->begin(), entries->end());
     }
-    *InternalResult() = DonorRuleTwoWays::Best(candidates, donorRows);
+    *InternalResult() = DonorRuleTwoWays::Best(candidates, donorRows, GetDeadline(), Name());
     KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*InternalResult(), manager);
 }

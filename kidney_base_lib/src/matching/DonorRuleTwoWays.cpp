@@ -11,6 +11,7 @@
 
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
+#include "coin/CoinTimeLimit.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
 #include "cycles/CycleEntry.h"
@@ -20,7 +21,8 @@
 #include "frame/Raise.h"
 #include "model/DonorRows.h"
 
-CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& rows) {
+CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& rows, Deadline deadline,
+                                 const std::string& step) {
     CycleList chosen;
     if (candidates.empty()) {
         return chosen;
@@ -79,10 +81,15 @@ CycleList DonorRuleTwoWays::Best(const CycleList& candidates, const DonorRows& r
     clique.setRowCliqueReport(false);
     model.addCutGenerator(&zeroHalf, 1, "ZeroHalf");
     model.addCutGenerator(&clique, 1, "Clique");
+    const CoinTimeLimit limit(deadline);
+    bool rootSolved = false;
     {
         StdoutSilencer quiet;
-        model.initialSolve();
-        model.branchAndBound();
+        rootSolved = limit.SolveRoot(model);
+        if (rootSolved) model.branchAndBound();
+    }
+    if (!rootSolved || CoinStatus::Of(model) == SolveOutcome::TimeLimit) {
+        KRAISE(deadline.ReachedIn(step));
     }
     if (CoinStatus::Of(model) != SolveOutcome::Optimal || !model.bestSolution()) {
         KRAISE("No optimal set of two-way exchanges found under the donor rows");

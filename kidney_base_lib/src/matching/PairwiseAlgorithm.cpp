@@ -42,7 +42,8 @@ void PairwiseAlgorithm::Run() {
         if (donorRows.UsesDonorTwice(*InternalResult())) {
             KLOG(DEBUG) << "The matching uses a donor twice: solving for the two-cycles under the donor rows";
             const auto twoCycles = GetCycleStrategy()->GetAllCycles()->FindNCycles(2);
-            *InternalResult() = twoCycles ? DonorRuleTwoWays::Best(*twoCycles, donorRows) : CycleList();
+            *InternalResult() = twoCycles ? DonorRuleTwoWays::Best(*twoCycles, donorRows, GetDeadline(), Name())
+                                          : CycleList();
         }
     }
     std::set<int32_t> unused;
