@@ -54,7 +54,8 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         const char* colGenDetect;
         const char* solver;
         std::vector<std::string> args;
-        const char* reachedIn;  // the start of the step the error names
+        const char* reachedIn;         // the start of the step the error names
+        const char* record = nullptr;  // a log record the stop leaves
     } cases[] = {
         {"the check counts at any cycle length",
          dense,
@@ -79,7 +80,16 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
          "coin",
          {"-a", "3"},
          kStepsOnTime ? "(COIN)" : ""},
-        {"branch and price counts the pool", dense, 2, kForcedColumnGeneration, "coin", {"-c", "8"}, "(ABACUS)"},
+        // The count ends at the deadline; the next step to look at the clock
+        // (the master, or a script it calls) names itself.
+        {"branch and price counts the pool",
+         dense,
+         2,
+         kForcedColumnGeneration,
+         "coin",
+         {"-c", "8"},
+         "",
+         kStepsOnTime ? "The search for cycles stopped with the run's time" : nullptr},
         {"branch and price at any length", dense, 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
         {"branch and price in the root's exact solve",
          sparse,
@@ -109,6 +119,9 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
                     HasSubstr("Time limit of " + std::to_string(c.limitSecs) + "s reached in " + c.reachedIn));
         EXPECT_EQ(result.out, "");
         EXPECT_LT(seconds, c.limitSecs + kLatenessSecs);
+        if (c.record != nullptr) {
+            EXPECT_THAT(run.LogRecords(), testing::Contains(HasSubstr(c.record)));
+        }
     }
 }
 
