@@ -23,6 +23,15 @@ const char* const kCpuLimit = "ulimit -t 30";
 
 const char* const kTimeLimit = "Time limit of 2s reached in the constraint file constraints/watched.lua";
 
+// The example pool with the criteria quick_effective and "watched": the
+// shipped size criterion followed by one line of script.
+void WatchScript(E2eHarness& run, const std::string& line) {
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples/example_pool.json");
+    run.WriteFile("constraints/watched.lua", run.ReadFile("constraints/size.lua") + line + "\n");
+    run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:watched\""}});
+}
+
 TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
     const struct {
         const char* name;
@@ -83,11 +92,8 @@ TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         E2eHarness run;
-        run.CopyRunTimeFiles();
-        run.CopyFromSource("examples/example_pool.json");
-        run.WriteFile("constraints/watched.lua", run.ReadFile("constraints/size.lua") + test.script + "\n");
-        run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:watched\""},
-                                                {"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 2"}});
+        WatchScript(run, test.script);
+        run.EditFile("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 2"}});
         const auto start = std::chrono::steady_clock::now();
         const RunResult result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -123,11 +129,7 @@ TEST(ScriptWatch, AScriptThatFillsTheMemoryEndsTheRunAsOutOfMemory) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         E2eHarness run;
-        run.CopyRunTimeFiles();
-        run.CopyFromSource("examples/example_pool.json");
-        run.WriteFile("constraints/watched.lua", run.ReadFile("constraints/size.lua") + test.script + "\n");
-        run.EditFile("config/app_config.json",
-                     {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:watched\""}});
+        WatchScript(run, test.script);
         const RunResult result = run.Run({"-i", "examples/example_pool.json"}, "ulimit -v 400000 && ulimit -t 60");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(result.err, "The application encountered a problem: \n\tThe run ran out of memory\n");
