@@ -25,6 +25,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a search stopped at half a second may take in all: the
+// sanitizer's build (Debug, every allocation watched) is several times
+// slower at every step between two events.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStoppedWithinSecs = 4.0;
+#else
+constexpr double kStoppedWithinSecs = 1.5;
+#endif
+
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // A random packing of exchanges of two to four pairs over `rows` pairs, the
@@ -115,7 +124,7 @@ TEST(DeadlineHandlerTest, ASearchCutShortReadsAsTheTimeLimit) {
         } else {
             limit.Bound(cbc);
             RunDriver(cbc, limit);
-            EXPECT_LT(SecondsSince(start), 1.5);
+            EXPECT_LT(SecondsSince(start), kStoppedWithinSecs);
         }
         EXPECT_EQ(CoinStatus::Name(CoinStatus::Of(cbc)), std::string(CoinStatus::Name(SolveOutcome::TimeLimit)));
     }
