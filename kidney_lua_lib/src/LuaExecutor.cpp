@@ -9,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include <lua.hpp>
@@ -208,16 +209,14 @@ int Protect(lua_State* L, int nresults, Work& work, std::exception_ptr& thrown, 
     LuaScriptWatch::Work task{[](lua_State* S, void* closure) { (*static_cast<Work*>(closure))(S); }, &work, nullptr};
     watch->work = &task;
     watch->refused = 0;
-    int status = LUA_OK;
+    std::optional<ScriptAlarm> alarm;
     if (runsScript) {
         watch->running.store(L);
-        ScriptAlarm alarm(DeadlineOf(*watch), RingAlarm, watch);
-        lua_pushcfunction(L, RunWork);
-        status = lua_pcall(L, 0, nresults, 0);
-    } else {
-        lua_pushcfunction(L, RunWork);
-        status = lua_pcall(L, 0, nresults, 0);
+        alarm.emplace(DeadlineOf(*watch), RingAlarm, watch);
     }
+    lua_pushcfunction(L, RunWork);
+    const int status = lua_pcall(L, 0, nresults, 0);
+    alarm.reset();
     watch->work = nullptr;
     thrown = task.thrown;
     return status;

@@ -42,17 +42,17 @@ int AlarmSignal() { return SIGRTMIN; }
 void SetTimer(Clock::time_point when) {
     const auto since = when.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    spec.it_value.tv_nsec =
+    itimerspec due{};
+    due.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    due.it_value.tv_nsec =
         static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
-    if (spec.it_value.tv_sec <= 0 && spec.it_value.tv_nsec <= 0) {
-        spec.it_value.tv_nsec = 1;  // zero would clear the timer
+    if (due.it_value.tv_sec <= 0 && due.it_value.tv_nsec <= 0) {
+        due.it_value.tv_nsec = 1;  // zero would clear the timer
     }
     // Noted first: a timer set for a time that has passed goes off before
     // timer_settime returns, and its handler notes that it is set no more.
     alarmTimer.setFor.store(when.time_since_epoch().count());
-    if (timer_settime(alarmTimer.id, TIMER_ABSTIME, &spec, nullptr) != 0) {
+    if (timer_settime(alarmTimer.id, TIMER_ABSTIME, &due, nullptr) != 0) {
         alarmTimer.setFor.store(kNone);
     }
 }

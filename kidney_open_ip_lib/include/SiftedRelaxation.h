@@ -61,7 +61,8 @@ public:
     // more (those of lower value may be cut off); they are those of the
     // last relaxation that solved, or a bound of -infinity when the cuts
     // leave no solution of value `goal`.  Answers the number of cuts added.
-    // A round starts only while `goOn` (when given) answers true.
+    // A round starts only before the deadline and while `goOn` (when given)
+    // answers true.
     int Tighten(double goal, int rounds, const std::function<bool()>& goOn = {});
 
     // Frees the working LP and the cuts; the bound, reduced costs and column

@@ -140,8 +140,7 @@ bool ReducedSolve::BoundProvesBest() {
     if (!std::isfinite(bestValue_) || top_ < bestValue_ + step_ - tolerance_) return top_ <= bestValue_ + tolerance_;
     const double before = bound_;
     // The rounds stop with the run's time; the next solve then reports it.
-    const auto timeLeft = [this] { return !deadline_.Expired(); };
-    if (relaxation_->Tighten(bestValue_ + step_ - margin_, kCutRounds, timeLeft) > 0) {
+    if (relaxation_->Tighten(bestValue_ + step_ - margin_, kCutRounds) > 0) {
         bound_ = relaxation_->Bound();
         top_ = Highest();
         KLOG(DEBUG) << relaxation_->Cuts() << " cuts: relaxation bound " << before << " -> " << bound_;

@@ -411,7 +411,7 @@ int SiftedRelaxation::Tighten(double goal, int rounds, const std::function<bool(
     int added = 0;
     int stalled = 0;
     for (int round = 0; round < rounds && bound_ >= goal; ++round) {
-        if (goOn && !goOn()) break;
+        if (deadline_.Expired() || (goOn && !goOn())) break;
         std::vector<Cut> cuts = GomoryCuts(kCutsPerRound);
         if (cuts.empty()) break;
         const double before = bound_;

@@ -28,9 +28,7 @@ public:
     explicit ChainRule(std::shared_ptr<AltruisticEntryMap> altruisticEntries);
     virtual ~ChainRule() = default;
 
-    bool IsAltruisticNode(int32_t id) const {
-        return id >= 0 && static_cast<std::size_t>(id) < isAltruist_.size() && isAltruist_[id] != 0;
-    }
+    bool IsAltruisticNode(int32_t id) const { return AltruistOn(id) != kNoAltruist; }
     // How many of the path's participants are altruistic donors' nodes.
     std::size_t AltruisticNodes(const int32_t* path, std::size_t length) const;
     // Whether the closed path p0 -> p1 -> ... -> p0 keeps the rule: at most
@@ -53,9 +51,15 @@ public:
     bool Keeps(const CycleEntry& entry) const;
 
 private:
-    std::shared_ptr<AltruisticEntryMap> altruisticEntries_;
-    // By node: whether it is an altruistic donor's.
-    std::vector<char> isAltruist_;
+    // Not -1, which is a donor id too ("none", in hand-made entries).
+    static constexpr int32_t kNoAltruist = INT32_MIN;
+    // The altruistic donor standing on the node, kNoAltruist for none.
+    int32_t AltruistOn(int32_t id) const {
+        return id >= 0 && static_cast<std::size_t>(id) < altruistOfNode_.size() ? altruistOfNode_[id] : kNoAltruist;
+    }
+
+    // By node: the altruistic donor whose node it is, or kNoAltruist.
+    std::vector<int32_t> altruistOfNode_;
 };
 
 #endif

@@ -2,16 +2,15 @@
 
 #include "cycles/CycleEntry.h"
 
-ChainRule::ChainRule(std::shared_ptr<AltruisticEntryMap> altruisticEntries)
-    : altruisticEntries_(std::move(altruisticEntries)) {
-    if (!altruisticEntries_) {
+ChainRule::ChainRule(std::shared_ptr<AltruisticEntryMap> altruisticEntries) {
+    if (!altruisticEntries) {
         return;
     }
-    for (const auto& item : *altruisticEntries_) {
+    for (const auto& item : *altruisticEntries) {
         if (item.first < 0) continue;
         const auto node = static_cast<std::size_t>(item.first);
-        if (node >= isAltruist_.size()) isAltruist_.resize(node + 1, 0);
-        isAltruist_[node] = 1;
+        if (node >= altruistOfNode_.size()) altruistOfNode_.resize(node + 1, kNoAltruist);
+        altruistOfNode_[node] = item.second ? item.second->donor : -1;
     }
 }
 
@@ -42,16 +41,15 @@ bool ChainRule::Fits(std::size_t altruisticNodes, std::size_t length, int32_t ma
 }
 
 bool ChainRule::Keeps(const CycleEntry& entry) const {
-    int32_t node = -1;
+    int32_t altruist = kNoAltruist;
     for (const int32_t p : entry.Participants()) {
-        if (!IsAltruisticNode(p)) continue;
-        if (node != -1) return false;
-        node = p;
+        const int32_t on = AltruistOn(p);
+        if (on == kNoAltruist) continue;
+        if (altruist != kNoAltruist) return false;
+        altruist = on;
     }
-    if (node == -1) {
+    if (altruist == kNoAltruist) {
         return !entry.AltruisticCycle();
     }
-    const auto altruist = altruisticEntries_->find(node);
-    return entry.AltruisticCycle() && altruist != altruisticEntries_->end() &&
-           entry.AltruisticDonor() == altruist->second->donor;
+    return entry.AltruisticCycle() && entry.AltruisticDonor() == altruist;
 }

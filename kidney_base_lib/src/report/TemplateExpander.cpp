@@ -4,7 +4,6 @@
 #include <ctemplate/template_cache.h>
 
 #include <fstream>
-#include <mutex>
 #include <unordered_set>
 
 #include "frame/CheckedRead.h"
@@ -15,19 +14,9 @@
 
 namespace {
 
-// The files this process has handed to the process-wide cache.
-std::mutex loadedMutex;
+// The files this process has handed to the process-wide cache (the program
+// renders on one thread).
 std::unordered_set<std::string> loaded;
-
-bool IsLoaded(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(loadedMutex);
-    return loaded.count(path) != 0;
-}
-
-void MarkLoaded(const std::string& path) {
-    const std::lock_guard<std::mutex> lock(loadedMutex);
-    loaded.insert(path);
-}
 
 }  // namespace
 
@@ -38,7 +27,7 @@ void TemplateExpander::Fail(SourcePlace where, const std::string& path) {
 void TemplateExpander::Load(const std::string& path, ctemplate::TemplateCache* cache) {
     ctemplate::TemplateCache* shared = ctemplate::mutable_default_template_cache();
     if (cache == nullptr) cache = shared;
-    if (cache == shared && !IsLoaded(path)) {
+    if (cache == shared && loaded.count(path) == 0) {
         // The file is read here and handed over as text: the library reads
         // as many bytes as the file's size claims (none from a file that
         // reports no size) and cannot tell a failed read from a missing file.
@@ -52,7 +41,7 @@ void TemplateExpander::Load(const std::string& path, ctemplate::TemplateCache* c
         }
         // Includes find the template under its path, the key it is cached by.
         if (!cache->StringToTemplateCache(path, text, ctemplate::STRIP_WHITESPACE)) Fail(KHERE, path);
-        MarkLoaded(path);
+        loaded.insert(path);
     } else if (!cache->LoadTemplate(path, ctemplate::STRIP_WHITESPACE)) {
         Fail(KHERE, path);
     }
