@@ -129,14 +129,22 @@ void RaiseStop(lua_State* L, const char* text) {
 
 // The hook: every few thousand instructions, and at every step once the
 // alarm has rung.  Stops the script once its deadline has come.
+//
+// The alarm sets its hook from a signal handler, which may run between any
+// two steps here.  So the hook goes back to the usual pace (after a ring for
+// another state's deadline) before the look at the clock, never after it:
+// an alarm that rings before the look has found the deadline come, and the
+// look sees it too; one that rings after it sets its own hook over this one.
+// Setting the pace after a look that saw time left could overwrite the hook
+// of an alarm that rang in between, and the script would run on until the
+// next look, however many long library calls away.
 void CheckTime(lua_State* L, lua_Debug*) {
     LuaScriptWatch* watch = WatchOf(L);
     if (watch->stop == nullptr) {
-        if (!watch->deadline.Expired()) {
-            // Rung for another state's deadline: the usual pace again.
+        if (lua_gethookmask(L) != LUA_MASKCOUNT || lua_gethookcount(L) != kInstructionsPerCheck) {
             lua_sethook(L, CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
-            return;
         }
+        if (!watch->deadline.Expired()) return;
         watch->stop = watch->timeText.c_str();
     }
     RaiseStop(L, watch->stop);
