@@ -492,14 +492,15 @@ TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
     const struct {
         const char* name;
         const char* body;
+        const char* setUp = "";  // run by the chunk, before the time counts
     } cases[] = {
         {"long calls", LONG_CALLS},
         {"long calls in a coroutine", "coroutine.wrap(function() " LONG_CALLS " end)()"},
         {"long calls in a coroutine's coroutine", "local inner = coroutine.create(function() " LONG_CALLS " end) "
                                                   "coroutine.wrap(function() coroutine.resume(inner) end)()"},
         // One long instruction: two strings equal but for their address.
-        {"long comparisons",
-         "local a, b = string.rep('a', 2^25 - 1) .. 'a', string.rep('a', 2^25) while true do local e = a == b end"},
+        {"long comparisons", "while true do local e = a == b end",
+         "a, b = string.rep('a', 2^25 - 1) .. 'a', string.rep('a', 2^25)"},
         // The debug functions that could overwrite the handler in xpcall's
         // frame are not there: the setlocal is refused, the loop runs.
         {"xpcall's handler overwritten",
@@ -514,12 +515,16 @@ TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Up at the next whole second of the system clock, which time()
-        // may show a few milliseconds late.
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        auto timer = std::make_shared<CustomTimer>(1, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        // The chunk has time to spare: one long call (the set-up's) runs to
+        // its end, however slow the machine.
+        auto timer = std::make_shared<CustomTimer>(1000, static_cast<int64_t>(std::time(nullptr)));
         executor_.SetTimer(timer);
-        LuaExecutor& lua = Loaded(std::string("function description() ") + c.body + " end\n");
+        LuaExecutor& lua = Loaded(std::string(c.setUp) + "\nfunction description() " + c.body + " end\n");
+        // The call's time is up at the next whole second of the system
+        // clock, which time() may show a few milliseconds late.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        timer->limit = 1;
+        timer->start = std::chrono::duration_cast<std::chrono::seconds>(now).count();
         const Deadline deadline = timer->GetDeadline();
         try {
             (void)lua.Description();
