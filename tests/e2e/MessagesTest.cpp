@@ -1,7 +1,9 @@
-// What a failed run says, and where: long input quoted in part.
+// What a failed run says, and where: long input quoted in part, and memory
+// running out recorded in the log.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,57 @@ TEST(Messages, LongInputIsQuotedByItsStartAndItsLength) {
             EXPECT_LT(run.ReadFile("kidney_log.txt").size(), 10000u);
         }
     }
+}
+
+// Expects the log's last record to be the out-of-memory record written at
+// the given source file.
+void ExpectOutOfMemoryRecord(const E2eHarness& run, const std::string& file) {
+    const std::vector<std::string> records = run.LogRecords();
+    ASSERT_FALSE(records.empty());
+    const std::regex record("- [A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4} : ERROR : \\[" +
+                            file + ":[0-9]+\\]\tThe run ran out of memory");
+    EXPECT_TRUE(std::regex_match(records.back(), record)) << records.back();
+}
+
+const char* const kOutOfMemory = "The application encountered a problem: \n\tThe run ran out of memory\n";
+
+// A run that runs out of memory says so in the log too, wherever it ran out:
+// the record is written without memory.
+TEST(Messages, ARunOutOfMemoryWritesItsErrorRecord) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples/example_pool.json");
+    // Large allocations failing: the first (the configuration's reading,
+    // before the run starts), and every one from halfway through the run on,
+    // so that memory stays short when the record is written.
+    const std::string large = "export KIDNEY_FAIL_ALLOCATION_SIZE=4096 && ";
+    const RunResult first = run.Run({"-i", "examples/example_pool.json"}, large + "export KIDNEY_FAIL_ALLOCATION=1",
+                                    KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+    EXPECT_EQ(first.err, kOutOfMemory);
+    ExpectOutOfMemoryRecord(run, "main\\.cpp");
+
+    const RunResult counting = run.Run({"-i", "examples/example_pool.json"},
+                                       large + "export KIDNEY_FAIL_ALLOCATION=count",
+                                       KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(counting.err, m, std::regex("allocations: ([0-9]+)"))) << counting.err;
+    const RunResult halfway = run.Run(
+        {"-i", "examples/example_pool.json"},
+        large + "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" && export KIDNEY_FAIL_ALLOCATION_ONWARD=1 " +
+            "KIDNEY_FAIL_ALLOCATION=" + std::to_string(std::stol(m[1].str()) / 2),
+        KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+    EXPECT_EQ(halfway.err, kOutOfMemory);
+    ExpectOutOfMemoryRecord(run, "Application\\.cpp");
+
+#if !defined(__SANITIZE_ADDRESS__)  // it reserves more address space than the limit leaves
+    // A line of the pool beyond a real limit on the memory.
+    run.WriteFile("pool.txt", "1 2 10 40\n2 1 10 40\n" + std::string(40 << 20, ' ') + "\n");
+    const RunResult limited = run.Run({"-i", "pool.txt"}, "ulimit -v 150000");
+    if (limited.exitStatus != 0) {  // else the line fitted after all
+        EXPECT_EQ(limited.err, kOutOfMemory);
+        ExpectOutOfMemoryRecord(run, "Application\\.cpp");
+    }
+#endif
 }
 
 }  // namespace
