@@ -23,7 +23,7 @@ TEST(InputExcerptTest, KeepsTheFirstHundredCharactersAndTellsTheLength) {
         {"empty", "", ""},
         {"a hundred", Times("a", 100), Times("a", 100)},
         {"a hundred and one", Times("a", 101), Times("a", 100) + "... (101 characters)"},
-        {"many megabytes", Times("7", 50 << 20), Times("7", 100) + "... (52428800 characters)"},
+        {"many megabytes", std::string(50 << 20, '7'), Times("7", 100) + "... (52428800 characters)"},
         // Characters of several bytes count once and are never split.
         {"a hundred of two bytes", Times(e, 100), Times(e, 100)},
         {"a hundred and one of two bytes", Times(e, 101), Times(e, 100) + "... (101 characters)"},
