@@ -14,6 +14,7 @@
 #include "IPAlgorithm.h"
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
+#include "frame/Log.h"
 #include "LuaExecutor.h"
 #include "report/OutputHandler.h"
 #include "report/OutputHandlerFactory.h"
@@ -25,7 +26,9 @@ bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConf
         Execute(options, appConfig);
         return true;
     } catch (const std::bad_alloc&) {
-        // Every run object is gone by now, so the text can be written.
+        // Every run object is gone by now, so the text can be written; the
+        // record is written without memory, which may still be short.
+        Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, kOutOfMemory);
         ReportProblem(std::cerr, kOutOfMemory);
         return false;
     } catch (const std::exception& e) {

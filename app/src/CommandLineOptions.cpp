@@ -6,6 +6,7 @@
 
 #include "frame/AlgorithmContext.h"
 #include "frame/DisplayContext.h"
+#include "frame/InputExcerpt.h"
 
 namespace po = boost::program_options;
 
@@ -48,7 +49,7 @@ bool CommandLineOptions::Parse(int argc, const char* const* argv, std::ostream& 
     if (map_.count("type")) {
         const std::string type = Type();
         if (type != "xml" && type != "json") {
-            err << "Unknown input type (" << type << ") this must be one of xml or json" << std::endl;
+            err << "Unknown input type (" << InputExcerpt(type) << ") this must be one of xml or json" << std::endl;
             return false;
         }
     }

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
         Application application;
         return application.Run(options, appConfig) ? 0 : 1;
     } catch (const std::bad_alloc&) {
+        Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, Application::kOutOfMemory);
         Application::ReportProblem(std::cerr, Application::kOutOfMemory);
         return 1;
     } catch (const std::exception& e) {

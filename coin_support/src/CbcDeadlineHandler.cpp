@@ -7,7 +7,7 @@ CbcDeadlineHandler::CbcDeadlineHandler(const CbcDeadlineHandler& other)
     : CbcEventHandler(other), deadline_(other.deadline_), stopped_(other.stopped_) {}
 
 bool CbcDeadlineHandler::Due() {
-    if (!deadline_.Expired()) {
+    if (!stopped_ || !deadline_.Expired()) {
         return false;
     }
     *stopped_ = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "AbacusAltruisticConstraint.h"
@@ -21,6 +22,8 @@
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/AlgorithmContext.h"
+#include "frame/InputExcerpt.h"
+#include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/NumbersEqual.h"
 #include "graph/ExchangeList.h"
@@ -246,7 +249,16 @@ bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double
 void AbacusKidneyColGenMaster::initializeParameters() {
     pricingFreq(1);
     varElimMode(VarElimMode::None);
-    if (algorithmContext_->maxColGenIterationTime != "00:00:00") maxCowTime(algorithmContext_->maxColGenIterationTime);
+    const std::string& cowTime = algorithmContext_->maxColGenIterationTime;
+    if (cowTime != "00:00:00") {
+        try {
+            maxCowTime(cowTime);
+        } catch (const std::invalid_argument&) {
+            // The framework's message quotes the whole text, however long.
+            throw KidneyException("The max_col_gen_iteration_time \"" + InputExcerpt(cowTime) +
+                                  "\" is not of the form hh:mm:ss");
+        }
+    }
     if (algorithmContext_->strongBranchingCandidates != 0) {
         nBranchingVariableCandidates(algorithmContext_->strongBranchingCandidates);
     }

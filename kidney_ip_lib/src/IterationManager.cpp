@@ -7,6 +7,7 @@
 #include "DynamicIterationHolder.h"
 #include "EffectiveIteration.h"
 #include "algorithm/ExchangeData.h"
+#include "frame/InputExcerpt.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
@@ -42,7 +43,7 @@ void IterationManager::BuildIterationCollection(DynamicIterationHolder& holder) 
 void IterationManager::ValidateNames() {
     for (const auto& name : *names_) {
         if (iterations_.count(name->Name()) == 0) {
-            KRAISE("Cannot find a valid iteration corresponding to the name " + name->Name());
+            KRAISE("Cannot find a valid iteration corresponding to the name " + InputExcerpt(name->Name()));
         }
     }
 }
@@ -50,7 +51,7 @@ void IterationManager::ValidateNames() {
 std::shared_ptr<Iteration> IterationManager::FindIteration(const std::string& name) {
     const auto found = iterations_.find(name);
     if (found == iterations_.end()) {
-        throw KidneyException("No iteration found matching name " + name);
+        throw KidneyException("No iteration found matching name " + InputExcerpt(name));
     }
     return found->second;
 }

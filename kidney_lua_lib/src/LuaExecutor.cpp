@@ -129,14 +129,22 @@ void RaiseStop(lua_State* L, const char* text) {
 
 // The hook: every few thousand instructions, and at every step once the
 // alarm has rung.  Stops the script once its deadline has come.
+//
+// The alarm sets its hook from a signal handler, which may run between any
+// two steps here.  So the hook goes back to the usual pace (after a ring for
+// another state's deadline) before the look at the clock, never after it:
+// an alarm that rings before the look has found the deadline come, and the
+// look sees it too; one that rings after it sets its own hook over this one.
+// Setting the pace after a look that saw time left could overwrite the hook
+// of an alarm that rang in between, and the script would run on until the
+// next look, however many long library calls away.
 void CheckTime(lua_State* L, lua_Debug*) {
     LuaScriptWatch* watch = WatchOf(L);
     if (watch->stop == nullptr) {
-        if (!watch->deadline.Expired()) {
-            // Rung for another state's deadline: the usual pace again.
+        if (lua_gethookmask(L) != LUA_MASKCOUNT || lua_gethookcount(L) != kInstructionsPerCheck) {
             lua_sethook(L, CheckTime, LUA_MASKCOUNT, kInstructionsPerCheck);
-            return;
         }
+        if (!watch->deadline.Expired()) return;
         watch->stop = watch->timeText.c_str();
     }
     RaiseStop(L, watch->stop);
@@ -196,15 +204,16 @@ const Deadline& DeadlineOf(LuaScriptWatch& watch) {
 
 // Runs work(L) in protected mode, so that no error of Lua (the script's, the
 // stop, running out of memory) escapes unprotected: every use of the
-// interpreter state that can raise one goes through here.  When the work
-// runs script code (runsScript), the alarm is set for the timer's deadline
-// and the main thread is the one that runs.  Returns the status of
-// lua_pcall, the error on the stack on failure (nil when the work threw: its
-// exception comes back in thrown).  An error of Lua leaves the work's frames
-// without running destructors: the work keeps no object that needs one
-// across a call into Lua.
+// interpreter state that can raise one goes through here.  The nargs values
+// at the top of the stack are moved to the work's stack (from index 1).
+// When the work runs script code (runsScript), the alarm is set for the
+// timer's deadline and the main thread is the one that runs.  Returns the
+// status of lua_pcall, the error on the stack on failure (nil when the work
+// threw: its exception comes back in thrown).  An error of Lua leaves the
+// work's frames without running destructors: the work keeps no object that
+// needs one across a call into Lua.
 template <typename Work>
-int Protect(lua_State* L, int nresults, Work& work, std::exception_ptr& thrown, bool runsScript = true) {
+int Protect(lua_State* L, int nargs, int nresults, Work& work, std::exception_ptr& thrown, bool runsScript = true) {
     LuaScriptWatch* watch = WatchOf(L);
     LuaScriptWatch::Work task{[](lua_State* S, void* closure) { (*static_cast<Work*>(closure))(S); }, &work, nullptr};
     watch->work = &task;
@@ -215,7 +224,8 @@ int Protect(lua_State* L, int nresults, Work& work, std::exception_ptr& thrown, 
         alarm.emplace(DeadlineOf(*watch), RingAlarm, watch);
     }
     lua_pushcfunction(L, RunWork);
-    const int status = lua_pcall(L, 0, nresults, 0);
+    lua_insert(L, -(nargs + 1));
+    const int status = lua_pcall(L, nargs, nresults, 0);
     alarm.reset();
     watch->work = nullptr;
     thrown = task.thrown;
@@ -706,20 +716,53 @@ void ThrowIfStopped(lua_State* L) {
     }
 }
 
+// The text the __tostring of an error value's metatable gives, run as
+// script code (protected and watched) when the script has not been stopped.
+// False when there is none, or it fails or gives anything but a string: its
+// own error is not looked at.  What the call notes of refused memory is
+// dropped: it concerns the text, not the call that raised the value.
+bool TextOfToString(lua_State* L, int index, std::string& text) {
+    LuaScriptWatch* watch = WatchOf(L);
+    if (watch == nullptr || watch->stop != nullptr || !lua_checkstack(L, 2)) return false;
+    if (!lua_getmetatable(L, index)) return false;
+    lua_pop(L, 1);
+    bool found = false;
+    auto describe = [&text, &found](lua_State* S) {
+        if (luaL_callmeta(S, 1, "__tostring") && lua_type(S, -1) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* described = lua_tolstring(S, -1, &length);
+            text.assign(described, length);
+            found = true;
+        }
+    };
+    const size_t refused = watch->refused;
+    std::exception_ptr thrown;
+    lua_pushvalue(L, index);
+    if (Protect(L, 1, 0, describe, thrown) != LUA_OK) lua_pop(L, 1);
+    watch->refused = refused;
+    return found;
+}
+
 // The engine's message of an error value: its text when it is a string or a
-// number, empty otherwise.  Reads the value without converting it (which
-// would need memory outside a protected call).
+// number, else what its __tostring gives (TextOfToString), else the name of
+// its type ("table", "nil", "boolean", ...).  A string or number is read
+// without converting it (which would need memory outside a protected call).
 std::string ErrorText(lua_State* L, int index) {
+    index = lua_absindex(L, index);
     const int type = lua_type(L, index);
     if (type == LUA_TNUMBER) {
         char text[64];
         std::snprintf(text, sizeof text, LUA_NUMBER_FMT, static_cast<LUAI_UACNUMBER>(lua_tonumber(L, index)));
         return text;
     }
-    if (type != LUA_TSTRING) return std::string();
-    size_t length = 0;
-    const char* text = lua_tolstring(L, index, &length);
-    return std::string(text, length);
+    if (type == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        return std::string(text, length);
+    }
+    std::string text;
+    if (TextOfToString(L, index, text)) return text;
+    return lua_typename(L, type);
 }
 
 std::string CastFailure(lua_State* L, int index, const char* expected) {
@@ -762,7 +805,7 @@ bool CallFunction(lua_State* L, const char* function, std::string& error, bool& 
         lua_call(S, static_cast<int>(sizeof...(Args)), 1);
     };
     std::exception_ptr thrown;
-    const int status = Protect(L, 1, call, thrown);
+    const int status = Protect(L, 0, 1, call, thrown);
     if (status != LUA_OK) {
         error = ErrorText(L, -1);
         lua_settop(L, top);
@@ -897,7 +940,7 @@ void LuaExecutor::Load(const std::string& path) {
         LuaClassBinder().Bind(L);
         GuardLibraries(L);
     };
-    int status = Protect(state_, 0, setUp, thrown, false);
+    int status = Protect(state_, 0, 0, setUp, thrown, false);
     if (status != LUA_OK) {
         const std::string message = ErrorText(state_, -1);
         const bool outOfMemory = RanOutOfMemory(state_, status);
@@ -925,7 +968,7 @@ void LuaExecutor::Load(const std::string& path) {
         if (loadStatus != LUA_OK) lua_error(L);
         lua_call(L, 0, 0);
     };
-    status = Protect(state_, 0, run, thrown);
+    status = Protect(state_, 0, 0, run, thrown);
     if (status != LUA_OK) {
         const std::string message = ErrorText(state_, -1);
         lua_pop(state_, 1);

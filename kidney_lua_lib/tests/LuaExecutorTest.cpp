@@ -240,12 +240,59 @@ function description() return "still here" end
         },
         "Error when getting cycle coefficient from constraint file. Check the log.",
         "std::exception: 'Person 99 does not appear in this cycle so has no donor'");
-    // An error value that is not text leaves the message empty.
+    // An error value that is not text is named by its type.
     ExpectFailure([&] { (void)lua.Dual(std::make_shared<FakeDataStore>()); },
                   "Error when getting dual from constraint file. Check the log.",
-                  "Error when getting dual from lua file " + path_ + ": ");
-    EXPECT_THAT(LogText(), EndsWith("Error when getting dual from lua file " + path_ + ": "));
+                  "Error when getting dual from lua file " + path_ + ": table");
+    EXPECT_THAT(LogText(), EndsWith("Error when getting dual from lua file " + path_ + ": table"));
     EXPECT_EQ("still here", lua.Description());
+}
+
+// The record's message of an error value that is not a string or a number:
+// what its __tostring gives, when that is a string, else its type.  A
+// __tostring that fails is not asked again about its own error.
+TEST_F(LuaExecutorTest, NamesAnErrorValueByItsTostringOrItsType) {
+    const std::string described =
+        "local described = setmetatable({}, {__tostring = function() return 'described' end})\n";
+    const struct {
+        const char* name;
+        std::string raise;  // statements of a function that raises
+        const char* message;
+    } cases[] = {
+        {"table", "error({})", "table"},
+        {"nil", "error(nil)", "nil"},
+        {"nothing", "error()", "nil"},
+        {"boolean", "error(false)", "boolean"},
+        {"function", "error(print)", "function"},
+        {"coroutine", "error(coroutine.create(print))", "thread"},
+        {"number", "error(2.5, 0)", "2.5"},
+        {"__tostring", described + "error(described)", "described"},
+        {"__tostring that raises", "error(setmetatable({}, {__tostring = function() error('again') end}))", "table"},
+        {"__tostring that raises a described value",
+         described + "error(setmetatable({}, {__tostring = function() error(described) end}))", "table"},
+        {"__tostring that gives a number", "error(setmetatable({}, {__tostring = function() return 7 end}))", "table"},
+        {"__tostring that gives a table", "error(setmetatable({}, {__tostring = function() return {} end}))", "table"},
+        {"__tostring that is no function", "error(setmetatable({}, {__tostring = 'text'}))", "table"},
+        {"out of a wrapped coroutine", described + "coroutine.wrap(function() error(described) end)()", "described"},
+        {"out of xpcall's handler",
+         described + "error(select(2, xpcall(function() error('inner') end, function() return described end)))",
+         "described"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LuaExecutor& lua = Loaded("function dual()\n" + c.raise + "\nend\n");
+        ExpectFailure([&] { (void)lua.Dual(std::make_shared<FakeDataStore>()); },
+                      "Error when getting dual from constraint file. Check the log.",
+                      "Error when getting dual from lua file " + path_ + ": " + c.message);
+        EXPECT_THAT(LogText(), EndsWith(path_ + ": " + c.message));
+        // Loading the chunk and the protocol's other calls name it the same.
+        LuaExecutor chunk;
+        ExpectFailure([&] { chunk.Load(WriteFile("chunk.lua", c.raise)); },
+                      "Problems loading a constraint configuration file",
+                      "Problems loading/running constraint config file " + (dir_ / "chunk.lua").string() +
+                          ". Error: " + c.message);
+        EXPECT_THAT(LogText(), EndsWith(". Error: " + std::string(c.message)));
+    }
 }
 
 // A script that guards its globals (strict mode) makes a missing function
@@ -445,14 +492,15 @@ TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
     const struct {
         const char* name;
         const char* body;
+        const char* setUp = "";  // run by the chunk, before the time counts
     } cases[] = {
         {"long calls", LONG_CALLS},
         {"long calls in a coroutine", "coroutine.wrap(function() " LONG_CALLS " end)()"},
         {"long calls in a coroutine's coroutine", "local inner = coroutine.create(function() " LONG_CALLS " end) "
                                                   "coroutine.wrap(function() coroutine.resume(inner) end)()"},
         // One long instruction: two strings equal but for their address.
-        {"long comparisons",
-         "local a, b = string.rep('a', 2^25 - 1) .. 'a', string.rep('a', 2^25) while true do local e = a == b end"},
+        {"long comparisons", "while true do local e = a == b end",
+         "a, b = string.rep('a', 2^25 - 1) .. 'a', string.rep('a', 2^25)"},
         // The debug functions that could overwrite the handler in xpcall's
         // frame are not there: the setlocal is refused, the loop runs.
         {"xpcall's handler overwritten",
@@ -461,15 +509,22 @@ TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
         {"loop in the __tostring that a C message handler calls",
          "getmetatable('').__tostring = function() while true do end end "
          "xpcall(function() while true do end end, print)"},
+        // Run by the engine for the record of the error.
+        {"loop in the __tostring of an error value",
+         "error(setmetatable({}, {__tostring = function() while true do end end}))"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Up at the next whole second of the system clock, which time()
-        // may show a few milliseconds late.
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        auto timer = std::make_shared<CustomTimer>(1, std::chrono::duration_cast<std::chrono::seconds>(now).count());
+        // The chunk has time to spare: one long call (the set-up's) runs to
+        // its end, however slow the machine.
+        auto timer = std::make_shared<CustomTimer>(1000, static_cast<int64_t>(std::time(nullptr)));
         executor_.SetTimer(timer);
-        LuaExecutor& lua = Loaded(std::string("function description() ") + c.body + " end\n");
+        LuaExecutor& lua = Loaded(std::string(c.setUp) + "\nfunction description() " + c.body + " end\n");
+        // The call's time is up at the next whole second of the system
+        // clock, which time() may show a few milliseconds late.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        timer->limit = 1;
+        timer->start = std::chrono::duration_cast<std::chrono::seconds>(now).count();
         const Deadline deadline = timer->GetDeadline();
         try {
             (void)lua.Description();
@@ -603,6 +658,11 @@ end)"));
         {"not caught", std::string("return ") + tooLarge, ": not enough memory"},
         {"caught, then another error",
          std::string("if not pcall(function() return ") + tooLarge + " end) then error('gave up') end", ":2: gave up"},
+        // Its __tostring runs after the call, and changes nothing of it.
+        {"caught, then an error value with a __tostring",
+         std::string("if not pcall(function() return ") + tooLarge +
+             " end) then error(setmetatable({}, {__tostring = function() return 'gave up' end})) end",
+         ": gave up"},
         {"caught, and went on",
          std::string("local ok, e = pcall(function() return ") + tooLarge + " end) return tostring(ok) .. ' ' .. e",
          nullptr},

@@ -58,6 +58,7 @@ public:
     // criterion's result until the report, which reads none of them, and a
     // run's earlier models would otherwise hold a matrix each while the
     // later criteria solve.  The list of all cycles is shared and stays.
+    // Throws nothing: without memory for an empty matrix, the matrix stays.
     void ReleaseSolveData();
 
 private:

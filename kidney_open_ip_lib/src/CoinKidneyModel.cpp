@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 #include "cycles/AllCyclesList.h"
 #include "cycles/CycleEntry.h"
@@ -47,7 +48,12 @@ void CoinKidneyModel::Build() {
 }
 
 void CoinKidneyModel::ReleaseSolveData() {
-    CoinPackedMatrix().swap(matrix_);
+    // An empty matrix takes memory: where there is none (the release runs
+    // while a failed solve unwinds), the matrix is kept.
+    try {
+        CoinPackedMatrix().swap(matrix_);
+    } catch (const std::bad_alloc&) {
+    }
     std::vector<double>().swap(columnUpper_);
     std::vector<double>().swap(columnLower_);
     std::vector<double>().swap(rowUpper_);

@@ -5,8 +5,9 @@
 // set, else std::bad_alloc is thrown.  Every other allocation is served as
 // usual.  Only allocations of at least KIDNEY_FAIL_ALLOCATION_SIZE bytes (0
 // when not set) are counted: a memory limit is met by the large ones.  With
-// "count" nothing fails and the number of counted allocations is written to
-// standard error at exit.
+// KIDNEY_FAIL_ALLOCATION_ONWARD set, every counted allocation from that one
+// on fails too: the memory stays short.  With "count" nothing fails and the
+// number of counted allocations is written to standard error at exit.
 
 #include <atomic>
 #include <cstdio>
@@ -18,6 +19,7 @@ namespace {
 
 std::atomic<long> made{0};
 long failing = 0;         // 0: none
+bool onward = false;      // every one after it fails too
 std::size_t counted = 0;  // the least size counted
 // Allocations made before the settings are read (by the initialisation of
 // other objects) are not counted: none of them could fail.
@@ -33,13 +35,16 @@ struct Setting {
             std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
         } else if (text != nullptr) {
             failing = std::atol(text);
+            onward = std::getenv("KIDNEY_FAIL_ALLOCATION_ONWARD") != nullptr;
         }
         ready = true;
     }
 };
 
+bool Fails(long number) { return failing > 0 && (number == failing || (onward && number > failing)); }
+
 void* Allocate(std::size_t size) {
-    if (ready && size >= counted && made.fetch_add(1, std::memory_order_relaxed) + 1 == failing) {
+    if (ready && size >= counted && Fails(made.fetch_add(1, std::memory_order_relaxed) + 1)) {
         // As operator new does when memory runs out: the handler may free
         // memory (then the allocation is tried again) or throw.
         const std::new_handler handler = std::get_new_handler();

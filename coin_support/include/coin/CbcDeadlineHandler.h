@@ -18,6 +18,7 @@
 // with the same record (see CoinTimeLimit).
 class CbcDeadlineHandler : public CbcEventHandler {
 public:
+    // Without a record (null) it stops nothing.
     CbcDeadlineHandler(Deadline deadline, std::shared_ptr<bool> stopped);
     // The deadline and the record; not a prepared clone.
     CbcDeadlineHandler(const CbcDeadlineHandler& other);
@@ -40,7 +41,7 @@ public:
     bool Stopped() const { return stopped_ && *stopped_; }
 
 private:
-    // Past the deadline: records the stop.
+    // Past the deadline, with a record: records the stop.
     bool Due();
 
     Deadline deadline_;

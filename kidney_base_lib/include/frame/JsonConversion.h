@@ -27,7 +27,8 @@ public:
 
     // Reads one whole JSON document with comments allowed and any value at
     // the root.  Returns false and fills errors with the reader's formatted
-    // error list when the text is not valid JSON.  A read of the stream that
+    // error list when the text is not valid JSON, a token the list quotes cut
+    // to its excerpt (InputExcerpt).  A read of the stream that
     // fails throws the stream buffer's exception (CheckedRead::ReadAll), and
     // memory running out while the document is read or parsed throws
     // std::bad_alloc, also where JsonCpp would report it as a fault of the

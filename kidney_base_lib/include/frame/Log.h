@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "frame/SourcePlace.h"
+
 // Levels of a log record.  The numbers are stored in the configuration and
 // compared with Log::CurrentLevel: never renumber.
 enum class LogLevel : int {
@@ -33,6 +35,12 @@ public:
     Log& operator=(const Log&) = delete;
 
     std::ostream& Get(LogLevel level, const char* file, int line);
+
+    // Writes one whole record of a fixed text without allocating memory, for
+    // where memory has run out: the header is made in a buffer on the stack
+    // and the record goes to the file in one system call.  Nothing is
+    // written when the level is off or the file cannot be opened.
+    static void WriteWithoutAllocating(LogLevel level, SourcePlace where, const char* message) noexcept;
 
     static void SetLogFile(const std::string& fileName);
     static std::string LevelName(int level);

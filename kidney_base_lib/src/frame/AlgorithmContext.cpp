@@ -1,5 +1,6 @@
 #include "frame/AlgorithmContext.h"
 
+#include "frame/InputExcerpt.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 
@@ -26,7 +27,7 @@ void AlgorithmContext::SetSolverFromString(const std::string& name) {
     if (name.empty()) return;
     auto found = solverByName_.find(name);
     if (found == solverByName_.end()) {
-        KLOG(INFO) << "Cannot map solver " << name << " to valid solver type";
+        KLOG(INFO) << "Cannot map solver " << InputExcerpt(name) << " to valid solver type";
         throw KidneyException("Unrecognised solver it must be one of coin, cplex, or gurobi");
     }
     solver_ = static_cast<SolverType>(found->second);
@@ -44,7 +45,7 @@ void AlgorithmContext::SetDisplayTypeFromString(const std::string& name) {
     if (name.empty()) return;
     auto found = displayTypeByName_.find(name);
     if (found == displayTypeByName_.end()) {
-        KLOG(INFO) << "Cannot find display type corresponding to " << name;
+        KLOG(INFO) << "Cannot find display type corresponding to " << InputExcerpt(name);
         throw KidneyException("Unrecognised item to passed as ouput version arg.");
     }
     displayType_ = static_cast<DisplayType>(found->second);
@@ -62,7 +63,7 @@ void AlgorithmContext::SetDisplayFormatFromString(const std::string& name) {
     if (name.empty()) return;
     auto found = displayFormatByName_.find(name);
     if (found == displayFormatByName_.end()) {
-        KLOG(INFO) << "Cannot find display format corresponding to " << name;
+        KLOG(INFO) << "Cannot find display format corresponding to " << InputExcerpt(name);
         throw KidneyException("Unrecognised item to passed as displayFormat arg.");
     }
     displayFormat_ = static_cast<DisplayFormat>(found->second);

@@ -5,9 +5,11 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "frame/CheckedRead.h"
 #include "frame/FailedAllocationWatch.h"
+#include "frame/InputExcerpt.h"
 
 namespace {
 
@@ -46,6 +48,32 @@ T ToInteger(const Json::Value& value, const char* typeName) {
         default:
             throw std::runtime_error(std::string("Type is not convertible to ") + typeName);
     }
+}
+
+// The reader's error list with every line longer than an excerpt cut: the
+// token a line quotes ("  '1e999...' is not a number."), or else the line.
+std::string CutLongLines(const std::string& errors) {
+    std::string cut;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        std::size_t end = errors.find('\n', start);
+        if (end == std::string::npos) end = errors.size();
+        const std::string_view line(errors.data() + start, end - start);
+        const std::size_t open = line.find('\'');
+        const std::size_t close = line.rfind('\'');
+        if (line.size() <= kInputExcerptLength) {
+            cut += line;
+        } else if (open != std::string_view::npos && close > open) {
+            cut += line.substr(0, open + 1);
+            cut += InputExcerpt(line.substr(open + 1, close - open - 1));
+            cut += line.substr(close);
+        } else {
+            cut += InputExcerpt(line);
+        }
+        if (end < errors.size()) cut += '\n';
+        start = end + 1;
+    }
+    return cut;
 }
 
 }  // namespace
@@ -113,5 +141,6 @@ bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& err
         // may well be fine, the memory is not.
         throw std::bad_alloc();
     }
+    if (!parsed) errors = CutLongLines(errors);
     return parsed;
 }

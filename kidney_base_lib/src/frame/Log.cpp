@@ -1,6 +1,12 @@
 #include "frame/Log.h"
 
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -14,6 +20,56 @@ namespace {
 std::mutex& FileMutex() {
     static std::mutex mutex;
     return mutex;
+}
+
+const char* LevelText(int level) {
+    switch (level) {
+        case 0:
+            return "ERROR";
+        case 1:
+            return "WARNING";
+        case 2:
+            return "INFO";
+        case 3:
+            return "DEBUG";
+        default:
+            return "UNKNOWN";
+    }
+}
+
+// The time in the form of Log::FormatTime, into buffer.
+void WriteTime(const std::tm& time, char* buffer, std::size_t size) {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* day = time.tm_wday >= 0 && time.tm_wday < 7 ? kDays[time.tm_wday] : "???";
+    const char* month = time.tm_mon >= 0 && time.tm_mon < 12 ? kMonths[time.tm_mon] : "???";
+    std::snprintf(buffer, size, "%s %s %02d %02d:%02d:%02d %04d", day, month, time.tm_mday, time.tm_hour, time.tm_min,
+                  time.tm_sec, time.tm_year + 1900);
+}
+
+const char* BaseNameOf(const char* path) {
+    const char* name = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '/' || *c == '\\') name = c + 1;
+    }
+    return name;
+}
+
+// Room for a record's header: a file's name has at most 255 bytes.
+constexpr std::size_t kHeaderSize = 512;
+
+// The start of a record, up to the tab before its message, made without
+// allocating: line end, "- ", local time, " : ", level, " : ", "[file:line]",
+// tab.  Returns its length.
+std::size_t WriteHeader(char (&header)[kHeaderSize], int level, const char* file, int line) {
+    char time[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) != nullptr) WriteTime(local, time, sizeof time);
+    const int length = std::snprintf(header, sizeof header, "\n- %s : %s : [%s:%d]\t", time, LevelText(level),
+                                     BaseNameOf(file != nullptr ? file : ""), line);
+    return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof header - 1);
 }
 
 }  // namespace
@@ -41,28 +97,32 @@ Log::~Log() {
 }
 
 std::ostream& Log::Get(LogLevel level, const char* file, int line) {
-    record_ << '\n'
-            << "- " << Timestamp() << " : " << LevelName(level) << " : "
-            << "[" << BaseName(file ? file : "") << ":" << line << "]\t";
+    char header[kHeaderSize];
+    record_.write(header, static_cast<std::streamsize>(WriteHeader(header, static_cast<int>(level), file, line)));
     return record_;
+}
+
+void Log::WriteWithoutAllocating(LogLevel level, SourcePlace where, const char* message) noexcept {
+    if (!LogEnabled(level) || FileName.empty()) {
+        return;
+    }
+    char header[kHeaderSize];
+    const std::size_t length = WriteHeader(header, static_cast<int>(level), where.file, where.line);
+    iovec pieces[] = {{header, length}, {const_cast<char*>(message), std::strlen(message)}};
+    std::lock_guard<std::mutex> lock(FileMutex());
+    const int file = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (file < 0) {
+        return;
+    }
+    if (::writev(file, pieces, 2) < 0) {
+        // As a record the file refuses: dropped.
+    }
+    ::close(file);
 }
 
 void Log::SetLogFile(const std::string& fileName) { FileName = fileName; }
 
-std::string Log::LevelName(int level) {
-    switch (level) {
-        case 0:
-            return "ERROR";
-        case 1:
-            return "WARNING";
-        case 2:
-            return "INFO";
-        case 3:
-            return "DEBUG";
-        default:
-            return "UNKNOWN";
-    }
-}
+std::string Log::LevelName(int level) { return LevelText(level); }
 
 std::string Log::Timestamp() {
     std::time_t now = std::time(nullptr);
@@ -74,14 +134,8 @@ std::string Log::Timestamp() {
 }
 
 std::string Log::FormatTime(const std::tm& time) {
-    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const char* day = time.tm_wday >= 0 && time.tm_wday < 7 ? kDays[time.tm_wday] : "???";
-    const char* month = time.tm_mon >= 0 && time.tm_mon < 12 ? kMonths[time.tm_mon] : "???";
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s %s %02d %02d:%02d:%02d %04d", day, month, time.tm_mday, time.tm_hour,
-                  time.tm_min, time.tm_sec, time.tm_year + 1900);
+    WriteTime(time, buffer, sizeof buffer);
     return buffer;
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "input/IdMapperManager.h"
+#include "frame/InputExcerpt.h"
 #include "frame/JsonConversion.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
@@ -98,7 +99,7 @@ int JsonParser::ParseDonorId(const std::string& key) const {
     }
     int donorId = 0;
     if (!TextNumbers::ParseInt(key, donorId)) {
-        KRAISE("Problem converting the donor id " + key + " to an integer");
+        KRAISE("Problem converting the donor id " + InputExcerpt(key) + " to an integer");
     }
     AltruistSources::CheckDonor(donorId);
     return donorId;

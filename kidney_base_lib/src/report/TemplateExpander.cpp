@@ -14,8 +14,11 @@
 
 namespace {
 
-// The files this process has handed to the process-wide cache (the program
-// renders on one thread).
+// The files this process has handed to the process-wide cache.  It takes no
+// lock: the cycle listing renders on several threads, but each of them
+// expands through its own copy of the cache (CycleListingDictionary), which
+// this set does not concern; the process-wide cache, and this set, are used
+// by the one thread that renders the rest of the report.
 std::unordered_set<std::string> loaded;
 
 }  // namespace

@@ -59,6 +59,22 @@ TEST_F(LogTest, RecordsFollowTheLayoutWithALeadingLineEndAndNoTrailingOne) {
     EXPECT_TRUE(std::regex_match(text, expected)) << text;
 }
 
+// The record made without memory, for where memory ran out, has the usual
+// layout; the level and the file name switch it off as they do any record.
+TEST_F(LogTest, ARecordWrittenWithoutAllocatingHasTheUsualLayout) {
+    Log::CurrentLevel = static_cast<int>(LogLevel::ERROR);
+    { Log().Get(LogLevel::ERROR, "dir/First.cpp", 12) << "usual"; }
+    Log::WriteWithoutAllocating(LogLevel::ERROR, SourcePlace{"..\\win\\Second.cpp", 7}, "without memory");
+    Log::WriteWithoutAllocating(LogLevel::WARNING, KHERE, "level off");
+    Log::SetLogFile("");
+    Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, "logging off");
+    const std::string stamp = "[A-Z][a-z]{2} [A-Z][a-z]{2} [0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} [0-9]{4}";
+    const std::regex expected("\n- " + stamp + " : ERROR : \\[First\\.cpp:12\\]\tusual" + "\n- " + stamp +
+                              " : ERROR : \\[Second\\.cpp:7\\]\twithout memory");
+    const std::string text = ReadAll(path_);
+    EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
 TEST(LogTimestampTest, EveryNumberHasItsFixedWidthWithLeadingZeros) {
     struct Case {
         int year, month, day, weekday, hour, minute, second;
