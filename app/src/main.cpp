@@ -7,6 +7,7 @@
 #include "frame/AppConfig.h"
 #include "Application.h"
 #include "CommandLineOptions.h"
+#include "frame/EndingSignals.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 
@@ -14,6 +15,8 @@
 // configuration error or a reported run error.
 int main(int argc, char** argv) {
     AllocatorSettings::Apply();
+    // Before any thread exists: SIGINT and SIGTERM end the run at once.
+    EndingSignals::Start();
     // A write beyond the file-size limit fails (and is reported) instead of
     // killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
