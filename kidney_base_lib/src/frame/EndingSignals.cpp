@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -22,9 +23,11 @@ struct State {
     bool ignored[kSignalCount]{};  // ignored or blocked at start; set before the thread is made
 };
 
-// Never destroyed: the thread may read it while the process exits.
+// Never destroyed (the thread may read it while the process exits), and
+// made without allocating.
 State& TheState() {
-    static State* const state = new State;
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* const state = new (storage) State;
     return *state;
 }
 
