@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstddef>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -38,14 +40,27 @@ constexpr double kRecordBoundSecs = 300.0;
 // once, each under Clp's own SIGINT handler.
 const char* const kExactSolve = "Reduced-cost proof at the root: exact solve over";
 
+// The sanitizer's build (Debug, every allocation watched) takes seconds to
+// reach the exact solve: there every third try is made, both signals among
+// them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kEveryNthTry = 3;
+#else
+constexpr std::size_t kEveryNthTry = 1;
+#endif
+
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Starts the program in the run's directory, its standard streams on
 // /dev/null, with SIGINT and SIGTERM as an interactive shell leaves them
-// (whatever the tests were started with).
-pid_t Start(const E2eHarness& run, const std::vector<std::string>& args) {
+// (whatever the tests were started with).  A seed of 0 or more runs the test
+// copy of the program with its random draws starting from that seed.
+pid_t Start(const E2eHarness& run, const std::vector<std::string>& args, int seed = kNoSeed) {
+    const char* const executable = seed == kNoSeed ? KIDNEY_EXECUTABLE : KIDNEY_FIXED_SEED_EXECUTABLE;
+    const std::string seedText = std::to_string(seed);
     const pid_t child = fork();
     if (child != 0) return child;
+    if (seed != kNoSeed) setenv("KIDNEY_RANDOM_SEED", seedText.c_str(), 1);
     sigset_t both;
     sigemptyset(&both);
     for (const int signal : {SIGINT, SIGTERM}) {
@@ -59,10 +74,10 @@ pid_t Start(const E2eHarness& run, const std::vector<std::string>& args) {
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KIDNEY_EXECUTABLE));
+    argv.push_back(const_cast<char*>(executable));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(KIDNEY_EXECUTABLE, argv.data());
+    execv(executable, argv.data());
     _exit(127);
 }
 
@@ -107,9 +122,10 @@ std::vector<std::string> TemporaryFiles(const E2eHarness& run, const std::string
 }
 
 TEST(EndingSignals, EndABranchAndPriceRunAtOnceWhereverTheyCome) {
-    // Priced, solved and branched on for minutes: no try ends on its own.
-    // The root's exact solve comes after about half a second, and Clp's
-    // initial solves take most of the next half second.
+    // Solved in tens of seconds, and every signal comes within a second of
+    // the start or of the root's exact solve: no try ends on its own.  The
+    // exact solve comes after about half a second, and Clp's initial solves
+    // take most of the next half second.  The seed keeps the search's path.
     std::mt19937 random(7);
     E2eHarness run;
     run.CopyRunTimeFiles();
@@ -132,13 +148,14 @@ TEST(EndingSignals, EndABranchAndPriceRunAtOnceWhereverTheyCome) {
         {SIGINT, kExactSolve, 0.14},  {SIGINT, kExactSolve, 0.17}, {SIGINT, kExactSolve, 0.2},
         {SIGINT, kExactSolve, 0.24},  {SIGINT, kExactSolve, 0.28}, {SIGINT, kExactSolve, 0.33},
     };
-    for (const auto& t : tries) {
+    for (std::size_t i = 0; i < sizeof tries / sizeof tries[0]; i += kEveryNthTry) {
+        const auto& t = tries[i];
         SCOPED_TRACE(std::string(t.signal == SIGINT ? "SIGINT " : "SIGTERM ") + std::to_string(t.delaySecs) +
                      " s after " + (t.after != nullptr ? t.after : "the start"));
         run.Remove("kidney_log.txt");
         run.WriteFile(report, earlier);
         const Clock::time_point begun = Clock::now();
-        const pid_t child = Start(run, {"-i", "pool.json", "-t", "json", "-o", report});
+        const pid_t child = Start(run, {"-i", "pool.json", "-t", "json", "-o", report}, 1);
         ASSERT_GT(child, 0);
         int status = 0;
         bool ended = false;
