@@ -13,6 +13,10 @@ class InputData;
 // Drives one whole run: input, settings, criteria, optimisation, report.
 class Application {
 public:
+    // standardOutput: where a report without an output file goes.
+    explicit Application(std::ostream& standardOutput);
+    Application();
+
     // True after a normal run; false after a reported error, whose message
     // has gone to standard error.
     bool Run(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig);
@@ -29,6 +33,8 @@ public:
 
 private:
     void Execute(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig);
+
+    std::ostream& standardOutput_;
 };
 
 #endif

@@ -21,6 +21,10 @@
 #include "input/Parser.h"
 #include "input/ParserFactory.h"
 
+Application::Application(std::ostream& standardOutput) : standardOutput_(standardOutput) {}
+
+Application::Application() : Application(std::cout) {}
+
 bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig) {
     try {
         Execute(options, appConfig);
@@ -71,7 +75,7 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     auto algorithm = std::make_shared<IPAlgorithm>(context, factory, holder);
     algorithm->SetTimer(timer);
 
-    auto handler = OutputHandlerFactory(options.Output(), display);
+    auto handler = OutputHandlerFactory(options.Output(), display, standardOutput_);
     algorithm->SetInputData(input);
     algorithm->Run();
     handler->SetAlgorithm(algorithm);

@@ -2,18 +2,23 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "frame/AllocatorSettings.h"
 #include "frame/AppConfig.h"
 #include "Application.h"
 #include "CommandLineOptions.h"
+#include "frame/EndingSignals.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "ReservedStdout.h"
 
 // Exit status: 0 after a normal run; 1 for help, a rejected command line, a
 // configuration error or a reported run error.
 int main(int argc, char** argv) {
     AllocatorSettings::Apply();
+    // Before any thread exists: SIGINT and SIGTERM end the run at once.
+    EndingSignals::Start();
     // A write beyond the file-size limit fails (and is reported) instead of
     // killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -32,7 +37,10 @@ int main(int argc, char** argv) {
         if (!options.Parse(argc, argv)) {
             return 1;
         }
-        Application application;
+        // A report on standard output is all that goes there.
+        std::optional<ReservedStdout> reserved;
+        if (options.Output().empty()) reserved.emplace();
+        Application application(reserved ? reserved->Stream() : std::cout);
         return application.Run(options, appConfig) ? 0 : 1;
     } catch (const std::bad_alloc&) {
         Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, Application::kOutOfMemory);

@@ -28,6 +28,7 @@
 #include "model/ProblemInfo.h"
 #include "ResultHolder.h"
 #include "ScriptAlarm.h"
+#include "ScriptCommands.h"
 
 // What stops a running script wherever it is, and what the engine learns
 // while script code runs.  The interpreter reaches it through its
@@ -650,8 +651,9 @@ void KeepDebugInspection(lua_State* L) {
 }
 
 // Puts the guards in place: the loaders of source only, the cut-down debug
-// library, the refusals of finalizers and native code, xpcall, os.exit and
-// the coroutine functions the watch follows.
+// library, the refusals of finalizers and native code, xpcall, os.exit, the
+// coroutine functions the watch follows, and the commands started with the
+// process's own signal mask (os.execute, io.popen).
 void GuardLibraries(lua_State* L) {
     ProtectFinalizers(L);
     lua_pushglobaltable(L);
@@ -674,6 +676,12 @@ void GuardLibraries(lua_State* L) {
     lua_getglobal(L, "os");
     if (lua_istable(L, -1)) {
         ReplaceField(L, "exit", Exit);
+        ReplaceField(L, "execute", ScriptCommands::Execute);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "io");
+    if (lua_istable(L, -1)) {
+        ReplaceField(L, "popen", ScriptCommands::Popen);
     }
     lua_pop(L, 1);
     lua_getglobal(L, "package");

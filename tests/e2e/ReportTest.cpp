@@ -191,6 +191,32 @@ TEST_F(ReportLayouts, FreeTextOfAScriptCannotBreakTheReport) {
     }
 }
 
+// Without -o, standard output holds the report alone: whatever else is
+// written there during the run (a script's print and io.write, a command it
+// starts) goes to standard error.
+TEST_F(ReportLayouts, WhatAScriptWritesGoesToStandardErrorBesideAReportOnStandardOutput) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.WriteFile("pool.json", kTwoCyclePool);
+    run.WriteFile("constraints/chatty.lua",
+                  "print('from print') io.write('from io.write\\n') io.stdout:write('from io.stdout\\n') "
+                  "os.execute('echo from a command')\n" +
+                      run.ReadFile("constraints/size.lua"));
+    run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:chatty\""}});
+    for (const std::string format : {"json", "xml"}) {
+        SCOPED_TRACE(format);
+        const RunResult toStdout = run.Run({"-i", "pool.json", "-t", format});
+        ASSERT_EQ(toStdout.exitStatus, 0) << toStdout.err;
+        for (const char* text : {"from print\n", "from io.write\n", "from io.stdout\n", "from a command\n"}) {
+            EXPECT_THAT(toStdout.err, HasSubstr(text));
+        }
+        run.WriteFile("stdout." + format, toStdout.out);
+        Summary summary;
+        EXPECT_TRUE(Summarise(run, "stdout." + format, format, "peltov1", summary)) << toStdout.out;
+        EXPECT_EQ(summary.total, 4);
+    }
+}
+
 TEST(ReportOutput, StandardOutputCarriesTheReportWithNothingAdded) {
     E2eHarness run;
     run.CopyRunTimeFiles();

@@ -1,7 +1,6 @@
 #ifndef KIDNEY_REPLACING_FILE_H
 #define KIDNEY_REPLACING_FILE_H
 
-#include <csignal>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -24,10 +23,9 @@
 // Every failure is an "ERROR" record (with the system's reason) and a
 // KidneyException naming the target.
 //
-// SIGTERM or SIGINT while the temporary file exists (and the signal is not
-// ignored) removes it, then ends the process as the signal does by default.
-// One file at a time is guarded so; the handlers before it are back once it
-// is committed or destroyed.
+// The temporary file is guarded (EndingSignals::Guard) while it exists: in a
+// process whose SIGINT and SIGTERM the EndingSignals thread takes, such as
+// the program, the signal removes it before it ends the process.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::string target);
@@ -44,9 +42,6 @@ public:
 
 private:
     [[noreturn]] void Fail(SourcePlace where, const std::string& what, int error) const;
-    // The signal handlers that remove the temporary file, and back.
-    void GuardTemporary();
-    void ReleaseTemporary();
 
     std::string target_;                      // as given, for the messages
     std::string path_;                        // the file replaced (a link's destination)
@@ -54,8 +49,6 @@ private:
     std::unique_ptr<std::streambuf> buffer_;  // on the temporary file
     std::unique_ptr<std::ostream> stream_;
     bool committed_ = false;
-    bool guarding_ = false;
-    struct sigaction previousActions_[2]{};
 };
 
 #endif

@@ -1,15 +1,22 @@
 #ifndef KIDNEY_STD_OUTPUT_HANDLER_H
 #define KIDNEY_STD_OUTPUT_HANDLER_H
 
+#include <iostream>
+#include <ostream>
+
 #include "report/OutputHandler.h"
 
-// Writes the report to standard output; a write that fails (a full device,
-// a closed standard output) is an "ERROR" record and a KidneyException.
+// Writes the report to standard output (std::cout, or the stream given for
+// it); a write that fails (a full device, a closed standard output) is an
+// "ERROR" record and a KidneyException.
 class StdOutputHandler : public OutputHandler {
 public:
-    explicit StdOutputHandler(std::shared_ptr<DisplayContext> displayContext);
+    explicit StdOutputHandler(std::shared_ptr<DisplayContext> displayContext, std::ostream& out = std::cout);
 
     void Output() override;
+
+private:
+    std::ostream& out_;
 };
 
 #endif

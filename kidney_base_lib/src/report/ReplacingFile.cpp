@@ -1,14 +1,13 @@
 #include "report/ReplacingFile.h"
 
-#include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frame/EndingSignals.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
@@ -18,59 +17,7 @@ namespace {
 // Owns the temporary file's descriptor and closes it when destroyed.
 using TemporaryBuffer = __gnu_cxx::stdio_filebuf<char>;
 
-// The signals that end a run at a user's request.  While a temporary file
-// exists they remove it before the process ends as the signal ends it.
-const int kEndingSignals[] = {SIGTERM, SIGINT};
-
-// The temporary file to remove on one of those signals: a path prepared
-// before the handler is installed, read by the handler alone.
-std::atomic<const char*> pendingTemporary{nullptr};
-
-extern "C" void RemoveTemporaryAndEnd(int signal) {
-    const int saved = errno;
-    if (const char* path = pendingTemporary.load()) {
-        unlink(path);
-    }
-    struct sigaction usual {};
-    usual.sa_handler = SIG_DFL;
-    sigemptyset(&usual.sa_mask);
-    sigaction(signal, &usual, nullptr);
-    raise(signal);
-    errno = saved;
-}
-
 }  // namespace
-
-void ReplacingFile::GuardTemporary() {
-    const char* expected = nullptr;
-    if (!pendingTemporary.compare_exchange_strong(expected, temporary_.c_str())) {
-        return;  // another file holds the handlers
-    }
-    guarding_ = true;
-    for (std::size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-        struct sigaction previous {};
-        sigaction(kEndingSignals[i], nullptr, &previous);
-        previousActions_[i] = previous;
-        if (previous.sa_handler == SIG_IGN) {
-            continue;  // an ignored signal ends nothing
-        }
-        struct sigaction remove {};
-        remove.sa_handler = RemoveTemporaryAndEnd;
-        sigemptyset(&remove.sa_mask);
-        sigaction(kEndingSignals[i], &remove, nullptr);
-    }
-}
-
-void ReplacingFile::ReleaseTemporary() {
-    if (!guarding_) {
-        return;
-    }
-    guarding_ = false;
-    for (std::size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-        sigaction(kEndingSignals[i], &previousActions_[i], nullptr);
-    }
-    pendingTemporary.store(nullptr);
-}
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), path_(target_) {
     struct stat info {};
@@ -91,11 +38,27 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
     }
 
     temporary_ = path_ + ".XXXXXX";
-    const int fd = mkstemp(temporary_.data());
+    int fd = -1;
+    try {
+        fd = EndingSignals::MakeGuardedFile(temporary_);
+    } catch (...) {
+        temporary_.clear();
+        throw;
+    }
     if (fd < 0) {
         const int error = errno;
         temporary_.clear();
         Fail(KHERE, "Cannot open the output file ", error);
+    }
+    try {
+        buffer_ = std::make_unique<TemporaryBuffer>(fd, std::ios::out | std::ios::binary);
+        stream_ = std::make_unique<std::ostream>(buffer_.get());
+    } catch (...) {
+        if (!buffer_) close(fd);
+        buffer_.reset();
+        unlink(temporary_.c_str());
+        EndingSignals::Release(temporary_);
+        throw;
     }
     mode_t mode = 0;
     if (exists) {
@@ -107,9 +70,6 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
     }
     // mkstemp makes the file private; a failure here only leaves it so.
     (void)fchmod(fd, mode);
-    buffer_ = std::make_unique<TemporaryBuffer>(fd, std::ios::out | std::ios::binary);
-    stream_ = std::make_unique<std::ostream>(buffer_.get());
-    GuardTemporary();
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -117,8 +77,8 @@ ReplacingFile::~ReplacingFile() {
         stream_.reset();
         buffer_.reset();  // closes the file
         unlink(temporary_.c_str());
+        EndingSignals::Release(temporary_);
     }
-    ReleaseTemporary();
 }
 
 void ReplacingFile::Commit() {
@@ -148,7 +108,7 @@ void ReplacingFile::Commit() {
         Fail(KHERE, "Cannot replace the output file ", errno);
     }
     committed_ = true;
-    ReleaseTemporary();
+    EndingSignals::Release(temporary_);
 }
 
 void ReplacingFile::Fail(SourcePlace where, const std::string& what, int error) const {

@@ -9,16 +9,16 @@
 #include "frame/Log.h"
 #include "frame/Raise.h"
 
-StdOutputHandler::StdOutputHandler(std::shared_ptr<DisplayContext> displayContext) {
+StdOutputHandler::StdOutputHandler(std::shared_ptr<DisplayContext> displayContext, std::ostream& out) : out_(out) {
     SetDisplayContext(std::move(displayContext));
 }
 
 void StdOutputHandler::Output() {
     const std::string text = Render("StdOutputHandler::Output");
     errno = 0;
-    std::cout << text;
-    std::cout.flush();
-    if (!std::cout) {
+    out_ << text;
+    out_.flush();
+    if (!out_) {
         // A full device, a file-size limit, a closed standard output: the
         // report did not arrive whole.
         const int error = errno;

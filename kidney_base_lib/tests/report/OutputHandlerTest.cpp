@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame/DisplayContext.h"
+#include "frame/EndingSignals.h"
 #include "report/FileOutputHandler.h"
 #include "frame/KidneyException.h"
 #include "algorithm/OutputAlgorithm.h"
@@ -213,8 +214,9 @@ TEST_F(OutputHandlerTest, StandardOutputThatCannotBeWrittenIsAnError) {
     std::cout.clear();
 }
 
-// SIGTERM or SIGINT while the report is written: the temporary file goes,
-// an existing report stays, and the process ends as the signal ends it.
+// SIGTERM or SIGINT while the report is written, in a process whose ending
+// signals are taken (as the program's): the temporary file goes, an existing
+// report stays, and the process ends as the signal ends it.
 TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) {
     const std::string dir = ::testing::TempDir() + "signal_" + std::to_string(getpid());
     mkdir(dir.c_str(), 0700);
@@ -224,9 +226,11 @@ TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) 
         SCOPED_TRACE(signal);
         EXPECT_EXIT(
             {
+                EndingSignals::Start();
                 ReplacingFile file(target);
                 file.Stream() << "part of a new report";
-                std::raise(signal);
+                kill(getpid(), signal);
+                for (;;) pause();
             },
             ::testing::KilledBySignal(signal), "");
         std::vector<std::string> left;
@@ -239,16 +243,6 @@ TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) 
         EXPECT_EQ(std::vector<std::string>{"report.xml"}, left);
         EXPECT_EQ("previous report", ReadFile(target));
     }
-    // Once the file is replaced the signals are as they were.
-    {
-        ReplacingFile file(target);
-        file.Stream() << "new report";
-        file.Commit();
-    }
-    struct sigaction action {};
-    sigaction(SIGTERM, nullptr, &action);
-    EXPECT_EQ(SIG_DFL, action.sa_handler);
-    EXPECT_EQ("new report", ReadFile(target));
     std::remove(target.c_str());
     rmdir(dir.c_str());
 }

@@ -1,0 +1,49 @@
+#ifndef KIDNEY_ENDING_SIGNALS_H
+#define KIDNEY_ENDING_SIGNALS_H
+
+#include <signal.h>
+
+#include <string>
+
+// SIGINT and SIGTERM end the process at once, wherever the run is (inside a
+// solve, a script, the writing of the report), as the signal ends it by
+// default: the parent sees the process killed by that signal.
+//
+// Libraries put handlers of their own around their work: Clp's initial solve
+// takes SIGINT to stop its simplex early and goes on, the C library's
+// system() ignores SIGINT while its command runs.  Any handler in force when
+// the signal is delivered would swallow it.  So no thread ever receives these
+// two signals: Start blocks them before any other thread exists (every later
+// thread inherits the mask), and a thread of its own takes them with
+// sigwait, which receives a blocked signal whatever handler is installed.
+// That thread removes the guarded files, puts the default action back and
+// raises the signal again in itself (if even that returns, _exit(128 +
+// signal)).  A signal only ever sent to one thread (raise, pthread_kill) is
+// not taken; kill, the terminal and the service manager send to the process.
+//
+// A signal the process started with ignored (nohup, a background job of a
+// shell without job control) or blocked is taken and dropped: it ends
+// nothing, as before, and reaches no library handler either.
+class EndingSignals {
+public:
+    // Once, at the start of main, before any thread exists.  When the thread
+    // cannot be made the mask is put back and the signals act as usual.
+    static void Start();
+    // Whether the thread takes the signals.
+    static bool Started();
+
+    // Makes a new file as mkstemp does (the template's last six X's are
+    // replaced in place) and guards it: until Release, the signal removes it
+    // before the process ends.  No signal falls between the two.  Answers
+    // the open descriptor, or -1 with errno set; raises std::bad_alloc with
+    // no file made.  Any number of files at a time.
+    static int MakeGuardedFile(std::string& pathTemplate);
+    static void Release(const std::string& path) noexcept;
+
+    // The signal mask of the commands the process starts: the one it started
+    // with, so that those two signals reach a command as usual.  Before
+    // Start, the calling thread's mask.
+    static sigset_t ChildMask();
+};
+
+#endif

@@ -1,0 +1,129 @@
+#include "frame/EndingSignals.h"
+
+#include <pthread.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+
+struct State {
+    std::mutex mutex;
+    std::vector<std::string> guarded;  // under mutex
+    sigset_t startMask{};
+    bool ignored[kSignalCount]{};  // ignored or blocked at start; set before the thread is made
+};
+
+// Never destroyed (the thread may read it while the process exits), and
+// made without allocating.
+State& TheState() {
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* const state = new (storage) State;
+    return *state;
+}
+
+std::atomic<bool> started{false};
+
+sigset_t Both() {
+    sigset_t both;
+    sigemptyset(&both);
+    for (const int signal : kSignals) sigaddset(&both, signal);
+    return both;
+}
+
+[[noreturn]] void End(int signal) {
+    State& state = TheState();
+    // Kept to the end: nothing is guarded anew while the process ends.
+    state.mutex.lock();
+    for (const std::string& path : state.guarded) unlink(path.c_str());
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        struct sigaction usual {};
+        usual.sa_handler = SIG_DFL;
+        sigemptyset(&usual.sa_mask);
+        sigaction(signal, &usual, nullptr);
+        // Delivered in this thread before raise returns; it returns only when
+        // another thread put its own handler in place just now.
+        raise(signal);
+    }
+    _exit(128 + signal);
+}
+
+void* TakeSignals(void*) {
+    const sigset_t both = Both();
+    const State& state = TheState();
+    for (;;) {
+        int signal = 0;
+        if (sigwait(&both, &signal) != 0) continue;
+        const std::size_t i = signal == kSignals[0] ? 0 : 1;
+        if (!state.ignored[i]) End(signal);
+    }
+}
+
+}  // namespace
+
+void EndingSignals::Start() {
+    if (started.load()) return;
+    State& state = TheState();
+    const sigset_t both = Both();
+    if (pthread_sigmask(SIG_BLOCK, &both, &state.startMask) != 0) return;
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        struct sigaction current {};
+        sigaction(kSignals[i], nullptr, &current);
+        state.ignored[i] = current.sa_handler == SIG_IGN || sigismember(&state.startMask, kSignals[i]) == 1;
+    }
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    const int made = pthread_create(&thread, &attributes, TakeSignals, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (made != 0) {
+        pthread_sigmask(SIG_SETMASK, &state.startMask, nullptr);
+        return;
+    }
+    started = true;
+}
+
+bool EndingSignals::Started() { return started.load(); }
+
+int EndingSignals::MakeGuardedFile(std::string& pathTemplate) {
+    State& state = TheState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    // Every allocation first: none fails once the file exists.
+    std::string path = pathTemplate;
+    state.guarded.reserve(state.guarded.size() + 1);
+    const int fd = mkstemp(pathTemplate.data());
+    if (fd >= 0) {
+        path.assign(pathTemplate);  // the same length: no allocation
+        state.guarded.push_back(std::move(path));
+    }
+    return fd;
+}
+
+void EndingSignals::Release(const std::string& path) noexcept {
+    State& state = TheState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    const auto found = std::find(state.guarded.begin(), state.guarded.end(), path);
+    if (found != state.guarded.end()) state.guarded.erase(found);
+}
+
+sigset_t EndingSignals::ChildMask() {
+    if (started.load()) return TheState().startMask;
+    sigset_t current;
+    pthread_sigmask(SIG_BLOCK, nullptr, &current);
+    return current;
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/EndingSignals.h"
+
+namespace {
+
+// The stand-in for a library's handler: Clp's initial solve notes a SIGINT
+// and goes on.
+extern "C" void Swallow(int) {}
+
+// The process lives at most this long after the signal, then exits with
+// status 0: a signal that ends nothing fails the case instead of hanging it.
+[[noreturn]] void Linger() {
+    for (int i = 0; i < 300; ++i) usleep(100 * 1000);
+    _exit(0);
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    return names;
+}
+
+}  // namespace
+
+// A handler a library puts in place after the start does not take the
+// signal: the process ends by it, and the files guarded then are gone while
+// a released one stays.
+TEST(EndingSignals, EndTheProcessWhateverHandlerIsInPlace) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        std::string dir = ::testing::TempDir() + "ending_XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        EXPECT_EXIT(
+            {
+                EndingSignals::Start();
+                std::signal(signal, Swallow);
+                std::string guarded = dir + "/guarded_XXXXXX";
+                std::string released = dir + "/released_XXXXXX";
+                if (EndingSignals::MakeGuardedFile(guarded) < 0 || EndingSignals::MakeGuardedFile(released) < 0) {
+                    _exit(2);
+                }
+                EndingSignals::Release(released);
+                kill(getpid(), signal);
+                Linger();
+            },
+            ::testing::KilledBySignal(signal), "");
+        const std::vector<std::string> left = Listing(dir);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].rfind("released_", 0), 0u) << left[0];
+        for (const std::string& name : left) std::remove((dir + "/" + name).c_str());
+        rmdir(dir.c_str());
+    }
+}
+
+// A signal the process was started with ignored, or blocked, ends nothing
+// (nohup, a background job); the other one still ends the process.
+TEST(EndingSignals, ASignalIgnoredOrBlockedAtTheStartEndsNothing) {
+    for (const bool ignored : {true, false}) {
+        SCOPED_TRACE(ignored ? "ignored" : "blocked");
+        EXPECT_EXIT(
+            {
+                if (ignored) {
+                    std::signal(SIGINT, SIG_IGN);
+                } else {
+                    sigset_t only;
+                    sigemptyset(&only);
+                    sigaddset(&only, SIGINT);
+                    sigprocmask(SIG_BLOCK, &only, nullptr);
+                }
+                EndingSignals::Start();
+                kill(getpid(), SIGINT);
+                // Until the thread has taken it.
+                for (int i = 0; i < 30000; ++i) {
+                    sigset_t pending;
+                    sigpending(&pending);
+                    if (sigismember(&pending, SIGINT) == 0) break;
+                    usleep(1000);
+                }
+                kill(getpid(), SIGTERM);
+                Linger();
+            },
+            ::testing::KilledBySignal(SIGTERM), "");
+    }
+}

@@ -1,0 +1,25 @@
+#ifndef KIDNEY_SCRIPT_COMMANDS_H
+#define KIDNEY_SCRIPT_COMMANDS_H
+
+struct lua_State;
+
+// The scripts' os.execute and io.popen, as Lua's own, except that the command
+// gets the signal mask the process started with (EndingSignals::ChildMask):
+// the C library's system() and popen() hand their command the calling
+// thread's mask, in which SIGINT and SIGTERM are blocked, and the shell may
+// pass it on.  The program does not ignore SIGINT while a command runs (as
+// system() does): the signal ends the run at once.
+class ScriptCommands {
+public:
+    // os.execute([command]): true, "exit", status, or nil, "exit" or
+    // "signal", number, as in Lua 5.2; without a command, whether a shell
+    // is there.
+    static int Execute(lua_State* L);
+    // io.popen(command [, mode]): a file handle on the command's standard
+    // output ("r", the default) or input ("w"), or nil, the message and the
+    // error number; closing it waits for the command and answers as
+    // os.execute.
+    static int Popen(lua_State* L);
+};
+
+#endif

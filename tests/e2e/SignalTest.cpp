@@ -1,0 +1,220 @@
+// SIGINT and SIGTERM end a run at once, wherever it is: the process is killed
+// by the signal, an earlier report at -o stays as it was and no temporary
+// file is left.  Libraries take SIGINT with handlers of their own (Clp's
+// initial solve stops its simplex and goes on), so the signal comes at many
+// points of a branch-and-price run, most of them while the root's exact
+// solve is under way.  The commands a script starts get the signals as a
+// command usually does.
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "E2eHarness.h"
+#include "RouteComparison.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a process may take to end after the signal, and to reach the
+// record a try waits for: far beyond what any machine needs (a run ends in
+// milliseconds), so that only a signal that is not acted on fails a try.
+constexpr double kDeathBoundSecs = 60.0;
+constexpr double kRecordBoundSecs = 300.0;
+
+// Logged just before the root's exact solve: Clp's initial solves follow at
+// once, each under Clp's own SIGINT handler.
+const char* const kExactSolve = "Reduced-cost proof at the root: exact solve over";
+
+// The sanitizer's build (Debug, every allocation watched) takes seconds to
+// reach the exact solve: there every third try is made, both signals among
+// them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kEveryNthTry = 3;
+#else
+constexpr std::size_t kEveryNthTry = 1;
+#endif
+
+double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Starts the program in the run's directory, its standard streams on
+// /dev/null, with SIGINT and SIGTERM as an interactive shell leaves them
+// (whatever the tests were started with).  A seed of 0 or more runs the test
+// copy of the program with its random draws starting from that seed.
+pid_t Start(const E2eHarness& run, const std::vector<std::string>& args, int seed = kNoSeed) {
+    const char* const executable = seed == kNoSeed ? KIDNEY_EXECUTABLE : KIDNEY_FIXED_SEED_EXECUTABLE;
+    const std::string seedText = std::to_string(seed);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (seed != kNoSeed) setenv("KIDNEY_RANDOM_SEED", seedText.c_str(), 1);
+    sigset_t both;
+    sigemptyset(&both);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        std::signal(signal, SIG_DFL);
+        sigaddset(&both, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &both, nullptr);
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(run.Dir().c_str()) != 0) _exit(127);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(executable, argv.data());
+    _exit(127);
+}
+
+// The child's status once it has ended, or nothing within the bound.
+bool Ended(pid_t child, double boundSecs, int& status) {
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) return true;
+        if (ended < 0 || Since(start) > boundSecs) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Waits until the log holds the record; false when the child ended first
+// (its status in status) or the bound passed.
+bool Reached(const E2eHarness& run, pid_t child, const char* record, int& status, bool& ended) {
+    const Clock::time_point start = Clock::now();
+    while (Since(start) < kRecordBoundSecs) {
+        if (run.Exists("kidney_log.txt") && run.ReadFile("kidney_log.txt").find(record) != std::string::npos) {
+            return true;
+        }
+        if (waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+std::vector<std::string> TemporaryFiles(const E2eHarness& run, const std::string& report) {
+    std::vector<std::string> found;
+    if (DIR* listing = opendir(run.Dir().c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(report + ".", 0) == 0) found.push_back(name);
+        }
+        closedir(listing);
+    }
+    return found;
+}
+
+TEST(EndingSignals, EndABranchAndPriceRunAtOnceWhereverTheyCome) {
+    // Solved in tens of seconds, and every signal comes within a second of
+    // the start or of the root's exact solve: no try ends on its own.  The
+    // exact solve comes after about half a second, and Clp's initial solves
+    // take most of the next half second.  The seed keeps the search's path.
+    std::mt19937 random(7);
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.WriteFile("pool.json", GeneratePool(500, 10, 0.036, random));
+    run.EditFile("config/app_config.json", {{"\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}",
+                                             std::string("\"col_gen_detect\": ") + kForcedColumnGeneration},
+                                            {"\"max_run_time_secs\"\\s*:\\s*[0-9]+", "\"max_run_time_secs\": 0"}});
+    const std::string report = "report.json";
+    const std::string earlier = "{\"an earlier\": \"report\"}\n";
+
+    const struct {
+        int signal;
+        const char* after;  // a log record the delay counts from, nullptr: the start
+        double delaySecs;
+    } tries[] = {
+        {SIGINT, nullptr, 0.0},       {SIGTERM, nullptr, 0.05},    {SIGINT, nullptr, 0.1},
+        {SIGINT, nullptr, 0.2},       {SIGTERM, nullptr, 0.3},     {SIGINT, nullptr, 0.4},
+        {SIGINT, kExactSolve, 0.0},   {SIGINT, kExactSolve, 0.02}, {SIGINT, kExactSolve, 0.04},
+        {SIGTERM, kExactSolve, 0.06}, {SIGINT, kExactSolve, 0.08}, {SIGINT, kExactSolve, 0.11},
+        {SIGINT, kExactSolve, 0.14},  {SIGINT, kExactSolve, 0.17}, {SIGINT, kExactSolve, 0.2},
+        {SIGINT, kExactSolve, 0.24},  {SIGINT, kExactSolve, 0.28}, {SIGINT, kExactSolve, 0.33},
+    };
+    for (std::size_t i = 0; i < sizeof tries / sizeof tries[0]; i += kEveryNthTry) {
+        const auto& t = tries[i];
+        SCOPED_TRACE(std::string(t.signal == SIGINT ? "SIGINT " : "SIGTERM ") + std::to_string(t.delaySecs) +
+                     " s after " + (t.after != nullptr ? t.after : "the start"));
+        run.Remove("kidney_log.txt");
+        run.WriteFile(report, earlier);
+        const Clock::time_point begun = Clock::now();
+        const pid_t child = Start(run, {"-i", "pool.json", "-t", "json", "-o", report}, 1);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        bool ended = false;
+        if (t.after != nullptr && !Reached(run, child, t.after, status, ended)) {
+            if (!ended) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+            }
+            ADD_FAILURE() << "the run did not reach \"" << t.after << "\"";
+            continue;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(t.delaySecs));
+        const double sentAt = Since(begun);
+        kill(child, t.signal);
+        const Clock::time_point sent = Clock::now();
+        if (!Ended(child, kDeathBoundSecs, status)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still running " << kDeathBoundSecs << " s after the signal, sent " << sentAt
+                          << " s after the start";
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == t.signal)
+            << "status " << status << " " << Since(sent) << " s after the signal, sent " << sentAt
+            << " s after the start";
+        EXPECT_EQ(run.ReadFile(report), earlier);
+        EXPECT_THAT(TemporaryFiles(run, report), ::testing::IsEmpty());
+    }
+}
+
+// The commands a script starts receive SIGINT and SIGTERM as usual, though
+// the program blocks both in its own threads: a command that sends itself
+// the signal ends by it ("exec": the shell hands its own mask on).
+TEST(EndingSignals, ReachTheCommandsAScriptStarts) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples/example_pool.json");
+    const std::string check =
+        "for _, signal in ipairs({{'INT', 2}, {'TERM', 15}}) do\n"
+        "  local command = 'exec kill -' .. signal[1] .. ' $$'\n"
+        "  local _, how, code = os.execute(command)\n"
+        "  assert(how == 'signal' and code == signal[2], 'os.execute: ' .. how .. ' ' .. code)\n"
+        "  local f = io.popen(command)\n"
+        "  f:read('*a')\n"
+        "  _, how, code = f:close()\n"
+        "  assert(how == 'signal' and code == signal[2], 'io.popen: ' .. how .. ' ' .. code)\n"
+        "end\n";
+    run.WriteFile("constraints/commands.lua", check + run.ReadFile("constraints/size.lua"));
+    run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:commands\""}});
+    const pid_t child = Start(run, {"-i", "examples/example_pool.json", "-o", "report.xml"});
+    ASSERT_GT(child, 0);
+    int status = 0;
+    if (!Ended(child, kDeathBoundSecs, status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "still running after " << kDeathBoundSecs << " s";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << run.ReadFile("kidney_log.txt");
+}
+
+}  // namespace
