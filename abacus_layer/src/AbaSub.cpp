@@ -228,7 +228,11 @@ int AbaSub::freeVarRoom() const {
     return std::max(100, static_cast<int>(room));
 }
 
-bool AbaSub::feasible() { return integerFeasible(); }
+bool AbaSub::feasible() {
+    if (!integerFeasible()) return false;
+    if (master_->betterPrimal(lpValue_)) master_->primalBound(lpValue_);
+    return true;
+}
 
 int AbaSub::pricing() { return 0; }
 
@@ -242,12 +246,18 @@ int AbaSub::generateBranchRules(std::vector<AbaBranchRule>& rules) {
     // CloseHalf: the binary columns whose values are nearest 0.5.
     const double tolerance = integerTolerance();
     std::vector<std::pair<double, int>> candidates;
-    for (std::size_t i = 0; i < active_.size(); ++i) {
-        const AbaVariable* var = master_->pool_->variable(active_[i]);
-        if (!var->binary() || fixed_.count(active_[i])) continue;
-        const double x = x_[i];
-        if (x > tolerance && x < 1.0 - tolerance) candidates.emplace_back(std::fabs(x - 0.5), static_cast<int>(i));
-    }
+    const auto collect = [this, &candidates](double off) {
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            const AbaVariable* var = master_->pool_->variable(active_[i]);
+            if (!var->binary() || fixed_.count(active_[i])) continue;
+            const double x = x_[i];
+            if (x > off && x < 1.0 - off) candidates.emplace_back(std::fabs(x - 0.5), static_cast<int>(i));
+        }
+    };
+    collect(tolerance);
+    // Within tolerance of integral, yet refused: a fraction far below the
+    // tolerance still moves a row of large coefficients.
+    if (candidates.empty()) collect(0.0);
     if (candidates.empty()) return 0;
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -32,7 +32,9 @@ public:
     virtual double ReducedCost(const AbaVariable& variable) const { return redCost(variable); }
     // Priced columns into buffer; answers the strategy's result.
     PricingResult GenerateColumns(AbaBuffer<AbaVariable>& buffer);
-    void StoreSolution();
+    // The programme's integral solution, rounded, as the master's solution
+    // when better; false when the rounded solution breaks a row.
+    bool StoreSolution();
     std::shared_ptr<PrimalHeuristicAlgorithm> CreateHeuristic();
     bool RunHeuristic();
     // Takes a solution found by an integer programme over some of the

@@ -15,5 +15,10 @@ inline constexpr Tolerance kValues(1e-9);
 // for Clp between warm and cold solves: equal within this, relative to
 // their size.
 inline constexpr Tolerance kSums(1e-6);
+// A solution's row sums are exact sums of the scripts' coefficients, as
+// the row's bound is (summed in another order): a row holds within this,
+// relative to the size of its terms, far above their round-off and far
+// below one unit of a weight of 1e11.
+inline constexpr Tolerance kRowSums(1e-12);
 
 #endif
