@@ -13,7 +13,7 @@
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinTimeLimit.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 
 namespace {
 
@@ -33,10 +33,6 @@ void discardUneven(std::unique_ptr<OsiClpSolverInterface>& solver) {
     solver->releaseClp();
     solver.reset();
 }
-
-// Clp's primal tolerance (its default) and the strict one.
-constexpr double kUsualPrimalTolerance = 1e-7;
-constexpr double kStrictPrimalTolerance = 1e-10;
 
 // The terms of some sums in floating point: their size, and the most by
 // which rounding can have moved the sums (each addition errs by at most
@@ -70,7 +66,7 @@ AbaLp::Strictly::~Strictly() {
 }
 
 void AbaLp::applyTolerance(OsiClpSolverInterface& solver) const {
-    solver.setDblParam(OsiPrimalTolerance, strict_ ? kStrictPrimalTolerance : kUsualPrimalTolerance);
+    solver.setDblParam(OsiPrimalTolerance, strict_ ? kStrictPrimalFeasibility : kPrimalFeasibility);
 }
 
 AbaLp::AbaLp(AbaOptSense sense) : solver_(std::make_unique<OsiClpSolverInterface>()) {

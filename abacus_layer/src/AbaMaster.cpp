@@ -15,18 +15,7 @@
 #include "AbaVarPool.h"
 #include "AbaVariable.h"
 #include "CoinFinite.hpp"
-#include "coin/Tolerance.h"
-
-namespace {
-
-// Relative gap below which a node's bound no longer beats the best solution
-// (objectives that are not all-integer).
-constexpr Tolerance kFathomTolerance(1e-9);
-// Slack when rounding an all-integer bound: LP values carry noise of about
-// 1e-7 relative between warm and cold solves.
-constexpr Tolerance kRoundTolerance(1e-6);
-
-}  // namespace
+#include "coin/ValueTolerances.h"
 
 AbaMaster::AbaMaster(const std::string& problemName, bool cutting, bool pricing, AbaOptSense sense, double eps,
                      double machineEps, double infinity, bool readParamFromFile)
@@ -156,14 +145,14 @@ void AbaMaster::buildLp() {
 
 double AbaMaster::roundBound(double value) const {
     if (!objInteger_) return value;
-    const double slack = kRoundTolerance.relative(value);
+    const double slack = kSums.relative(value);
     return maximize() ? std::floor(value + slack) : std::ceil(value - slack);
 }
 
 bool AbaMaster::canFathom(double bound) const {
     if (!primalBoundAvailable()) return false;
     if (objInteger_) return maximize() ? bound < primalBound_ + 0.5 : bound > primalBound_ - 0.5;
-    const double slack = kFathomTolerance.relative(primalBound_);
+    const double slack = kValues.relative(primalBound_);
     return maximize() ? bound <= primalBound_ + slack : bound >= primalBound_ - slack;
 }
 

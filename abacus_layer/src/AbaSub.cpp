@@ -12,6 +12,7 @@
 #include "AbaVarPool.h"
 #include "AbaVariable.h"
 #include "CoinWarmStart.hpp"
+#include "coin/ValueTolerances.h"
 #include "OsiClpSolverInterface.hpp"
 
 AbaSub::AbaSub(AbaMaster* master, double /*conRes*/, double varRes, double /*nnzRes*/, bool relativeRes)
@@ -216,7 +217,9 @@ int AbaSub::variablePoolSeparation(int /*ranking*/, double minViolation) {
         for (std::size_t k = 0; k < column.index.size(); ++k) {
             rc -= y_[static_cast<std::size_t>(column.index[k])] * column.value[k];
         }
-        if (max ? rc > minViolation : rc < -minViolation) chosen.push_back(p);
+        // The least violation, or the round-off of a column of large terms.
+        const double least = std::max(minViolation, ReducedCostSlack(pool.variable(p)->obj()));
+        if (max ? rc > least : rc < -least) chosen.push_back(p);
     }
     for (const int p : chosen) activate(p);
     addPendingColumns();

@@ -90,7 +90,7 @@ public:
     // false (and logs why) when the solution holds a column the programme
     // does not admit, shares a patient or a donor or breaks an earlier
     // criterion's row.  A row holds within the round-off of summing its
-    // terms (ColGenTolerances.h); report: log a broken row as a warning.
+    // terms (coin/ValueTolerances.h); report: log a broken row as a warning.
     bool EvaluateSolution(const CycleList& entries, double& value, int& unused, bool report = true) const;
     // Whether a value counts as an improvement of the primal bound: above it
     // by more than the rounding of an all-integer criterion or a relative

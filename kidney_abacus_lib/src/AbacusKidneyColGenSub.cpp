@@ -10,9 +10,9 @@
 #include "CBCHeuristicModel.h"
 #include "CPlexHeuristicAlgorithm.h"
 #include "CPlexHeuristicModel.h"
-#include "ColGenTolerances.h"
 #include "RootProof.h"
 #include "coin/CoinValues.h"
+#include "coin/ValueTolerances.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleStrategy.h"
 #include "cycles/ScopedPricingMode.h"
@@ -60,6 +60,12 @@ PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buf
         }
     }
     return result;
+}
+
+double AbacusKidneyColGenSub::PricingEpsilon() const {
+    double largest = 0.0;
+    for (int i = 0; i < nCon(); ++i) largest = std::max(largest, std::fabs(yVal(i)));
+    return std::max(kidneyMaster_->machineEps(), ReducedCostSlack(largest));
 }
 
 int AbacusKidneyColGenSub::pricing() {
