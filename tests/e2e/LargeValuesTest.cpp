@@ -17,7 +17,9 @@ namespace {
 const std::vector<const char*> kCriteria = {"\"weight:size:pairwise:backarc\"", "\"weight:size\"",
                                             "\"weight:backarc:size\"", "\"size:weight:pairwise\""};
 
-TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
+// One generated pool on both routes; each pool has draws of its own, so that
+// a pool that once showed a fault is solved again by its number.
+void ComparePool(int i) {
     const std::vector<Settings> variants = {
         {},
         {{"solver", "\"cplex\""}},
@@ -26,37 +28,38 @@ TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
         {{"solver", "\"cplex\""}, {"max_heuristic_time_secs", "0"}, {"pricing_steps", "1"}},
         {{"pricing_steps", "0"}},
     };
-    std::mt19937 random(42);
+    std::mt19937 random(static_cast<unsigned>(1000 + i));
+    const int pairs = 20 + static_cast<int>(random() % 41);
+    const int altruists = static_cast<int>(random() % 4);
+    const int cycleLimit = 2 + static_cast<int>(random() % 3);
+    const int chainLimit = static_cast<int>(random() % 3);
+    const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
+    // Scores of 1e2 to 1e6 times the usual: weights of 1e7 to 1e11 a transplant.
+    const double scale = std::pow(10.0, 2 + i % 5);
+    const std::string pool = GeneratePool(pairs, altruists, density, random, scale);
+    Settings variant = variants[static_cast<std::size_t>(i) % variants.size()];
+    variant.emplace_back("optimal", kCriteria[static_cast<std::size_t>(i / 5) % kCriteria.size()]);
+    const std::vector<std::string> args = {"-c",  std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t",
+                                           "json"};
+    SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " + std::to_string(altruists) +
+                 " altruists, -c " + std::to_string(cycleLimit) + " -a " + std::to_string(chainLimit) +
+                 ", scores times " + std::to_string(scale) + ", variant " + std::to_string(i % variants.size()) +
+                 ", criteria " + variant.back().second + ", seed " + std::to_string(i));
+    Settings reference = variant;
+    reference.emplace_back("col_gen_detect", kNoColumnGeneration);
+    const Solved expected = Solve(pool, reference, args);
+    ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
+    variant.emplace_back("col_gen_detect", kForcedColumnGeneration);
+    const Solved actual = Solve(pool, variant, args, {}, "pool.json", i);
+    ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
+    EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
+    ExpectSameBounds(expected, actual);
+    CheckReport(actual.result.out, cycleLimit, chainLimit);
+}
+
+TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
     const int pools = PoolCount(30);
-    for (int i = 0; i < pools; ++i) {
-        const int pairs = 20 + static_cast<int>(random() % 41);
-        const int altruists = static_cast<int>(random() % 4);
-        const int cycleLimit = 2 + static_cast<int>(random() % 3);
-        const int chainLimit = static_cast<int>(random() % 3);
-        const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
-        // Scores of 1e2 to 1e6 times the usual: weights of 1e7 to 1e11 a transplant.
-        const double scale = std::pow(10.0, 2 + i % 5);
-        const std::string pool = GeneratePool(pairs, altruists, density, random, scale);
-        Settings variant = variants[static_cast<std::size_t>(i) % variants.size()];
-        variant.emplace_back("optimal", kCriteria[static_cast<std::size_t>(i / 5) % kCriteria.size()]);
-        const std::vector<std::string> args = {
-            "-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t", "json"};
-        SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " +
-                     std::to_string(altruists) + " altruists, -c " + std::to_string(cycleLimit) + " -a " +
-                     std::to_string(chainLimit) + ", scores times " + std::to_string(scale) + ", variant " +
-                     std::to_string(i % variants.size()) + ", criteria " + variant.back().second + ", seed " +
-                     std::to_string(i));
-        Settings reference = variant;
-        reference.emplace_back("col_gen_detect", kNoColumnGeneration);
-        const Solved expected = Solve(pool, reference, args);
-        ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
-        variant.emplace_back("col_gen_detect", kForcedColumnGeneration);
-        const Solved actual = Solve(pool, variant, args, {}, "pool.json", i);
-        ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
-        EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
-        ExpectSameBounds(expected, actual);
-        CheckReport(actual.result.out, cycleLimit, chainLimit);
-    }
+    for (int i = 0; i < pools; ++i) ComparePool(i);
 }
 
 // Scores, the age bonus and the age term all times 1e6 scale every weight by
