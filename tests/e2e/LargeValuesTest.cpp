@@ -57,8 +57,16 @@ void ComparePool(int i) {
     CheckReport(actual.result.out, cycleLimit, chainLimit);
 }
 
+// The sanitizer's build, several times slower, looks at a third of the
+// quick sample: it looks for memory faults, which a few pools show.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShare = 3;
+#else
+constexpr int kShare = 1;
+#endif
+
 TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
-    const int pools = PoolCount(30);
+    const int pools = PoolCount(30) / kShare;
     for (int i = 0; i < pools; ++i) ComparePool(i);
 }
 
@@ -74,9 +82,9 @@ TEST(LargeValues, ScalingEveryWeightScalesTheWeightAndLeavesTheOtherCriteria) {
         "{\"age_weight\": 3e6, \"overall_factor\": 1000, \"points_for_age_difference_under\": 20, "
         "\"max_age_diff\": 70, \"age_formula_factor\": 1e6}";
     std::mt19937 random(7);
-    // Eleven pools in the quick sample: on the last, branch and price once
-    // failed at a node it could not decide.
-    const int pools = PoolCount(110) / 10;
+    // Eleven pools in the quick sample (the sanitizer's build: three): on the
+    // last, branch and price once failed at a node it could not decide.
+    const int pools = PoolCount(110) / 10 / kShare;
     for (int i = 0; i < pools; ++i) {
         const int pairs = 20 + static_cast<int>(random() % 31);
         const int altruists = static_cast<int>(random() % 3);
