@@ -38,7 +38,12 @@ public:
         MaxCowTime,   // the wall-clock limit passed; bounds hold the best known
         TimeLimit,    // the deadline passed (sooner than or with the wall-clock
                       // limit); bounds hold the best known
-        Error         // a linear programme could not be solved or no branch found
+        Undecided,    // every other node processed, but some could not be
+                      // decided (their programme could not be solved, or
+                      // shown infeasible, or branched on) and may hold a
+                      // better solution than the best known; bounds hold
+                      // the best known
+        Error         // as Undecided, with no solution known
     };
     enum class VarElimMode { None };
     enum class EnumStrat { DepthFirst };
@@ -129,6 +134,8 @@ public:
     int nSub() const { return nSub_; }
     int nLp() const { return nLp_; }
     int nPricing() const { return nPricing_; }
+    // Nodes set aside undecided (see Status::Undecided).
+    int nUndecided() const { return nUndecided_; }
     long lpIterations() const;
     double lpSeconds() const { return lpSeconds_; }
     int nVarPool() const;
@@ -152,14 +159,18 @@ private:
 
     enum class NodeEnd { Fathomed, Branched, TimeUp, Failed };
     Status run();
+    // Processes the node, once more under strict tolerances when it could
+    // not be decided.
     NodeEnd process(AbaSub& node, std::vector<std::unique_ptr<AbaSub>>& sons);
+    NodeEnd processOnce(AbaSub& node, std::vector<std::unique_ptr<AbaSub>>& sons);
     void buildLp();
     double roundBound(double value) const;
     bool canFathom(double bound) const;
     void updateDualBound(const std::vector<double>& liveBounds);
     // MaxCowTime or TimeLimit, by which limit has passed.
     Status timeUpStatus() const;
-    int solveLp(AbaLpMethod method);  // an AbaLp::Outcome
+    // An AbaLp::Outcome; afresh: from scratch, not from the last basis.
+    int solveLp(AbaLpMethod method, bool afresh = false);
 
     std::string problemName_;
     bool pricing_;
@@ -195,6 +206,7 @@ private:
     int nSub_ = 0;
     int nLp_ = 0;
     int nPricing_ = 0;
+    int nUndecided_ = 0;
     double lpSeconds_ = 0.0;
 };
 

@@ -84,13 +84,17 @@ public:
 protected:
     // Fills rules (the default: CloseHalf, with strong branching when the
     // master asks for more than one candidate; the fix-to-1 son first).
+    // When no binary column lies beyond integerTolerance() of 0 and 1 (a
+    // programme integral within tolerance that feasible() refused), the
+    // columns off 0 and 1 by any amount are the candidates.
     // Answers 1 to fathom the node without branching, 0 otherwise.
     virtual int generateBranchRules(std::vector<AbaBranchRule>& rules);
     // The programme is infeasible: push columns that may restore feasibility
     // into newVars and answer 0, or answer 1 (the node is infeasible).
     virtual int initMakeFeas(const std::vector<int>& infeasibleRows, AbaBuffer<AbaVariable>& newVars);
     // Whether the optimal solution of the programme is a solution of the
-    // problem; the framework then takes its value as primal bound when better.
+    // problem.  Recording it is this function's part: the default takes the
+    // programme's value as primal bound when better.
     virtual bool feasible();
     // Adds improving columns (addVars, variablePoolSeparation) and answers how
     // many; 0 means the programme has converged.

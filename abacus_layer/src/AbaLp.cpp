@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,7 +13,7 @@
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinTimeLimit.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 
 namespace {
 
@@ -33,11 +34,40 @@ void discardUneven(std::unique_ptr<OsiClpSolverInterface>& solver) {
     solver.reset();
 }
 
-// How far a Farkas proof must clear the right-hand side to count, and a
-// multiplier that counts.
-constexpr Tolerance kRayTolerance(1e-7);
+// The terms of some sums in floating point: their size, and the most by
+// which rounding can have moved the sums (each addition errs by at most
+// half a unit in the last place of a partial sum, which is at most the
+// size of all terms).
+class RoundOff {
+public:
+    double add(double term) {
+        size_ += std::fabs(term);
+        ++count_;
+        return term;
+    }
+    double size() const { return size_; }
+    double bound() const { return 2.0 * count_ * std::numeric_limits<double>::epsilon() * size_; }
+
+private:
+    double size_ = 0.0;
+    double count_ = 0.0;
+};
 
 }  // namespace
+
+AbaLp::Strictly::Strictly(AbaLp& lp) : lp_(lp) {
+    lp_.strict_ = true;
+    lp_.applyTolerance(*lp_.solver_);
+}
+
+AbaLp::Strictly::~Strictly() {
+    lp_.strict_ = false;
+    lp_.applyTolerance(*lp_.solver_);
+}
+
+void AbaLp::applyTolerance(OsiClpSolverInterface& solver) const {
+    solver.setDblParam(OsiPrimalTolerance, strict_ ? kStrictPrimalFeasibility : kPrimalFeasibility);
+}
 
 AbaLp::AbaLp(AbaOptSense sense) : solver_(std::make_unique<OsiClpSolverInterface>()) {
     silenceKeepingTheBasis(*solver_);
@@ -93,7 +123,7 @@ bool AbaLp::setBounds(int j, double lower, double upper) {
 double AbaLp::lower(int j) const { return solver_->getColLower()[j]; }
 double AbaLp::upper(int j) const { return solver_->getColUpper()[j]; }
 
-AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline) {
+AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline, bool afresh) {
     checkEven();
     const CoinTimeLimit limit(deadline);
     const bool dual = method == AbaLpMethod::Dual;
@@ -104,6 +134,8 @@ AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline) {
         solver_->setHintParam(OsiDoDualInInitial, useDual, OsiHintDo);
         solver_->setHintParam(OsiDoDualInResolve, useDual, OsiHintDo);
         if (fresh) {
+            // From the slack basis, whatever an earlier solve left.
+            if (solved_) solver_->getModelPtr()->allSlackBasis(true);
             solver_->initialSolve();
         } else {
             solver_->resolve();
@@ -122,7 +154,7 @@ AbaLp::Outcome AbaLp::solve(AbaLpMethod method, Deadline deadline) {
                 return Outcome::Failed;
         }
     };
-    Outcome outcome = run(dual, !solved_);
+    Outcome outcome = run(dual, afresh || !solved_);
     if (outcome == Outcome::Failed) {
         // Primal simplex sometimes stops without a proof either way; the
         // dual simplex settles it.
@@ -183,6 +215,7 @@ AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) 
         throw;
     }
     phase1.setObjSense(-1.0);
+    applyTolerance(phase1);
     phase1.setHintParam(OsiDoDualInInitial, true, OsiHintDo);
     limit.Bound(phase1);
     phase1.initialSolve();
@@ -194,7 +227,7 @@ AbaLp::RayOutcome AbaLp::farkasRay(std::vector<double>& ray, Deadline deadline) 
     return checkRay(ray) ? RayOutcome::Found : RayOutcome::NotFound;
 }
 
-bool AbaLp::checkRay(const std::vector<double>& ray) const {
+bool AbaLp::checkRay(std::vector<double>& ray) const {
     const int m = solver_->getNumRows();
     const int n = solver_->getNumCols();
     const double* rowLower = solver_->getRowLower();
@@ -202,21 +235,19 @@ bool AbaLp::checkRay(const std::vector<double>& ray) const {
     const double* colLower = solver_->getColLower();
     const double* colUpper = solver_->getColUpper();
     const double inf = solver_->getInfinity();
-    // r'b over the side each row's sign refers to.
+    // r'b over the side each row's sign refers to.  A multiplier of the
+    // wrong sign for its row (round-off of the phase-1 duals) is dropped:
+    // the ray without it is checked as it stands.  No multiplier is dropped
+    // for being small: a tiny one on a row of large coefficients (an
+    // earlier criterion's weights) weighs as much as any other.
+    RoundOff sums;
     double rb = 0.0;
-    double scale = 0.0;
     for (int i = 0; i < m; ++i) {
-        const double r = ray[static_cast<std::size_t>(i)];
-        if (kRayTolerance.positive(r)) {
-            if (rowUpper[i] >= inf) return false;
-            rb += r * rowUpper[i];
-        } else if (kRayTolerance.negative(r)) {
-            if (rowLower[i] <= -inf) return false;
-            rb += r * rowLower[i];
-        }
-        scale = std::max(scale, std::fabs(r));
+        double& r = ray[static_cast<std::size_t>(i)];
+        if ((r > 0.0 && rowUpper[i] >= inf) || (r < 0.0 && rowLower[i] <= -inf)) r = 0.0;
+        if (r == 0.0) continue;
+        rb += sums.add(r * (r > 0.0 ? rowUpper[i] : rowLower[i]));
     }
-    if (scale == 0.0) return false;
     // The least r'Ax over the bounds.
     const CoinPackedMatrix* byCol = solver_->getMatrixByCol();
     const int* start = byCol->getVectorStarts();
@@ -226,16 +257,20 @@ bool AbaLp::checkRay(const std::vector<double>& ray) const {
     double least = 0.0;
     for (int j = 0; j < n; ++j) {
         double d = 0.0;
-        for (int k = start[j]; k < start[j] + length[j]; ++k) d += ray[static_cast<std::size_t>(index[k])] * element[k];
+        for (int k = start[j]; k < start[j] + length[j]; ++k) {
+            d += sums.add(ray[static_cast<std::size_t>(index[k])] * element[k]);
+        }
         if (d > 0.0) {
             if (colLower[j] <= -inf) return false;
-            least += d * colLower[j];
+            least += sums.add(d * colLower[j]);
         } else if (d < 0.0) {
             if (colUpper[j] >= inf) return false;
-            least += d * colUpper[j];
+            least += sums.add(d * colUpper[j]);
         }
     }
-    return least > rb + kRayTolerance.relative(scale);
+    // The proof holds when it clears the right-hand side by more than the
+    // worst round-off of its sums.
+    return sums.size() > 0.0 && least - rb > sums.bound();
 }
 
 std::string AbaLp::text() const {

@@ -22,6 +22,19 @@ public:
     // How a search for a proof of infeasibility ended.
     enum class RayOutcome { Found, NotFound, TimeUp };
 
+    // Strict tolerances while it lives: a row or bound holds only within a
+    // thousandth of the solver's usual primal tolerance.
+    class Strictly {
+    public:
+        explicit Strictly(AbaLp& lp);
+        ~Strictly();
+        Strictly(const Strictly&) = delete;
+        Strictly& operator=(const Strictly&) = delete;
+
+    private:
+        AbaLp& lp_;
+    };
+
     explicit AbaLp(AbaOptSense sense);
     ~AbaLp();
     AbaLp(const AbaLp&) = delete;
@@ -39,8 +52,9 @@ public:
     double upper(int j) const;
 
     // deadline: when the solve must stop (none by default); once it has
-    // passed nothing is solved.
-    Outcome solve(AbaLpMethod method, Deadline deadline = Deadline());
+    // passed nothing is solved.  afresh: from scratch rather than from the
+    // last basis.
+    Outcome solve(AbaLpMethod method, Deadline deadline = Deadline(), bool afresh = false);
     double value() const;
     const double* x() const;
     const double* y() const;
@@ -62,7 +76,10 @@ public:
     OsiClpSolverInterface& solver() { return *solver_; }
 
 private:
-    bool checkRay(const std::vector<double>& ray) const;
+    // Drops the multipliers of the wrong sign, then checks the proof.
+    bool checkRay(std::vector<double>& ray) const;
+    // The primal tolerance of a solver of this programme, strict or usual.
+    void applyTolerance(OsiClpSolverInterface& solver) const;
     // Throws std::logic_error once a change was cut short.
     void checkEven() const;
 
@@ -72,6 +89,7 @@ private:
     // unequal sizes, which Osi's destructor asserts against: such a
     // programme is used no more and is ended without that check.
     bool uneven_ = false;
+    bool strict_ = false;
     bool solved_ = false;
     long iterations_ = 0;
 };

@@ -15,18 +15,7 @@
 #include "AbaVarPool.h"
 #include "AbaVariable.h"
 #include "CoinFinite.hpp"
-#include "coin/Tolerance.h"
-
-namespace {
-
-// Relative gap below which a node's bound no longer beats the best solution
-// (objectives that are not all-integer).
-constexpr Tolerance kFathomTolerance(1e-9);
-// Slack when rounding an all-integer bound: LP values carry noise of about
-// 1e-7 relative between warm and cold solves.
-constexpr Tolerance kRoundTolerance(1e-6);
-
-}  // namespace
+#include "coin/ValueTolerances.h"
 
 AbaMaster::AbaMaster(const std::string& problemName, bool cutting, bool pricing, AbaOptSense sense, double eps,
                      double machineEps, double infinity, bool readParamFromFile)
@@ -56,6 +45,8 @@ const char* AbaMaster::statusText(Status status) {
             return "MaxCowTime";
         case Status::TimeLimit:
             return "TimeLimit";
+        case Status::Undecided:
+            return "Undecided";
         case Status::Error:
             return "Error";
     }
@@ -154,14 +145,14 @@ void AbaMaster::buildLp() {
 
 double AbaMaster::roundBound(double value) const {
     if (!objInteger_) return value;
-    const double slack = kRoundTolerance.relative(value);
+    const double slack = kSums.relative(value);
     return maximize() ? std::floor(value + slack) : std::ceil(value - slack);
 }
 
 bool AbaMaster::canFathom(double bound) const {
     if (!primalBoundAvailable()) return false;
     if (objInteger_) return maximize() ? bound < primalBound_ + 0.5 : bound > primalBound_ - 0.5;
-    const double slack = kFathomTolerance.relative(primalBound_);
+    const double slack = kValues.relative(primalBound_);
     return maximize() ? bound <= primalBound_ + slack : bound >= primalBound_ - slack;
 }
 
@@ -172,9 +163,9 @@ void AbaMaster::updateDualBound(const std::vector<double>& liveBounds) {
     if (betterDual(best)) dualBound_ = best;
 }
 
-int AbaMaster::solveLp(AbaLpMethod method) {
+int AbaMaster::solveLp(AbaLpMethod method, bool afresh) {
     const auto start = std::chrono::steady_clock::now();
-    const AbaLp::Outcome outcome = lp_->solve(method, timeEnd());
+    const AbaLp::Outcome outcome = lp_->solve(method, timeEnd(), afresh);
     lpSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++nLp_;
     return static_cast<int>(outcome);
@@ -195,7 +186,7 @@ AbaMaster::Status AbaMaster::optimize() {
 }
 
 AbaMaster::Status AbaMaster::run() {
-    nSub_ = nLp_ = nPricing_ = 0;
+    nSub_ = nLp_ = nPricing_ = nUndecided_ = 0;
     lpSeconds_ = 0.0;
     pool_ = std::make_unique<AbaVarPool>();
     lp_ = std::make_unique<AbaLp>(sense_);
@@ -218,6 +209,8 @@ AbaMaster::Status AbaMaster::run() {
         root->addPendingColumns();
         open.push_back(std::move(root));
     }
+    // The bounds of the nodes set aside undecided.
+    std::vector<double> undecided;
     while (!open.empty()) {
         std::unique_ptr<AbaSub> node = std::move(open.back());
         open.pop_back();
@@ -229,52 +222,84 @@ AbaMaster::Status AbaMaster::run() {
         }
         std::vector<std::unique_ptr<AbaSub>> sons;
         const NodeEnd end = timeUp() ? NodeEnd::TimeUp : process(*node, sons);
-        if (end == NodeEnd::TimeUp || end == NodeEnd::Failed) {
+        if (end == NodeEnd::TimeUp) {
             std::vector<double> live{node->bound_};
             for (const auto& n : open) live.push_back(n->bound_);
+            live.insert(live.end(), undecided.begin(), undecided.end());
             updateDualBound(live);
-            return end == NodeEnd::TimeUp ? timeUpStatus() : Status::Error;
+            return timeUpStatus();
+        }
+        if (end == NodeEnd::Failed) {
+            // Whatever it holds is bounded by its father's bound; the rest of
+            // the tree may still settle the search.
+            undecided.push_back(node->bound_);
+            ++nUndecided_;
         }
         for (auto it = sons.rbegin(); it != sons.rend(); ++it) open.push_back(std::move(*it));
         node->release();
         done.push_back(std::move(node));
         std::vector<double> live;
         for (const auto& n : open) live.push_back(n->bound_);
+        live.insert(live.end(), undecided.begin(), undecided.end());
         updateDualBound(live);
         if (timeUp() && !open.empty()) return timeUpStatus();
     }
-    if (!primalBoundAvailable()) return Status::Infeasible;
+    // A node set aside whose bound the best solution meets hides nothing.
+    const auto settled = [this](double bound) { return canFathom(bound); };
+    if (!std::all_of(undecided.begin(), undecided.end(), settled)) {
+        if (!primalBoundAvailable()) return Status::Error;
+        // The best solution stands; the open bound says how far from proven.
+        dualBound_ = maximize() ? std::max(primalBound_, *std::max_element(undecided.begin(), undecided.end()))
+                                : std::min(primalBound_, *std::min_element(undecided.begin(), undecided.end()));
+        return Status::Undecided;
+    }
+    if (!primalBoundAvailable()) return undecided.empty() ? Status::Infeasible : Status::Error;
     dualBound_ = primalBound_;
     return Status::Optimal;
 }
 
 AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<AbaSub>>& sons) {
+    const NodeEnd end = processOnce(node, sons);
+    if (end != NodeEnd::Failed || timeUp()) return end;
+    // The solver's tolerances let a row of large coefficients (an earlier
+    // criterion's weights) pass at points that miss it by more than its
+    // exact check allows: under strict tolerances the node may be decided.
+    out("Node " + std::to_string(node.id_) + " is solved again under strict tolerances");
+    const AbaLp::Strictly strictly(*lp_);
+    sons.clear();
+    return processOnce(node, sons);
+}
+
+AbaMaster::NodeEnd AbaMaster::processOnce(AbaSub& node, std::vector<std::unique_ptr<AbaSub>>& sons) {
     int nBoundChanges = node.applyBounds();
     int nAdded = 0;
     for (;;) {
-        const auto outcome = static_cast<AbaLp::Outcome>(solveLp(node.chooseLpMethod(nAdded, nBoundChanges)));
+        auto outcome = static_cast<AbaLp::Outcome>(solveLp(node.chooseLpMethod(nAdded, nBoundChanges)));
         nAdded = 0;
         nBoundChanges = 0;
-        // A solve cut short is neither an optimum nor a bound.
-        if (outcome == AbaLp::Outcome::TimeUp) return NodeEnd::TimeUp;
-        if (outcome == AbaLp::Outcome::Failed) {
-            out("The linear programme of node " + std::to_string(node.id_) + " could not be solved");
-            return NodeEnd::Failed;
-        }
-        node.infeasible_ = outcome == AbaLp::Outcome::Infeasible;
-        if (node.infeasible_) {
-            std::vector<double> ray;
+        std::vector<double> ray;
+        for (int attempt = 1;; ++attempt) {
+            // A solve cut short is neither an optimum nor a bound.
+            if (outcome == AbaLp::Outcome::TimeUp) return NodeEnd::TimeUp;
+            if (outcome == AbaLp::Outcome::Failed) {
+                out("The linear programme of node " + std::to_string(node.id_) + " could not be solved");
+                return NodeEnd::Failed;
+            }
+            if (outcome == AbaLp::Outcome::Optimal) break;
             const AbaLp::RayOutcome proof = lp_->farkasRay(ray, timeEnd());
             if (proof == AbaLp::RayOutcome::TimeUp) return NodeEnd::TimeUp;
-            if (proof == AbaLp::RayOutcome::NotFound) {
+            if (proof == AbaLp::RayOutcome::Found) break;
+            if (attempt == 2) {
                 out("No proof of infeasibility for node " + std::to_string(node.id_));
                 return NodeEnd::Failed;
             }
-            node.readSolution();
-            node.y_ = std::move(ray);
-        } else {
-            node.readSolution();
+            // Infeasible by the solver's tolerances but not by a proof: the
+            // programme solved afresh by the dual simplex settles it.
+            outcome = static_cast<AbaLp::Outcome>(solveLp(AbaLpMethod::Dual, true));
         }
+        node.infeasible_ = outcome == AbaLp::Outcome::Infeasible;
+        node.readSolution();
+        if (node.infeasible_) node.y_ = std::move(ray);
         if (timeUp()) return NodeEnd::TimeUp;
 
         if (node.infeasible_) {
@@ -294,7 +319,7 @@ AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<
             return NodeEnd::Fathomed;
         }
 
-        if (node.feasible() && betterPrimal(node.lpValue_)) primalBound_ = node.lpValue_;
+        node.feasible();
         const int before = node.nVar();
         const int priced = pricingFreq_ > 0 ? node.pricing() : 0;
         ++nPricing_;

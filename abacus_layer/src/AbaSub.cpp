@@ -12,6 +12,7 @@
 #include "AbaVarPool.h"
 #include "AbaVariable.h"
 #include "CoinWarmStart.hpp"
+#include "coin/ValueTolerances.h"
 #include "OsiClpSolverInterface.hpp"
 
 AbaSub::AbaSub(AbaMaster* master, double /*conRes*/, double varRes, double /*nnzRes*/, bool relativeRes)
@@ -216,7 +217,9 @@ int AbaSub::variablePoolSeparation(int /*ranking*/, double minViolation) {
         for (std::size_t k = 0; k < column.index.size(); ++k) {
             rc -= y_[static_cast<std::size_t>(column.index[k])] * column.value[k];
         }
-        if (max ? rc > minViolation : rc < -minViolation) chosen.push_back(p);
+        // The least violation, or the round-off of a column of large terms.
+        const double least = std::max(minViolation, ReducedCostSlack(pool.variable(p)->obj()));
+        if (max ? rc > least : rc < -least) chosen.push_back(p);
     }
     for (const int p : chosen) activate(p);
     addPendingColumns();
@@ -228,7 +231,11 @@ int AbaSub::freeVarRoom() const {
     return std::max(100, static_cast<int>(room));
 }
 
-bool AbaSub::feasible() { return integerFeasible(); }
+bool AbaSub::feasible() {
+    if (!integerFeasible()) return false;
+    if (master_->betterPrimal(lpValue_)) master_->primalBound(lpValue_);
+    return true;
+}
 
 int AbaSub::pricing() { return 0; }
 
@@ -242,12 +249,18 @@ int AbaSub::generateBranchRules(std::vector<AbaBranchRule>& rules) {
     // CloseHalf: the binary columns whose values are nearest 0.5.
     const double tolerance = integerTolerance();
     std::vector<std::pair<double, int>> candidates;
-    for (std::size_t i = 0; i < active_.size(); ++i) {
-        const AbaVariable* var = master_->pool_->variable(active_[i]);
-        if (!var->binary() || fixed_.count(active_[i])) continue;
-        const double x = x_[i];
-        if (x > tolerance && x < 1.0 - tolerance) candidates.emplace_back(std::fabs(x - 0.5), static_cast<int>(i));
-    }
+    const auto collect = [this, &candidates](double off) {
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            const AbaVariable* var = master_->pool_->variable(active_[i]);
+            if (!var->binary() || fixed_.count(active_[i])) continue;
+            const double x = x_[i];
+            if (x > off && x < 1.0 - off) candidates.emplace_back(std::fabs(x - 0.5), static_cast<int>(i));
+        }
+    };
+    collect(tolerance);
+    // Within tolerance of integral, yet refused: a fraction far below the
+    // tolerance still moves a row of large coefficients.
+    if (candidates.empty()) collect(0.0);
     if (candidates.empty()) return 0;
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

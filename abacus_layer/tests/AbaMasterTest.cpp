@@ -112,6 +112,61 @@ TEST(AbaMasterTest, FarkasColumnsRepairAnInfeasibleRootAndAnUnmeetableRowEndsInf
     EXPECT_FALSE(never.primalBoundAvailable());
 }
 
+// A row of large coefficients (an earlier criterion's weights) missed by a
+// little: the proof of infeasibility rests on that row's tiny multiplier.
+TEST(AbaMasterTest, AProofOfInfeasibilityMayRestOnATinyMultiplierOfALargeRow) {
+    const double w = 4e9;
+    const std::vector<TestRowBounds> rows = {{AbaCSense::Less, 1}, {AbaCSense::Greater, w + 6000}};
+    TestMaster never(rows, {{2, {0, 1}, {1, w}}, {1, {0, 1}, {1, w}}}, {0, 1});
+    EXPECT_EQ(never.optimize(), Status::Infeasible);
+    // Farkas pricing from that ray finds the column that meets the row.
+    TestMaster repaired(rows, {{2, {0, 1}, {1, w}}, {1, {0, 1}, {1, w}}, {1, {1}, {w + 7000}}}, {0, 1});
+    ASSERT_EQ(repaired.optimize(), Status::Optimal);
+    EXPECT_DOUBLE_EQ(repaired.primalBound(), 3.0);
+}
+
+// Solutions exactly integral only, as a problem whose rows have large
+// coefficients judges them rounded.
+bool exactlyIntegral(AbaSub& sub) {
+    for (int i = 0; i < sub.nVar(); ++i) {
+        if (sub.xVal(i) != 0.0 && sub.xVal(i) != 1.0) return false;
+    }
+    if (sub.master()->betterPrimal(sub.lpValue())) sub.master()->primalBound(sub.lpValue());
+    return true;
+}
+
+TEST(AbaMasterTest, ASolutionRefusedWithinTheIntegralityToleranceIsBranchedOn) {
+    // x0 + x1 <= 1 + 1e-8: the programme takes x1 = 1e-8, integral within
+    // tolerance; refused, the search branches on that fraction.
+    TestMaster m({{AbaCSense::Less, 1 + 1e-8}}, {{2, {0}, {1}}, {1, {0}, {1}}}, {0, 1});
+    m.pricer = PricerKind::None;
+    m.judge = exactlyIntegral;
+    ASSERT_EQ(m.optimize(), Status::Optimal);
+    EXPECT_DOUBLE_EQ(m.primalBound(), 2.0);
+    EXPECT_EQ(m.nUndecided(), 0);
+}
+
+TEST(AbaMasterTest, ANodeThatCannotBeDecidedLeavesTheBestSolutionStanding) {
+    // Every solution refused, none with a fraction to branch on.
+    const auto refuseAll = [](AbaSub&) { return false; };
+    TestMaster m({{AbaCSense::Less, 1}}, {{2, {0}, {1}}, {1, {0}, {1}}}, {0, 1});
+    m.pricer = PricerKind::None;
+    m.judge = refuseAll;
+    m.hasGivenPrimal = true;
+    m.givenPrimal = 0.5;
+    EXPECT_EQ(m.optimize(), Status::Undecided);
+    EXPECT_GE(m.nUndecided(), 1);
+    EXPECT_DOUBLE_EQ(m.primalBound(), 0.5);
+    EXPECT_DOUBLE_EQ(m.dualBound(), 2.0);
+
+    // Without a solution the search fails.
+    TestMaster none({{AbaCSense::Less, 1}}, {{2, {0}, {1}}, {1, {0}, {1}}}, {0, 1});
+    none.pricer = PricerKind::None;
+    none.judge = refuseAll;
+    EXPECT_EQ(none.optimize(), Status::Error);
+    EXPECT_FALSE(none.primalBoundAvailable());
+}
+
 TEST(AbaMasterTest, RandomSetPackingMatchesCbcOnTheFullColumnList) {
     std::mt19937 random(20261212);
     int branched = 0;

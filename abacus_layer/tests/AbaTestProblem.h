@@ -73,6 +73,9 @@ public:
     double givenPrimal = 0.0;
     bool hasGivenPrimal = false;
     std::function<void(AbaSub&)> onPricing;  // called at every pricing and Farkas call
+    // Judges the programme's solution in place of the framework's default
+    // (which takes any solution integral within tolerance).
+    std::function<bool(AbaSub&)> judge;
     int offersOfFixedColumns = 0;
 
 protected:
@@ -143,6 +146,7 @@ protected:
         if (test_->onPricing) test_->onPricing(*this);
         return offer(newVars) > 0 ? 0 : 1;
     }
+    bool feasible() override { return test_->judge ? test_->judge(*this) : AbaSub::feasible(); }
     AbaSub* generateSon(const AbaBranchRule& rule) override { return new TestSub(test_, this, rule); }
 
     TestMaster* test_;

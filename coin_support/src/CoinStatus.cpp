@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "CbcModel.hpp"
+#include "coin/ValueTolerances.h"
 #include "ClpSimplex.hpp"
 #include "OsiSolverInterface.hpp"
 #include "OsiClpSolverInterface.hpp"
@@ -18,9 +19,6 @@ namespace {
 // of one stopped by an event handler (the deadline's).
 constexpr int kClpStopped = 3;
 constexpr int kClpStoppedByEvent = 5;
-// Round-off allowed between a proven optimum and its bound, relative to
-// the optimum's size.
-constexpr double kBoundSlack = 1e-6;
 
 // The step between the values of an integral objective (every column with
 // a coefficient integer, every coefficient whole): the coefficients'
@@ -54,7 +52,7 @@ bool BoundLeavesRoom(const CbcModel& cbc) {
     // The sense is the solver's: both values are reported in its terms
     // (the model's own record of the sense is what the driver misreads).
     const double room = cbc.solver()->getObjSense() * (value - bound);
-    const double slack = kBoundSlack * std::max(1.0, std::fabs(value));
+    const double slack = kSums.relative(value);
     const double allowed = std::max({cbc.getCutoffIncrement(), cbc.getAllowableGap(),
                                      cbc.getAllowableFractionGap() * std::fabs(value), 0.0}) +
                            slack;

@@ -89,8 +89,9 @@ public:
     // altruistic donor that starts none of its chains left unused.  Answers
     // false (and logs why) when the solution holds a column the programme
     // does not admit, shares a patient or a donor or breaks an earlier
-    // criterion's row.
-    bool EvaluateSolution(const CycleList& entries, double& value, int& unused) const;
+    // criterion's row.  A row holds within the round-off of summing its
+    // terms (coin/ValueTolerances.h); report: log a broken row as a warning.
+    bool EvaluateSolution(const CycleList& entries, double& value, int& unused, bool report = true) const;
     // Whether a value counts as an improvement of the primal bound: above it
     // by more than the rounding of an all-integer criterion or a relative
     // 1e-9 otherwise.

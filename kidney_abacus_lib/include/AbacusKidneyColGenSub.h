@@ -30,9 +30,16 @@ public:
     AbacusKidneyColGenSub(AbacusKidneyColGenMaster* master, AbaSub* father, const AbaBranchRule& rule);
 
     virtual double ReducedCost(const AbaVariable& variable) const { return redCost(variable); }
+    // Above this a reduced cost (or a Farkas value) counts: the master's
+    // machine eps, or, where the duals are large (a weight's), what summing
+    // a column's terms may err by.  A column a complete search passed over
+    // has a reduced cost of at most this.
+    double PricingEpsilon() const;
     // Priced columns into buffer; answers the strategy's result.
     PricingResult GenerateColumns(AbaBuffer<AbaVariable>& buffer);
-    void StoreSolution();
+    // The programme's integral solution, rounded, as the master's solution
+    // when better; false when the rounded solution breaks a row.
+    bool StoreSolution();
     std::shared_ptr<PrimalHeuristicAlgorithm> CreateHeuristic();
     bool RunHeuristic();
     // Takes a solution found by an integer programme over some of the

@@ -43,6 +43,7 @@ private:
     // Every row's dual, read once (they hold for the accessor's life).
     const std::vector<double>& Duals();
     std::vector<double> duals_;
+    double epsilon_ = -1.0;              // Epsilon(), once asked
     std::vector<double> scratchValues_;  // of ReducedCostAbove
     std::vector<int32_t> scratchPairs_;
 

@@ -62,6 +62,13 @@ void AbacusKidneyColGenAlgorithm::Run() {
     }
     if (status == AbaMaster::Status::Optimal) {
         KLOG(INFO) << "Abacus found a solution";
+    } else if (status == AbaMaster::Status::Undecided) {
+        // Nodes the solver's precision could not settle: the best solution
+        // found stands as the answer, as under a time limit.
+        KLOG(WARNING) << "Branch and price could not decide " << master->nUndecided()
+                      << " node(s) of its search; keeping the best solution found (value "
+                      << Number(master->primalBound()) << ", dual bound " << Number(master->dualBound()) << ") in "
+                      << Name();
     } else if (status == AbaMaster::Status::MaxCowTime && master->primalBoundAvailable()) {
         const double guarantee = master->guarantee();
         if (guarantee < master->infinity()) {

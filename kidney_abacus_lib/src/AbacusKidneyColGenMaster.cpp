@@ -16,8 +16,8 @@
 #include "BoundsCalculator.h"
 #include "CachedConstraint.h"
 #include "CachedObjective.h"
-#include "ColGenTolerances.h"
 #include "ScriptLimit.h"
+#include "coin/ValueTolerances.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleEntryGenerator.h"
 #include "cycles/CycleStrategy.h"
@@ -200,7 +200,8 @@ bool AbacusKidneyColGenMaster::Admits(const CycleEntry& entry) const {
     return false;
 }
 
-bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double& value, int& unused) const {
+bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double& value, int& unused,
+                                                bool report) const {
     std::unordered_set<int> seen;
     std::vector<char> startsChain(altruisticNodes_.size(), 0);
     for (const auto& entry : entries) {
@@ -229,17 +230,25 @@ bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double
         }
     }
     for (const auto& row : *constraints_) {
+        // The sum and the size of its terms, which bounds its round-off.
         double sum = 0.0;
-        for (const auto& entry : entries) sum += row->CycleCoeff(entry);
+        double size = std::fabs(row->Bound());
+        const auto add = [&sum, &size](double term) {
+            sum += term;
+            size += std::fabs(term);
+        };
+        for (const auto& entry : entries) add(row->CycleCoeff(entry));
         for (std::size_t k = 0; k < altruisticNodes_.size(); ++k) {
-            if (!startsChain[k]) sum += row->AltCoeff(altruisticNodes_[k]);
+            if (!startsChain[k]) add(row->AltCoeff(altruisticNodes_[k]));
         }
         const double bound = row->Bound();
-        const bool holds = row->Op() == KidneyConstraint::GEQ ? sum >= bound - kSums.relative(bound)
-                                                              : sum <= bound + kSums.relative(bound);
+        const double slack = kRowSums.relative(size);
+        const bool holds = row->Op() == KidneyConstraint::GEQ ? sum >= bound - slack : sum <= bound + slack;
         if (!holds) {
-            KLOG(WARNING) << "A solution of value " << sum << " breaks the row " << row->Name() << " (bound " << bound
-                          << ")";
+            if (report) {
+                KLOG(WARNING) << "A solution of value " << sum << " breaks the row " << row->Name() << " (bound "
+                              << bound << ")";
+            }
             return false;
         }
     }

@@ -10,9 +10,9 @@
 #include "CBCHeuristicModel.h"
 #include "CPlexHeuristicAlgorithm.h"
 #include "CPlexHeuristicModel.h"
-#include "ColGenTolerances.h"
 #include "RootProof.h"
 #include "coin/CoinValues.h"
+#include "coin/ValueTolerances.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleStrategy.h"
 #include "cycles/ScopedPricingMode.h"
@@ -60,6 +60,12 @@ PricingResult AbacusKidneyColGenSub::GenerateColumns(AbaBuffer<AbaVariable>& buf
         }
     }
     return result;
+}
+
+double AbacusKidneyColGenSub::PricingEpsilon() const {
+    double largest = 0.0;
+    for (int i = 0; i < nCon(); ++i) largest = std::max(largest, std::fabs(yVal(i)));
+    return std::max(kidneyMaster_->machineEps(), ReducedCostSlack(largest));
 }
 
 int AbacusKidneyColGenSub::pricing() {
@@ -122,29 +128,33 @@ int AbacusKidneyColGenSub::initMakeFeas(const std::vector<int>&, AbaBuffer<AbaVa
 bool AbacusKidneyColGenSub::feasible() {
     KLOG(DEBUG) << "Checking feasibility....";
     if (!integerFeasible()) return false;
-    if (kidneyMaster_->betterPrimal(lpValue())) StoreSolution();
-    return true;
+    return StoreSolution();
 }
 
-void AbacusKidneyColGenSub::StoreSolution() {
+bool AbacusKidneyColGenSub::StoreSolution() {
     CycleList chosen;
-    int unused = 0;
     for (int i = 0; i < nVar(); ++i) {
         if (!CoinValues::Chosen(xVal(i))) continue;
-        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) {
-            chosen.push_back(cycle->Cycle());
-        } else {
-            ++unused;
-        }
+        if (const auto* cycle = dynamic_cast<const AbacusCycleVariable*>(variable(i))) chosen.push_back(cycle->Cycle());
     }
+    // The rounded solution is judged by its own value and rows: the
+    // programme's value and rows carry the solver's tolerances, and a
+    // fraction within the integrality tolerance still moves a row of large
+    // coefficients (an earlier criterion's weights) by more than its exact
+    // check allows.
     double value = 0.0;
-    int counted = 0;
-    if (!kidneyMaster_->EvaluateSolution(chosen, value, counted)) {
-        throw KidneyException("An integer solution of the column-generation programme breaks a row");
+    int unused = 0;
+    if (!kidneyMaster_->EvaluateSolution(chosen, value, unused, false)) {
+        KLOG(DEBUG) << "The programme's solution, integral within tolerance, breaks a row once rounded: no solution";
+        return false;
     }
-    kidneyMaster_->ClearSolution();
-    for (const auto& entry : chosen) kidneyMaster_->AddToSolution(entry);
-    for (int k = 0; k < unused; ++k) kidneyMaster_->IncrementNumUnusedAltruistics();
+    if (kidneyMaster_->betterPrimal(value)) {
+        kidneyMaster_->primalBound(value);
+        kidneyMaster_->ClearSolution();
+        kidneyMaster_->SetSolution(chosen);
+        kidneyMaster_->SetNumUnusedAltruistics(unused);
+    }
+    return true;
 }
 
 std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic() {

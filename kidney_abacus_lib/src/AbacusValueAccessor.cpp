@@ -13,17 +13,7 @@
 #include "frame/Raise.h"
 #include "model/IPObjective.h"
 #include "model/KidneyConstraint.h"
-
-namespace {
-
-// A reduced cost summed here in another order than the variable sums it
-// differs from it by round-off, a few units of the last place of the
-// terms' size: this much of that size, far above the round-off and far
-// below any reduced cost a search tells apart, leaves the columns that
-// close to the threshold to the exact test.
-constexpr double kOtherOrder = 1e-9;
-
-}  // namespace
+#include "coin/ValueTolerances.h"
 
 AbacusValueAccessor::AbacusValueAccessor(AbacusKidneyColGenSub* subproblem) : subproblem_(subproblem) {}
 
@@ -87,7 +77,10 @@ bool AbacusValueAccessor::HasPositiveFarkasValue(std::shared_ptr<CycleEntry> ent
     return -s > Epsilon();
 }
 
-double AbacusValueAccessor::Epsilon() { return subproblem_->KidneyMaster()->machineEps(); }
+double AbacusValueAccessor::Epsilon() {
+    if (epsilon_ < 0.0) epsilon_ = subproblem_->PricingEpsilon();
+    return epsilon_;
+}
 
 int AbacusValueAccessor::RowId(int i) {
     const AbacusKidneyColGenMaster& master = *subproblem_->KidneyMaster();
@@ -165,7 +158,7 @@ bool AbacusValueAccessor::AtMost(const double* values, const int32_t* pairs, std
     }
     // The variable sums the same terms in another order: a column this
     // close to the threshold is left to the exact test.
-    return reducedCost <= threshold - kOtherOrder * (1.0 + scale);
+    return reducedCost <= threshold - kOtherOrder.epsilon() * (1.0 + scale);
 }
 
 bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,

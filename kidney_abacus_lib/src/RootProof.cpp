@@ -17,7 +17,7 @@
 #include "AbacusValueAccessor.h"
 #include "CBCHeuristicModel.h"
 #include "coin/CoinValues.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleStrategy.h"
 #include "frame/Log.h"
@@ -29,11 +29,6 @@
 
 namespace {
 
-// The reduced-cost proof's threshold is lowered by this, relative to the
-// bound: Clp's values carry errors of about 1e-7 relative.
-constexpr Tolerance kProofSlack(1e-6);
-// A dual of the wrong sign up to this size is round-off.
-constexpr double kSignSlack = 1e-9;
 // From this many columns the proof's solve goes over fewer columns first
 // (ReducedSolve): measured on generated 300-pair pools, 14,000 columns took
 // 13-16 s in one solve and 2-3 s reduced.
@@ -67,7 +62,7 @@ RootProof::Outcome RootProof::Run() {
     if (!pricedOut_) return SolveProgrammeOnly();
     // A column outside the programme has a reduced cost of at most epsilon:
     // the search that priced it out was complete.
-    if (!BoundFromDuals(master_.machineEps())) {
+    if (!BoundFromDuals(node_.PricingEpsilon())) {
         KLOG(INFO) << "Reduced-cost proof at the root: no bound from the duals; branching";
         return Ended(Ending::NoBound);
     }
@@ -131,6 +126,8 @@ bool RootProof::BoundFromDuals(double outside) {
     const int participants = master_.ParticipantCount() + master_.AltruisticCount();
     double yb = 0.0;
     double slack = 0.0;
+    double largest = 0.0;
+    for (int i = 0; i < node_.nCon(); ++i) largest = std::max(largest, std::fabs(node_.yVal(i)));
     const int dynamicRows = master_.FirstDynamicRow();
     const int donorRows = master_.FirstDonorRow();
     for (int i = 0; i < node_.nCon(); ++i) {
@@ -139,7 +136,7 @@ bool RootProof::BoundFromDuals(double outside) {
         const bool wrongSign = (row.sense() == AbaCSense::Less && y < 0.0) ||
                                (row.sense() == AbaCSense::Greater && y > 0.0);
         if (wrongSign) {
-            if (std::fabs(y) > kSignSlack) {
+            if (std::fabs(y) > kDualSign.relative(largest)) {
                 KLOG(INFO) << "Reduced-cost bound: the dual of row " << i << " is " << y << ", of the wrong sign";
                 return false;
             }
@@ -179,8 +176,8 @@ double RootProof::ImprovingFloor() const {
     // degenerate root (many reduced costs at 0, a gap of one) it leaves
     // every column within half a unit in reach, too many to solve over.
     const double z = master_.primalBound();
-    const double target = master_.objInteger() ? z + 1.0 - kProofSlack.relative(z) : z;
-    return target - bound_ - kProofSlack.relative(bound_);
+    const double target = master_.objInteger() ? z + 1.0 - kSums.relative(z) : z;
+    return target - bound_ - kSums.relative(bound_);
 }
 
 bool RootProof::BoundMet() const {

@@ -8,6 +8,7 @@
 #include "LimitBreach.h"
 #include "cycles/CycleEntry.h"
 #include "frame/Log.h"
+#include "coin/ValueTolerances.h"
 #include "model/ProblemInfo.h"
 
 ScriptLimit::ScriptLimit(std::string criterion, std::string script, uint64_t key,
@@ -18,7 +19,7 @@ ScriptLimit::ScriptLimit(std::string criterion, std::string script, uint64_t key
       broken_(broken ? std::move(broken) : std::make_shared<std::set<uint64_t>>()),
       shared_(broken_.use_count() > 1) {}
 
-bool ScriptLimit::Exceeds(double value, double limit) { return value > limit + 1e-9 * (1.0 + std::fabs(limit)); }
+bool ScriptLimit::Exceeds(double value, double limit) { return value > limit + kValues.relative(limit); }
 
 bool ScriptLimit::Broken() const { return broken_->count(key_) > 0; }
 

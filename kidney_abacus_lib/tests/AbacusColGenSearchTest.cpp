@@ -190,6 +190,37 @@ TEST(AbacusColGenSearchTest, ThePreviousResultStartsTheSearchOnlyWhenItMeetsEver
 // seeder, a pricing search or the previous criterion's result offers it.
 // Whatever the solver and heuristic, the answer is the best of the others:
 // the two-way exchange of 1000 and 1002 and the chain from 8001 to 1001.
+// An earlier criterion's row whose coefficients are the columns' weights.
+class WeightRow : public KidneyConstraint {
+public:
+    WeightRow(ConstraintOp op, double bound) : KidneyConstraint(op, bound) {}
+    double CycleCoeff(std::shared_ptr<CycleEntry> entry) override { return entry->CycleWeight(); }
+    double AltCoeff(int) override { return 0.0; }
+    double Limit(const ProblemInfo&) override { return 3e12; }
+    const double* ColumnValues() override { return nullptr; }
+    void Load() override {}
+    std::string Name() const override { return "weight row"; }
+};
+
+// Weights of 1e12: a solution 40 below the row's bound breaks it, however
+// small a share of the bound that is; one that meets it holds whatever the
+// order its weights are summed in.
+TEST(AbacusColGenSearchTest, ARowOfLargeWeightsHoldsExactly) {
+    HandMadeProgramme programme;
+    const double bound = 2898000200672.0;
+    programme.rows->push_back(std::make_shared<WeightRow>(KidneyConstraint::GEQ, bound));
+    const auto master = programme.Master();
+    const auto three = programme.Cycle({1000, 1001, 1002}, bound);
+    const auto short40 = programme.Cycle({1000, 1001}, bound - 40.0);
+    const auto chain = programme.Chain({1000}, 0.1);
+    const auto rest = programme.Cycle({1001, 1002}, bound - 0.1);
+    double value = 0.0;
+    int unused = 0;
+    EXPECT_TRUE(master->EvaluateSolution({three}, value, unused));
+    EXPECT_FALSE(master->EvaluateSolution({short40}, value, unused));
+    EXPECT_TRUE(master->EvaluateSolution({rest, chain}, value, unused));
+}
+
 TEST(AbacusColGenSearchTest, AChainThroughASecondAltruistNeverEntersTheProgramme) {
     const struct {
         const char* name;

@@ -10,16 +10,11 @@
 #include "CoinKidneyModel.h"
 #include "cycles/AllCyclesList.h"
 #include "model/KidneyConstraint.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 #include "frame/Log.h"
 #include "SiftedRelaxation.h"
 
 namespace {
-
-// The relaxation's reduced costs carry the solver's tolerances: a column is
-// left out only when its reduced cost passes the gap by this much (relative
-// to the relaxation's value) as well.
-constexpr Tolerance kMargin(1e-5);
 
 // Whether the row can leave nothing out whatever its relaxation: its
 // coefficients are all 0, or every 0/1 solution meets it (at least a bound
@@ -105,7 +100,7 @@ std::shared_ptr<KidneyConstraint::Exclusions> FindExclusions(const CoinKidneyMod
     // stays 0.
     const double value = relaxation.Bound();
     const double gap = value - sign * constraint.Bound();
-    const double margin = kMargin.relative(value);
+    const double margin = kFilterMargin.relative(value);
     if (gap < -margin) {
         KLOG(DEBUG) << "Relaxation of row " << constraint.Name() << " cannot meet its bound: no columns left out";
         return exclusions;

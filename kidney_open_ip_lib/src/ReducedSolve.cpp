@@ -11,20 +11,11 @@
 #include "CoinPackedMatrix.hpp"
 #include "SiftedRelaxation.h"
 #include "coin/CoinStatus.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 #include "frame/Log.h"
 
 namespace {
 
-// Slack given to the relaxation's bound and reduced costs, relative to the
-// bound: the solver's tolerances must never cost a column a better
-// solution needs.
-constexpr Tolerance kReductionMargin(1e-6);
-// The values of an integral objective are equal within this, relative to
-// the bound.
-constexpr Tolerance kIntegralValues(1e-9);
-// A bound this close below an integer reaches it.
-constexpr Tolerance kBoundRounding(1e-6);
 // Rounds of cuts that tighten the relaxation before a proof over many
 // columns, at most (rounds without progress end it sooner).
 constexpr int kCutRounds = 30;
@@ -76,15 +67,19 @@ bool ReducedSolve::SolveRelaxation() {
         return false;
     }
     bound_ = relaxation_->Bound();
-    margin_ = kReductionMargin.relative(bound_);
+    // The solver's tolerances must never cost a column a better solution
+    // needs: the bound and the reduced costs are given this slack.
+    margin_ = kSums.relative(bound_);
     step_ = integral_ ? 1.0 : 0.0;
-    tolerance_ = integral_ ? kIntegralValues.relative(bound_) : margin_;
+    tolerance_ = integral_ ? kValues.relative(bound_) : margin_;
     top_ = Highest();
     return true;
 }
 
 double ReducedSolve::Highest() const {
-    return integral_ ? std::floor(bound_ + kBoundRounding.epsilon()) : bound_ - margin_;
+    // A bound this close below an integer reaches it: of the bound's own
+    // size, as for every bound rounded down.
+    return integral_ ? std::floor(bound_ + kSums.relative(bound_)) : bound_ - margin_;
 }
 
 std::vector<int> ReducedSolve::Within(double target, const std::vector<int>& extra) {

@@ -13,29 +13,15 @@
 #include "coin/CoinTimeLimit.h"
 #include "coin/CoinValues.h"
 #include "coin/StdoutSilencer.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 #include "frame/Log.h"
 
 namespace {
 
-// A column enters when its reduced cost passes this.
-constexpr double kPricingTolerance = 1e-7;
 // A row bound at least this large is no bound.
 constexpr double kInfinite = CoinValues::kInfinity;
 // Sifting stops here, with the bound of the last duals (still a bound).
 constexpr int kMostRounds = 500;
-// A ray proves the relaxation infeasible over every column when its
-// certificate falls below 0 by this much, relative to 1 + the sum of its
-// terms' magnitudes.
-constexpr double kCertificate = 1e-7;
-// A column whose product with an infeasibility ray is below 0 by more than
-// this lessens the infeasibility.
-constexpr Tolerance kRayProduct(1e-9);
-// A cut the relaxation's solution meets by this much more, relative to 1 +
-// its right-hand side, has room to spare.
-constexpr double kCutSlack = 1e-6;
-// The reach of the reduced costs is widened by this, relative to the bound.
-constexpr Tolerance kReach(1e-9);
 // Cuts per round of Tighten.
 constexpr int kCutsPerRound = 20;
 // A round that closes less than this share of the gap between the bound and
@@ -144,7 +130,8 @@ std::vector<int> SiftedRelaxation::Candidates() const {
     const int roundSize = std::max(50, matrix_.getNumRows());
     std::vector<int> candidates;
     for (int j = 0; j < columns; ++j) {
-        if (reducedCosts_[j] > kPricingTolerance && columnUpper_[j] > 0.0 && !inWorking_[j]) {
+        // A column enters when its reduced cost passes the slack of its size.
+        if (reducedCosts_[j] > ReducedCostSlack(objective_[j]) && columnUpper_[j] > 0.0 && !inWorking_[j]) {
             candidates.push_back(j);
         }
     }
@@ -389,7 +376,8 @@ int SiftedRelaxation::Restrict(double goal) {
     // Every solution of value goal or more has sum |d_j| x_j <= bound - goal
     // over the negative reduced costs: a column beyond that is 0 in it.
     const int columns = matrix_.getNumCols();
-    const double reach = bound_ - goal + kReach.relative(bound_);
+    // The reach of the reduced costs, widened by the bound's own tolerance.
+    const double reach = bound_ - goal + kValues.relative(bound_);
     int left = 0;
     for (int j = 0; j < columns; ++j) {
         if (columnUpper_[j] <= 0.0) continue;

@@ -15,8 +15,14 @@
 const char* const kForcedColumnGeneration = "{\"coin\": 0, \"cplex\": 0}";
 const char* const kNoColumnGeneration = "{\"coin\": -1, \"cplex\": -1}";
 
-std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random) {
+std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random, double scoreScale) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto score = [&random, scoreScale] {
+        std::ostringstream s;
+        s.precision(17);
+        s << static_cast<double>(1 + random() % 100) * scoreScale;
+        return s.str();
+    };
     std::ostringstream out;
     out << "{\"data\": {";
     bool firstDonor = true;
@@ -25,13 +31,13 @@ std::string GeneratePool(int pairs, int altruists, double density, std::mt19937&
         bool first = true;
         for (int r = 1; r <= pairs; ++r) {
             if (r == self || unit(random) >= density) continue;
-            m << (first ? "" : ", ") << "{\"recipient\": " << r << ", \"score\": " << 1 + random() % 100 << "}";
+            m << (first ? "" : ", ") << "{\"recipient\": " << r << ", \"score\": " << score() << "}";
             first = false;
         }
         if (first) {  // every donor matches somebody
             int r = 1 + static_cast<int>(random() % static_cast<unsigned>(pairs));
             if (r == self) r = r % pairs + 1;
-            m << "{\"recipient\": " << r << ", \"score\": " << 1 + random() % 100 << "}";
+            m << "{\"recipient\": " << r << ", \"score\": " << score() << "}";
         }
         return m.str();
     };

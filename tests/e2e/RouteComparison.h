@@ -18,8 +18,9 @@ using Settings = std::vector<std::pair<std::string, std::string>>;
 extern const char* const kForcedColumnGeneration;
 extern const char* const kNoColumnGeneration;
 
-// A random JSON pool: pairs 1..n (donor 1000 + i), altruistic donors 2000 + k.
-std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random);
+// A random JSON pool: pairs 1..n (donor 1000 + i), altruistic donors 2000 + k,
+// scores 1 to 100 times scoreScale (the same draws whatever the scale).
+std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random, double scoreScale = 1.0);
 
 struct Solved {
     RunResult result;

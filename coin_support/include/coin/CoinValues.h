@@ -1,6 +1,8 @@
 #ifndef COIN_COIN_VALUES_H
 #define COIN_COIN_VALUES_H
 
+#include "coin/ValueTolerances.h"
+
 // The numbers every site that hands a problem to Cbc or Clp, or reads a
 // solution back, agrees on.
 class CoinValues {
@@ -10,7 +12,7 @@ public:
     static constexpr double kInfinity = 1e20;
     // How far a row may miss its bounds and still hold: the solvers' own
     // primal tolerance.
-    static constexpr double kFeasibility = 1e-7;
+    static constexpr double kFeasibility = kPrimalFeasibility;
 
     // Whether a column of a 0/1 solution is chosen: above one half.  The
     // solvers leave integer columns within their integer tolerance (far

@@ -1,0 +1,119 @@
+// Large scores, and so weights of up to 1e11 a transplant and 1e13 a
+// solution: branch and price reaches what full enumeration reaches,
+// criterion by criterion, also where a weight is an earlier criterion's row;
+// and scaling every weight changes no other criterion on either route.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "E2eHarness.h"
+#include "RouteComparison.h"
+
+namespace {
+
+const std::vector<const char*> kCriteria = {"\"weight:size:pairwise:backarc\"", "\"weight:size\"",
+                                            "\"weight:backarc:size\"", "\"size:weight:pairwise\""};
+
+// One generated pool on both routes; each pool has draws of its own, so that
+// a pool that once showed a fault is solved again by its number.
+void ComparePool(int i) {
+    const std::vector<Settings> variants = {
+        {},
+        {{"solver", "\"cplex\""}},
+        {{"max_heuristic_time_secs", "0"}},
+        {{"max_heuristic_time_secs", "0"}, {"strong_branching_candidates", "3"}},
+        {{"solver", "\"cplex\""}, {"max_heuristic_time_secs", "0"}, {"pricing_steps", "1"}},
+        {{"pricing_steps", "0"}},
+    };
+    std::mt19937 random(static_cast<unsigned>(1000 + i));
+    const int pairs = 20 + static_cast<int>(random() % 41);
+    const int altruists = static_cast<int>(random() % 4);
+    const int cycleLimit = 2 + static_cast<int>(random() % 3);
+    const int chainLimit = static_cast<int>(random() % 3);
+    const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
+    // Scores of 1e2 to 1e6 times the usual: weights of 1e7 to 1e11 a transplant.
+    const double scale = std::pow(10.0, 2 + i % 5);
+    const std::string pool = GeneratePool(pairs, altruists, density, random, scale);
+    Settings variant = variants[static_cast<std::size_t>(i) % variants.size()];
+    variant.emplace_back("optimal", kCriteria[static_cast<std::size_t>(i / 5) % kCriteria.size()]);
+    const std::vector<std::string> args = {"-c",  std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t",
+                                           "json"};
+    SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " + std::to_string(altruists) +
+                 " altruists, -c " + std::to_string(cycleLimit) + " -a " + std::to_string(chainLimit) +
+                 ", scores times " + std::to_string(scale) + ", variant " + std::to_string(i % variants.size()) +
+                 ", criteria " + variant.back().second + ", seed " + std::to_string(i));
+    Settings reference = variant;
+    reference.emplace_back("col_gen_detect", kNoColumnGeneration);
+    const Solved expected = Solve(pool, reference, args);
+    ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
+    variant.emplace_back("col_gen_detect", kForcedColumnGeneration);
+    const Solved actual = Solve(pool, variant, args, {}, "pool.json", i);
+    ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
+    EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
+    ExpectSameBounds(expected, actual);
+    CheckReport(actual.result.out, cycleLimit, chainLimit);
+}
+
+// The sanitizer's build, several times slower, looks at a third of the
+// quick sample: it looks for memory faults, which a few pools show.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kShare = 3;
+#else
+constexpr int kShare = 1;
+#endif
+
+TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
+    const int pools = PoolCount(30) / kShare;
+    for (int i = 0; i < pools; ++i) ComparePool(i);
+}
+
+// Scores, the age bonus and the age term all times 1e6 scale every weight by
+// exactly 1e6: the weight criterion's optimum scales, and the criteria after
+// it, held by its row, keep their values.
+TEST(LargeValues, ScalingEveryWeightScalesTheWeightAndLeavesTheOtherCriteria) {
+    const double scale = 1e6;
+    const std::string weights =
+        "{\"age_weight\": 3, \"overall_factor\": 1000, \"points_for_age_difference_under\": 20, "
+        "\"max_age_diff\": 70, \"age_formula_factor\": 1}";
+    const std::string scaledWeights =
+        "{\"age_weight\": 3e6, \"overall_factor\": 1000, \"points_for_age_difference_under\": 20, "
+        "\"max_age_diff\": 70, \"age_formula_factor\": 1e6}";
+    std::mt19937 random(7);
+    // Eleven pools in the quick sample (the sanitizer's build: three): on the
+    // last, branch and price once failed at a node it could not decide.
+    const int pools = PoolCount(110) / 10 / kShare;
+    for (int i = 0; i < pools; ++i) {
+        const int pairs = 20 + static_cast<int>(random() % 31);
+        const int altruists = static_cast<int>(random() % 3);
+        const int cycleLimit = 3 + static_cast<int>(random() % 2);
+        const int chainLimit = static_cast<int>(random() % 3);
+        const double density = 0.05 + 0.2 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 30.0 / pairs;
+        std::mt19937 draws = random;
+        const std::string pool = GeneratePool(pairs, altruists, density, draws);
+        const std::string scaled = GeneratePool(pairs, altruists, density, random, scale);
+        const std::vector<std::string> args = {
+            "-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t", "json"};
+        const char* solver = i % 2 == 0 ? "\"coin\"" : "\"cplex\"";
+        for (const char* route : {kNoColumnGeneration, kForcedColumnGeneration}) {
+            SCOPED_TRACE("pool " + std::to_string(i) + ", col_gen_detect " + route + ", solver " + solver);
+            const Settings settings = {
+                {"optimal", "\"weight:size:pairwise:backarc\""}, {"col_gen_detect", route}, {"solver", solver}};
+            const Solved plain = Solve(pool, settings, args, {{"config/weight.json", weights}}, "pool.json", i);
+            const Solved large = Solve(scaled, settings, args, {{"config/weight.json", scaledWeights}}, "pool.json", i);
+            ASSERT_EQ(plain.result.exitStatus, 0) << plain.result.err;
+            ASSERT_EQ(large.result.exitStatus, 0) << large.result.err;
+            ASSERT_EQ(large.bounds.size(), plain.bounds.size());
+            for (std::size_t k = 0; k < plain.bounds.size(); ++k) {
+                const auto& [name, value] = plain.bounds[k];
+                EXPECT_EQ(large.bounds[k].first, name);
+                const double expected = name == "weight" ? value * scale : value;
+                EXPECT_NEAR(large.bounds[k].second, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << name;
+            }
+        }
+    }
+}
+
+}  // namespace
