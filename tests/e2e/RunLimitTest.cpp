@@ -38,11 +38,14 @@ const char* const kCountingDetection = "{\"coin\": 2147483647, \"cplex\": 214748
 // takes several times longer for everything, its start-up alone more than
 // a second.
 //
-// Whether a case names a step reached after other steps that look at the
-// clock.  In the Release build those steps take a few tenths of a second,
-// idle or loaded, against a deadline two seconds or more into the run; in
-// the sanitizer's build they take seconds, which a busy machine stretches
-// past any short limit.
+// The limit of a case whose step comes after other steps that look at the
+// clock, and whether the case names it.  In the Release build those steps
+// take a few tenths of a second, idle or loaded (a quarter of a second here
+// before branch and price's exact solve), against a deadline four seconds
+// or more into the run: many times what they take even on a machine five
+// times overloaded.  In the sanitizer's build they take seconds, which a
+// busy machine stretches past any short limit.
+constexpr int kLaterStepLimitSecs = 5;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kLatenessSecs = 15.0;
 constexpr bool kLaterStepsNamed = false;
@@ -105,7 +108,7 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         {"full enumeration for the other solver", dense, 3, kNoColumnGeneration, "cplex", {"-c", "8"}, "Cycles"},
         {"full enumeration in Cbc's search",
          hard,
-         3,
+         kLaterStepLimitSecs,
          kNoColumnGeneration,
          "coin",
          {"-a", "0"},
@@ -116,7 +119,7 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         // (the master, or a script it calls) names itself.
         {"branch and price counts the pool",
          dense,
-         3,
+         kLaterStepLimitSecs,
          kForcedColumnGeneration,
          "coin",
          {"-c", "8"},
@@ -126,7 +129,7 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         {"branch and price at any length", dense, 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
         {"branch and price in the root's exact solve",
          hard,
-         3,
+         kLaterStepLimitSecs,
          kForcedColumnGeneration,
          "coin",
          {"-a", "0"},
