@@ -237,7 +237,7 @@ TEST(AbaMasterTest, TimeLimitsEndWithTheIncumbentAndNameTheLimitThatPassed) {
         int lps;  // programmes solved
     } cases[] = {
         {"deadline passed before the root", "00:00:00", 0, 0, Status::TimeLimit, 0},
-        {"deadline passes while pricing", "01:00:00", 200, 300, Status::TimeLimit, 1},
+        {"deadline passes while pricing", "01:00:00", 1000, 1100, Status::TimeLimit, 1},
         {"wall-clock limit passes while pricing", "00:00:01", 3600000, 1100, Status::MaxCowTime, 1},
         {"both pass while pricing", "00:00:01", 1000, 1100, Status::TimeLimit, 1},
     };
@@ -309,7 +309,9 @@ TEST(AbaMasterTest, AProgrammeCutShortByTheClockGivesNoSolutionAndNoBound) {
     m.pricer = PricerKind::None;
     EXPECT_EQ(m.optimize(), Status::TimeLimit);
     EXPECT_EQ(m.nLp(), 1);
-    EXPECT_LT(m.lpSeconds(), whole.lpSeconds() / 2) << "Clp was not stopped";
+    // Counted in iterations, not seconds: a busy machine may hold the stopped
+    // solve up longer than the whole one.
+    EXPECT_LT(m.lpIterations() * 100, whole.lpIterations()) << "Clp was not stopped";
     EXPECT_FALSE(m.primalBoundAvailable());
     EXPECT_FALSE(m.dualBoundAvailable());
 }

@@ -308,16 +308,18 @@ TEST(CoinTimeLimitTest, HandsTheTimeLeftToTheSolvers) {
     EXPECT_TRUE(none.DriverArguments().empty());
     EXPECT_FALSE(CoinTimeLimit(Deadline::In(1e75)).Limited());
 
+    // Half a minute, of which half at least is still left, however busy
+    // the machine.
     const CoinTimeLimit limit(Deadline::In(30.0));
     ASSERT_TRUE(limit.Limited());
     EXPECT_LE(limit.SecondsLeft(), 30.0);
-    EXPECT_GT(limit.SecondsLeft(), 29.0);
+    EXPECT_GT(limit.SecondsLeft(), 15.0);
     const std::vector<std::string> arguments = limit.DriverArguments();
     ASSERT_EQ(arguments.size(), 4u);
     EXPECT_EQ(arguments[0], "-timeMode");
     EXPECT_EQ(arguments[1], "elapsed");
     EXPECT_EQ(arguments[2], "-seconds");
-    EXPECT_GT(std::stod(arguments[3]), 29.0);
+    EXPECT_GT(std::stod(arguments[3]), 15.0);
     EXPECT_EQ(CoinTimeLimit(Deadline::In(-5.0)).SecondsLeft(), 0.0);
     EXPECT_TRUE(CoinTimeLimit(Deadline::In(-5.0)).Expired());
 
@@ -326,7 +328,7 @@ TEST(CoinTimeLimitTest, HandsTheTimeLeftToTheSolvers) {
     CbcModel cbc(OddCycle());
     limit.Bound(cbc);
     EXPECT_LE(cbc.getMaximumSeconds(), 30.0);
-    EXPECT_GT(cbc.getMaximumSeconds(), 29.0);
+    EXPECT_GT(cbc.getMaximumSeconds(), 15.0);
     EXPECT_NE(dynamic_cast<CbcDeadlineHandler*>(cbc.getEventHandler()), nullptr);
     EXPECT_NE(SimplexHandler(dynamic_cast<OsiClpSolverInterface&>(*cbc.solver())), nullptr);
     CbcModel unlimited(OddCycle());

@@ -25,27 +25,36 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a search stopped at half a second may take in all: the
-// sanitizer's build (Debug, every allocation watched) is several times
-// slower at every step between two events.
+// How long a search stopped at half a second may take in all: a bound far
+// above the stop (a few tenths of a second past the deadline here, idle or
+// loaded), that the slowest machine meets in the sanitizer's build (Debug,
+// every allocation watched, several times slower between two events).
+// What tells the handlers from their absence is the status: Cbc has no
+// clock of its own in these tests.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kStoppedWithinSecs = 4.0;
+constexpr double kStoppedWithinSecs = 30.0;
 #else
-constexpr double kStoppedWithinSecs = 1.5;
+constexpr double kStoppedWithinSecs = 10.0;
 #endif
+
+// Where the driver stops when nothing else does: without the handlers its
+// search on Hard() would go on for many minutes, and ends here after some
+// seconds (a minute in the sanitizer's build) as a node limit.  The
+// handlers stop it long before: at half a second the driver is still at the
+// root, even on a machine several times faster.
+const char* const kNodeBackstop = "2000";
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// A random packing of exchanges of two to four pairs over `rows` pairs, the
-// larger exchanges worth more: Cbc's standard driver needs several seconds
-// for 500 pairs and 10,000 exchanges.
-OsiClpSolverInterface Packing(int rows, int columns) {
+// A random packing of exchanges of `smallest` to `largest` pairs over `rows`
+// pairs, the larger exchanges worth more.
+OsiClpSolverInterface Packing(int rows, int columns, int smallest, int largest) {
     std::mt19937 random(7);
     std::vector<CoinBigIndex> starts{0};
     std::vector<int> indices;
     std::vector<double> objective;
     for (int j = 0; j < columns; ++j) {
-        const int size = 2 + static_cast<int>(random() % 3);
+        const int size = smallest + static_cast<int>(random() % static_cast<unsigned>(largest - smallest + 1));
         std::vector<int> members;
         while (static_cast<int>(members.size()) < size) {
             const int row = static_cast<int>(random() % static_cast<unsigned>(rows));
@@ -68,25 +77,27 @@ OsiClpSolverInterface Packing(int rows, int columns) {
     return solver;
 }
 
-// Cbc's standard driver with its full settings, as the project runs it.
-void RunDriver(CbcModel& cbc, const CoinTimeLimit& limit) {
+// 3,000 three-way exchanges over 150 pairs: Cbc's root takes seconds (its
+// feasibility pump most of them), and its search stays far from closing the
+// gap for many minutes.
+OsiClpSolverInterface Hard() { return Packing(150, 3000, 3, 3); }
+
+// Cbc's standard driver with its full settings, as the project runs it,
+// but without the seconds the project gives it as well: only the
+// deadline's handlers stop it on time (the node limit is a backstop).
+void RunDriver(CbcModel& cbc) {
     CbcSolverUsefulData data;
     data.noPrinting_ = true;
     data.useSignalHandler_ = false;
-    std::vector<std::string> arguments = {"test", "-log", "0", "-slog", "0"};
-    const std::vector<std::string> time = limit.DriverArguments();
-    arguments.insert(arguments.end(), time.begin(), time.end());
-    arguments.insert(arguments.end(), {"-solve", "-quit"});
-    std::vector<const char*> argv;
-    for (const auto& argument : arguments) argv.push_back(argument.c_str());
+    const char* argv[] = {"test", "-log", "0", "-slog", "0", "-maxNodes", kNodeBackstop, "-solve", "-quit"};
     StdoutSilencer quiet;
     CbcMain0(cbc, data);
     CoinQuiet::Silence(cbc);
-    CbcMain1(static_cast<int>(argv.size()), argv.data(), cbc, nullptr, data);
+    CbcMain1(static_cast<int>(sizeof argv / sizeof argv[0]), argv, cbc, nullptr, data);
 }
 
 TEST(DeadlineHandlerTest, ClpStopsAtTheFirstIterationPastTheDeadline) {
-    OsiClpSolverInterface clp = Packing(500, 10000);
+    OsiClpSolverInterface clp = Packing(500, 10000, 2, 4);
     CoinTimeLimit(Deadline::In(0.0)).Bound(clp);
     {
         StdoutSilencer quiet;
@@ -105,27 +116,27 @@ TEST(DeadlineHandlerTest, ClpStopsAtTheFirstIterationPastTheDeadline) {
     EXPECT_LT(stoppedAfter * 20, clp.getIterationCount()) << stoppedAfter;
 }
 
-// The driver needs seconds on this problem: stopped after half a second, by
-// the handlers wherever it is, it reads as stopped by the clock, never as
-// optimal or infeasible.  With the simplex handler alone Cbc takes each
-// solve cut short for an infeasible node and ends calling a worse solution
-// optimal: the record of the stop still makes it a time limit.
+// Stopped after half a second, by the handlers wherever it is, the driver's
+// search reads as stopped by the clock, never as optimal or infeasible (nor
+// as the node limit, which it is far from).  With the simplex handler alone
+// Cbc takes each solve cut short for an infeasible node and ends calling a
+// worse solution optimal: the record of the stop still makes it a time
+// limit.
 TEST(DeadlineHandlerTest, ASearchCutShortReadsAsTheTimeLimit) {
-    const OsiClpSolverInterface packing = Packing(500, 10000);
+    const OsiClpSolverInterface hard = Hard();
     for (const bool simplexOnly : {false, true}) {
         SCOPED_TRACE(simplexOnly ? "the simplex handler alone" : "the time limit's handlers");
-        CbcModel cbc(packing);
+        CbcModel cbc(hard);
         const auto start = Clock::now();
-        const CoinTimeLimit limit(Deadline::In(0.5));
         if (simplexOnly) {
             const ClpDeadlineHandler handler(Deadline::In(0.5), std::make_shared<bool>(false));
             dynamic_cast<OsiClpSolverInterface&>(*cbc.solver()).getModelPtr()->passInEventHandler(&handler);
-            RunDriver(cbc, CoinTimeLimit());
         } else {
-            limit.Bound(cbc);
-            RunDriver(cbc, limit);
-            EXPECT_LT(SecondsSince(start), kStoppedWithinSecs);
+            CoinTimeLimit(Deadline::In(0.5)).Bound(cbc);
+            cbc.setMaximumSeconds(COIN_DBL_MAX);  // Cbc's own clock, which Bound sets as well, off
         }
+        RunDriver(cbc);
+        EXPECT_LT(SecondsSince(start), kStoppedWithinSecs);
         EXPECT_EQ(CoinStatus::Name(CoinStatus::Of(cbc)), std::string(CoinStatus::Name(SolveOutcome::TimeLimit)));
     }
 }

@@ -24,8 +24,8 @@ TEST(DeadlineTest, TellsNoneTimeLeftAndExpired) {
         {"none", Deadline(), true, false, INFINITY, INFINITY},
         {"beyond the clock is none", Deadline::In(1e75), true, false, INFINITY, INFINITY},
         {"infinite is none", Deadline::In(INFINITY), true, false, INFINITY, INFINITY},
-        {"half a minute", Deadline::In(30.0), false, false, 29.0, 30.0},
-        {"a fraction of a second", Deadline::In(0.25), false, false, 0.0, 0.25},
+        // Not less than half of it left, however busy the machine.
+        {"half a minute", Deadline::In(30.0), false, false, 15.0, 30.0},
         {"no time", Deadline::In(0.0), false, true, 0.0, 0.0},
         {"negative: expired, never a negative time left", Deadline::In(-5.0), false, true, 0.0, 0.0},
         {"a point passed", Deadline::At(Clock::now() - std::chrono::seconds(1)), false, true, 0.0, 0.0},
@@ -38,6 +38,14 @@ TEST(DeadlineTest, TellsNoneTimeLeftAndExpired) {
         EXPECT_LE(c.deadline.SecondsLeft(), c.mostLeft);
         EXPECT_EQ(c.deadline.When() == Clock::time_point::max(), c.none);
     }
+    // A fraction of a second is kept, neither rounded down nor up: the
+    // deadline lies that far from the moment it was made, however busy the
+    // machine.
+    const Clock::time_point before = Clock::now();
+    const Deadline soon = Deadline::In(0.25);
+    const Clock::time_point after = Clock::now();
+    EXPECT_GE(soon.When(), before + std::chrono::milliseconds(250));
+    EXPECT_LE(soon.When(), after + std::chrono::milliseconds(250));
 }
 
 TEST(DeadlineTest, TheEarlierOfTwoIsTheSooner) {

@@ -93,8 +93,26 @@ TEST(GuardedZeroHalfTest, SeparatesAsTheLibraryDoesWithoutALimit) {
     const int found = CutsOf(plain, solver);
     EXPECT_GE(found, 3);
     EXPECT_EQ(CutsOf(guarded, solver), found);
-    // Its estimate covers the list and the work space of this model.
-    EXPECT_GT(GuardedZeroHalf::WorkSpace(solver), std::size_t{80} << 20);
+}
+
+// What a child process exits with when the separator ran and found the
+// cuts: not 0, which is what the separator's own exit on a failed
+// allocation gives.
+constexpr int kSeparated = 10;
+
+// In a child process: the separator's estimated work space left, and 4 MB
+// for what the process maps meanwhile.  The guarded generator runs the
+// separator there, which needs all of it.
+[[noreturn, maybe_unused]] void SeparateInItsEstimate(OsiClpSolverInterface& solver) {
+    GuardedZeroHalf guarded;
+    guarded.refreshSolver(&solver);
+    rlimit limit{};
+    limit.rlim_cur = MappedBytes() + GuardedZeroHalf::WorkSpace(solver) + (std::size_t{4} << 20);
+    limit.rlim_max = RLIM_INFINITY;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(2);
+    OsiCuts cuts;
+    guarded.generateCuts(solver, cuts);
+    std::_Exit(cuts.sizeRowCuts() >= 3 ? kSeparated : 3);
 }
 
 // In a child process: 40 MB left, less than the separator's list; exits 0
@@ -134,6 +152,17 @@ TEST(GuardedZeroHalfTest, SeparatesAsTheLibraryDoesWithoutALimit) {
     OsiCuts fresh;
     guarded.generateCuts(solver, fresh);
     std::_Exit(fresh.sizeRowCuts() >= 3 ? 0 : 4);
+}
+
+// Its estimate covers the list and the work space of this model: with that
+// much left the separator runs and ends as without a limit.
+TEST(GuardedZeroHalfTest, UnderALimitThatLeavesItsEstimateItSeparates) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves more address space than any limit leaves";
+#else
+    OsiClpSolverInterface solver = StableSets();
+    EXPECT_EXIT(SeparateInItsEstimate(solver), ::testing::ExitedWithCode(kSeparated), "");
+#endif
 }
 
 TEST(GuardedZeroHalfTest, UnderALimitThatLeavesTooLittleItSeparatesNothingAndTheProcessLives) {

@@ -2,8 +2,8 @@
 // time limit and silence, checked against known optima and brute force.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <random>
 #include <sstream>
 #include <string>
@@ -13,9 +13,10 @@
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+// The processor time the process has used since `since`: what a solve the
+// limit did not stop would use in full, and what a busy machine does not
+// stretch as it stretches the wall-clock time.
+double CpuSecondsSince(std::clock_t since) { return static_cast<double>(std::clock() - since) / CLOCKS_PER_SEC; }
 
 std::string MessageOf(void (*call)(const IloCplex&, const IloNumVar&), const IloCplex& cplex, const IloNumVar& var) {
     try {
@@ -341,11 +342,11 @@ TEST(IloCplexTest, TheTimeLimitStopsTheSearchWithTheBestSolutionFound) {
     cplex.setParam(IloCplex::TiLim, 1.0);
 
     testing::internal::CaptureStdout();
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     const bool solved = cplex.solve();
-    const double elapsed = Seconds(start);
+    const double used = CpuSecondsSince(start);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_LT(elapsed, 3.0);
+    EXPECT_LT(used, 3.0);
     ASSERT_TRUE(solved);
     EXPECT_EQ(cplex.getStatus(), IloCplex::Feasible);
     EXPECT_GE(cplex.getObjValue(), 0.0);
@@ -358,9 +359,9 @@ TEST(IloCplexTest, TheTimeLimitWithoutAnySolutionLeavesNone) {
     cplex.setOut(env.getNullStream());
     cplex.setParam(IloCplex::TiLim, 0.5);
 
-    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t start = std::clock();
     EXPECT_FALSE(cplex.solve());
-    EXPECT_LT(Seconds(start), 2.5);
+    EXPECT_LT(CpuSecondsSince(start), 2.5);
     EXPECT_EQ(cplex.getStatus(), IloCplex::Unknown);
     try {
         cplex.getObjValue();
@@ -376,7 +377,7 @@ TEST(IloCplexTest, TheLogGoesToTheGivenStreamAndNeverToStandardOutput) {
     IloEnv env;
     IloModel model = MarketSplit(env, true);
     IloCplex cplex(model);
-    cplex.setParam(IloCplex::TiLim, 0.2);
+    cplex.setParam(IloCplex::TiLim, 1.0);  // long enough to find a solution on a busy machine
     std::ostringstream log;
 
     testing::internal::CaptureStdout();
@@ -416,14 +417,14 @@ TEST(IloCplexTest, TheTimeLimitInsideTheRootRelaxationIsNoProofOfInfeasibility) 
     cplex.setOut(env.getNullStream());
     cplex.setParam(IloCplex::TiLim, 0.1);
 
-    [[maybe_unused]] const auto start = std::chrono::steady_clock::now();
+    [[maybe_unused]] const std::clock_t start = std::clock();
     EXPECT_FALSE(cplex.solve());
 #if !defined(__SANITIZE_ADDRESS__)
-    // Without the limit the solve takes about 9 s in a Release build, with
-    // it a fraction of a second.  The sanitizer build is too slow to tell
-    // them apart by the clock (13 s against up to 5 s on a busy machine);
-    // the status below still shows that the limit ended the solve.
-    EXPECT_LT(Seconds(start), 4.0);
+    // With the limit the solve takes about a second of processor time in a
+    // Release build (mostly reading the model), without it 9 s and more.
+    // The sanitizer build is too slow to tell them apart (13 s against up to
+    // 5 s); the status below still shows that the limit ended the solve.
+    EXPECT_LT(CpuSecondsSince(start), 5.0);
 #endif
     EXPECT_EQ(cplex.getStatus(), IloCplex::Unknown);
 }

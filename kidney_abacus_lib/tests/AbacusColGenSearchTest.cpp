@@ -347,7 +347,9 @@ TEST(AbacusColGenSearchTest, ASearchStoppedByTheClockEndsTheSearchOnItsLimit) {
         int sleepMs;     // in the first search
         AbaMaster::Status status;
     } cases[] = {
-        {"the run's limit", "00:00:00", 200, 300, AbaMaster::Status::TimeLimit},
+        // A second for the root's programme before the deadline, on a busy
+        // machine too.
+        {"the run's limit", "00:00:00", 1000, 1100, AbaMaster::Status::TimeLimit},
         {"the column-generation limit", "00:00:01", -1, 1100, AbaMaster::Status::MaxCowTime},
     };
     for (const auto& c : cases) {

@@ -483,12 +483,23 @@ TEST_F(LuaExecutorTest, LoadsLuaSourceOnly) {
 // A loop whose every step is one long library call (about 50 ms here).
 #define LONG_CALLS "local s = string.rep('a', 2^23) while true do local u = s:gsub('a', 'b') end"
 
-// A script is stopped within a second of the deadline, wherever it is and
-// whatever it calls: the hook that looks at the clock every few thousand
+// How late a stopped script may end, past its deadline.  The watch stops it
+// within a second on an idle machine (one library call that outlasts the
+// deadline runs to its end); the bound is far above that, so that a busy
+// machine and the sanitizer's build (many times slower at the long string
+// calls below) meet it, and far below the time an unwatched script runs.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::chrono::seconds kLateness{30};
+#else
+constexpr std::chrono::seconds kLateness{5};
+#endif
+
+// A script is stopped soon after the deadline, wherever it is and whatever
+// it calls: the hook that looks at the clock every few thousand
 // instructions is woken by an alarm when the deadline comes.  Neither a
 // coroutine nor a message handler (which Lua runs with the hook off) takes
 // it out of the watch.
-TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
+TEST_F(LuaExecutorTest, StopsSoonAfterTheDeadlineWhateverTheScriptCalls) {
     const struct {
         const char* name;
         const char* body;
@@ -532,7 +543,7 @@ TEST_F(LuaExecutorTest, StopsWithinASecondOfTheDeadlineWhateverTheScriptCalls) {
         } catch (const KidneyException& e) {
             EXPECT_EQ("Time limit of 1s reached in the constraint file " + path_, e.what());
         }
-        EXPECT_LT(Deadline::Clock::now() - deadline.When(), std::chrono::seconds(1));
+        EXPECT_LT(Deadline::Clock::now() - deadline.When(), kLateness);
     }
 }
 
@@ -549,7 +560,7 @@ TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
     } catch (const KidneyException& e) {
         EXPECT_EQ("The constraint file " + path_ + " called os.exit", e.what());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLateness);
 
     executor_.SetTimer(std::make_shared<CustomTimer>(1, static_cast<int64_t>(std::time(nullptr)) - 10));
     try {

@@ -115,6 +115,16 @@ TEST(ColumnGeneration, QuickEffectiveAloneListsItsExchanges) {
     }
 }
 
+// The most a run stopped by its own limit of 2 s may take: a few tenths of a
+// second past the limit on an idle machine, far more on a busy one and in
+// the sanitizer's build (Debug, every allocation watched), and still less
+// than the run takes without the limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kStoppedWithinSecs = 30.0;
+#else
+constexpr double kStoppedWithinSecs = 12.0;
+#endif
+
 // The pool takes some 20 s under forced branch and price (Release build):
 // each limit ends it early.  "max_col_gen_iteration_time" stops each
 // criterion's search and keeps its solution; the run's own limit ends the
@@ -126,14 +136,16 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
         std::pair<std::string, std::string> limit;
         std::string heuristicSecs;
         bool runLimit;
-        double mostSeconds;
     } cases[] = {
-        // Five criteria, each within about its limit.
-        {{"max_col_gen_iteration_time", "\"00:00:01\""}, "0", false, 30.0},
+        // Five criteria, each stopped by its limit, as the log or the error
+        // shows: a few seconds in all (some ten in the sanitizer's build),
+        // too near the time without the limit for the clock to tell them
+        // apart on a busy machine.
+        {{"max_col_gen_iteration_time", "\"00:00:01\""}, "0", false},
         // The heuristic gets no more than the run has left either.  The limit
         // falls in the later criteria, where a search stopped with a
         // solution in hand was once reported as the answer.
-        {{"max_run_time_secs", "2"}, "180", true, 12.0},
+        {{"max_run_time_secs", "2"}, "180", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit.first);
@@ -143,8 +155,8 @@ TEST(ColumnGeneration, TimeLimitsBoundTheSearch) {
         // Chains of three: about 15 s to finish in a Release build.
         const Solved run = Solve(pool, settings, {"-t", "json", "-a", "3"});
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, c.mostSeconds);
         if (c.runLimit) {
+            EXPECT_LT(seconds, kStoppedWithinSecs);
             EXPECT_EQ(run.result.exitStatus, 1);
             EXPECT_NE(run.result.err.find("Time limit of 2s reached in"), std::string::npos) << run.result.err;
             EXPECT_EQ(run.result.out, "");

@@ -124,6 +124,16 @@ TEST(Robustness, WeightsTheSolversCannotTakeAreRefusedOnEveryRoute) {
     EXPECT_THAT(result.err, HasSubstr("column 0 = 3.68935e+19: a solver takes only finite numbers below 1e+14"));
 }
 
+// The run's limit of the cases about it: enough for a loaded machine to
+// reach "bad" (a few tenths of a second, over half a second in the
+// sanitizer's build, which a busy machine stretches several times) before
+// the deadline, which falls at least limit - 1 seconds into the run.
+#if defined(__SANITIZE_ADDRESS__)
+#define TIMED_LIMIT "8"
+#else
+#define TIMED_LIMIT "3"
+#endif
+
 // A criterion "bad" between "size" and "weight"; each case redefines some
 // of its functions.
 const char* const kBadScript = R"(
@@ -161,12 +171,12 @@ TEST(Robustness, CriterionScriptsThatBreakTheSolverOrTheRunAreReported) {
         {"bound infinite", "coin", "function bound(holder) return 1/0 end",
          "The row of criterion bad gives the solver the bound = inf"},
         {"objective never returns", "coin", "function objective(c, a) while true do end end",
-         "Time limit of 3s reached in the constraint file constraints/bad.lua"},
+         "Time limit of " TIMED_LIMIT "s reached in the constraint file constraints/bad.lua"},
         {"cycle_coeff never returns, inside pcall", "cplex",
          "function cycle_coeff(cycle) while true do pcall(function() while true do end end) end end",
-         "Time limit of 3s reached in the constraint file constraints/bad.lua"},
+         "Time limit of " TIMED_LIMIT "s reached in the constraint file constraints/bad.lua"},
         {"chunk never returns", "coin", "while true do end",
-         "Time limit of 3s reached in the constraint file constraints/bad.lua"},
+         "Time limit of " TIMED_LIMIT "s reached in the constraint file constraints/bad.lua"},
         {"objective calls os.exit", "coin", "function objective(c, a) os.exit(0) end",
          "The constraint file constraints/bad.lua called os.exit"},
         {"chunk calls os.exit under pcall", "coin", "pcall(os.exit, 0) while true do end",
@@ -177,13 +187,13 @@ TEST(Robustness, CriterionScriptsThatBreakTheSolverOrTheRunAreReported) {
         Case c;
         c.run.CopyFromSource("examples/example_pool.json");
         c.run.WriteFile("constraints/bad.lua", std::string(kBadScript) + test.script + "\n");
-        // Only the cases about the time limit run under a short one, long
-        // enough for a loaded machine to reach "bad".
+        // Only the cases about the time limit run under a short one.
         const bool timed = std::string(test.error).find("Time limit") != std::string::npos;
-        c.Edit("config/app_config.json",
-               {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
-                {"\"max_run_time_secs\": 0", timed ? "\"max_run_time_secs\": 3" : "\"max_run_time_secs\": 60"},
-                {"\"solver\": \"coin\"", std::string("\"solver\": \"") + test.solver + "\""}});
+        c.Edit(
+            "config/app_config.json",
+            {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:size:bad:weight\""},
+             {"\"max_run_time_secs\": 0", timed ? "\"max_run_time_secs\": " TIMED_LIMIT : "\"max_run_time_secs\": 60"},
+             {"\"solver\": \"coin\"", std::string("\"solver\": \"") + test.solver + "\""}});
         const RunResult result = c.run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr(test.error));

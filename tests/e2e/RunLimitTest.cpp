@@ -2,8 +2,10 @@
 // cycle and chain lengths: counting for the column-generation check, the
 // full enumeration and its Cbc solves, and branch and price with its pool
 // count, seeding, pricing and the root's exact solves.  Each run ends with
-// exit 1, the time-limit error naming the step it stopped in, and no report,
-// within a second of its limit.
+// exit 1, the time-limit error and no report, soon after its limit.  A case
+// names the step it stops in only where its fixture makes that step last
+// far beyond the limit on any machine, and the steps before it that look at
+// the clock, if any, take a small part of the limit (kLaterStepsNamed).
 #include <chrono>
 #include <random>
 #include <string>
@@ -23,18 +25,44 @@ using ::testing::HasSubstr;
 // fast machine would not reach within the limit either.
 const char* const kCountingDetection = "{\"coin\": 2147483647, \"cplex\": 2147483647}";
 
-// How late a stop may come, past the limit counted from the start of the
-// process: a second (the deadline itself falls up to a second before that,
-// as the run counts from a whole second).  The sanitizer's build (Debug,
-// every allocation watched) takes longer to wind up, and reaches each step
-// later: there the limit may fall in a step before the one a case names.
+// The run's clock starts from a whole second once the program is up, so its
+// deadline falls between limit - 1 and limit seconds into the run.
+//
+// How late a run may end, past the limit counted from the start of the
+// process.  The program stops within a few tenths of a second of its
+// deadline on an idle machine; the bound is far above that, so that a
+// machine several times overloaded (the program's start, its stop and its
+// exit all slowed down) still meets it, and still far below what a step
+// that does not look at the clock would take (each fixture's steps last
+// minutes or more).  The sanitizer's build (Debug, every allocation watched)
+// takes several times longer for everything, its start-up alone more than
+// a second.
+//
+// The limit of a case whose step comes after other steps that look at the
+// clock, and whether the case names it.  In the Release build those steps
+// take a few tenths of a second, idle or loaded (a quarter of a second here
+// before branch and price's exact solve), against a deadline four seconds
+// or more into the run: many times what they take even on a machine five
+// times overloaded.  In the sanitizer's build they take seconds, which a
+// busy machine stretches past any short limit.
+constexpr int kLaterStepLimitSecs = 5;
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kLatenessSecs = 3.0;
-constexpr bool kStepsOnTime = false;
+constexpr double kLatenessSecs = 15.0;
+constexpr bool kLaterStepsNamed = false;
 #else
-constexpr double kLatenessSecs = 1.0;
-constexpr bool kStepsOnTime = true;
+constexpr double kLatenessSecs = 5.0;
+constexpr bool kLaterStepsNamed = true;
 #endif
+
+// A criterion Cbc cannot close for many minutes on the pool below: the
+// shipped size criterion with each cycle's value set off by a little noise
+// (taken from its weight, so that it does not depend on the order the
+// cycles are found in), which leaves many packings almost as good as the
+// best.  Values up to 399 (cycles of three), no bound from the data store.
+const char* const kHardCriterion =
+    "function cycle_coeff(cycle) return 100 * cycle:Size() + cycle:CycleWeight() % 100 end\n"
+    "function limit(info) return 100 * info:MaxCycleSize() + 99 end\n"
+    "function dual(store) return 1e30 end\n";
 
 TEST(RunLimit, EndsEveryRouteAtAnyLength) {
     // About as dense as a pool of a quarter of highly sensitised patients:
@@ -42,10 +70,13 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
     // count within seconds.
     std::mt19937 random(34);
     const std::string dense = GeneratePool(100, 30, 0.22, random);
-    // Listed in a fraction of a second, with cycles of three and chains of
-    // three: Cbc's search for the most transplants, and the root's exact
-    // solve under branch and price, each take many seconds.
-    const std::string sparse = GeneratePool(300, 30, 0.04, random);
+    // 250 pairs and no altruistic donor: its 2,849 cycles of two and three
+    // are listed, and branch and price reaches its root's exact solve over
+    // all of them, within a few tenths of a second (the sanitizer's build:
+    // two seconds and more); Cbc's search under kHardCriterion, there and
+    // under full enumeration, takes minutes.
+    std::mt19937 hardRandom(7);
+    const std::string hard = GeneratePool(250, 0, 0.08, hardRandom);
     const std::string huge = "2147483647";
     const struct {
         const char* name;
@@ -56,7 +87,9 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         std::vector<std::string> args;
         const char* reachedIn;         // the start of the step the error names
         const char* record = nullptr;  // a log record the stop leaves
+        bool hardCriterion = false;    // the only criterion is kHardCriterion
     } cases[] = {
+        // The first step to look at the clock, whenever the deadline falls.
         {"the check counts at any cycle length",
          dense,
          2,
@@ -74,40 +107,49 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         {"full enumeration of long cycles", dense, 2, kNoColumnGeneration, "coin", {"-c", "8"}, "Cycles"},
         {"full enumeration for the other solver", dense, 3, kNoColumnGeneration, "cplex", {"-c", "8"}, "Cycles"},
         {"full enumeration in Cbc's search",
-         sparse,
-         2,
+         hard,
+         kLaterStepLimitSecs,
          kNoColumnGeneration,
          "coin",
-         {"-a", "3"},
-         kStepsOnTime ? "(COIN)" : ""},
+         {"-a", "0"},
+         kLaterStepsNamed ? "(COIN)" : "",
+         nullptr,
+         true},
         // The count ends at the deadline; the next step to look at the clock
         // (the master, or a script it calls) names itself.
         {"branch and price counts the pool",
          dense,
-         2,
+         kLaterStepLimitSecs,
          kForcedColumnGeneration,
          "coin",
          {"-c", "8"},
          "",
-         kStepsOnTime ? "The search for cycles stopped with the run's time" : nullptr},
+         kLaterStepsNamed ? "The search for cycles stopped with the run's time" : nullptr},
+        // Wherever the deadline falls.
         {"branch and price at any length", dense, 3, kForcedColumnGeneration, "coin", {"-c", huge, "-a", "5"}, ""},
         {"branch and price in the root's exact solve",
-         sparse,
-         2,
+         hard,
+         kLaterStepLimitSecs,
          kForcedColumnGeneration,
          "coin",
-         {"-a", "2"},
-         kStepsOnTime ? "(ABACUS)" : ""},
+         {"-a", "0"},
+         kLaterStepsNamed ? "(ABACUS)" : "",
+         nullptr,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         E2eHarness run;
         run.CopyRunTimeFiles();
         run.WriteFile("pool.json", c.pool);
-        run.EditFile("config/app_config.json",
-                     {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": " + std::to_string(c.limitSecs)},
-                      {"\"col_gen_detect\": \\{[^}]*\\}", std::string("\"col_gen_detect\": ") + c.colGenDetect},
-                      {"\"solver\": \"coin\"", std::string("\"solver\": \"") + c.solver + "\""}});
+        FileEdits edits = {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": " + std::to_string(c.limitSecs)},
+                           {"\"col_gen_detect\": \\{[^}]*\\}", std::string("\"col_gen_detect\": ") + c.colGenDetect},
+                           {"\"solver\": \"coin\"", std::string("\"solver\": \"") + c.solver + "\""}};
+        if (c.hardCriterion) {
+            run.WriteFile("constraints/hard.lua", run.ReadFile("constraints/size.lua") + kHardCriterion);
+            edits.emplace_back("\"optimal\": \"[^\"]*\"", "\"optimal\": \"hard\"");
+        }
+        run.EditFile("config/app_config.json", edits);
         std::vector<std::string> args = {"-i", "pool.json"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto start = std::chrono::steady_clock::now();

@@ -171,7 +171,14 @@ TEST(ScriptLimits, AHugeCycleLengthAnswersAtOnce) {
     const RunResult result = harness.Run({"-i", "examples/example_pool.json", "-c", "2147483647"});
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(result.exitStatus, 0) << result.err;
+    // A few tenths of a second (the sanitizer's build: some seconds, over one
+    // to start), against the run's limit of a minute were it to count up to
+    // the length.
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(seconds, 30.0);
+#else
     EXPECT_LT(seconds, 10.0);
+#endif
 }
 
 }  // namespace

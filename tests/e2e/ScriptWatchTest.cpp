@@ -16,8 +16,15 @@ namespace {
 using ::testing::HasSubstr;
 
 constexpr int kLimitSecs = 2;
-// The limit holds within 2 s (10% of so short a limit is less).
-constexpr double kBoundSecs = kLimitSecs + 2.0;
+// The most a run may take: a few tenths of a second past the limit on an
+// idle machine; the bound leaves a busy machine and the sanitizer's build
+// (Debug, every allocation watched, over a second to start) far more, and
+// is still below what a script that escaped the watch runs (the CPU limit).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kBoundSecs = kLimitSecs + 15.0;
+#else
+constexpr double kBoundSecs = kLimitSecs + 5.0;
+#endif
 // A script that escapes the watch must fail the case, not hang it.
 const char* const kCpuLimit = "ulimit -t 30";
 

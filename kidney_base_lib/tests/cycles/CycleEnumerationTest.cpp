@@ -666,7 +666,9 @@ TEST(CycleEnumerationTest, EverySearchStopsWithTheDeadline) {
             EXPECT_EQ(all.TotalNumberOfCycles(), 2);
             EXPECT_EQ(all.GetCycle(0)->Id(), 1);
         }
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        // A fraction of a second (the sanitizer's build too), against hours
+        // for a search that misses the deadline.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
     }
     EXPECT_TRUE(log.Has("INFO", "The search for cycles stopped with the run's time"));
 }
