@@ -305,19 +305,22 @@ TEST(CycleEntryGeneratorTest, CountingAgreesWithTheExpansion) {
 }
 
 // Every loop over one path's choices looks at the deadline: past it, an
-// expansion of thousands of choices, or a count that has to walk millions
-// of pairs of donors, stops (here at its first look) and makes nothing, and so does
+// expansion of 10^10 choices, or a count that has to walk millions of pairs
+// of donors, stops (here at its first look) and makes nothing, and so does
 // every later one of the same generator.  A deadline to come changes
 // nothing.
 TEST(CycleEntryGeneratorTest, ExpandingAndCountingStopAtThePassedDeadline) {
-    const PDPairEntryList out = Step(0, 1, 200, {-1});
-    const PDPairEntryList back = Step(1, 0, 200, {-1});
+    const PDPairEntryList out = Step(0, 1, 100000, {-1});
+    const PDPairEntryList back = Step(1, 0, 100000, {-1});
+    const PDPairEntryList fewOut = Step(0, 1, 200, {-1});
+    const PDPairEntryList fewBack = Step(1, 0, 200, {-1});
     // 3,000 donors named for both patients, each giving in both steps.
     std::vector<int> donors(3000);
     std::iota(donors.begin(), donors.end(), 0);
     const PDPairEntryList sharedOut = Step(0, 1, 3000, donors);
     const PDPairEntryList sharedBack = Step(1, 0, 3000, donors);
     const PDPairEntryList* arcs[] = {&out, &back};
+    const PDPairEntryList* few[] = {&fewOut, &fewBack};
     const PDPairEntryList* shared[] = {&sharedOut, &sharedBack};
     const int32_t path[] = {0, 1};
     ExchangeList small(PDPairEntryList{Arc(0, 1, -1, 0.0, 40), Arc(0, 1, -1, 1.0, 40), Arc(1, 0, -1, 0.0, 40)});
@@ -339,7 +342,7 @@ TEST(CycleEntryGeneratorTest, ExpandingAndCountingStopAtThePassedDeadline) {
     EXPECT_EQ(later.CountChoices(shared, 2), 3000u * 2999u);
     EXPECT_EQ(later.ExpandPath({0, 1}, small)->size(), 2u);
     CycleList some;
-    later.ExpandArcs(path, 2, arcs, some);
+    later.ExpandArcs(path, 2, few, some);
     EXPECT_EQ(some.size(), 40000u);
     EXPECT_FALSE(later.TimeUp());
 }
