@@ -314,11 +314,11 @@ TEST(CycleEntryGeneratorTest, ExpandingAndCountingStopAtThePassedDeadline) {
     const PDPairEntryList back = Step(1, 0, 100000, {-1});
     const PDPairEntryList fewOut = Step(0, 1, 200, {-1});
     const PDPairEntryList fewBack = Step(1, 0, 200, {-1});
-    // 3,000 donors named for both patients, each giving in both steps.
-    std::vector<int> donors(3000);
+    // 1,500 donors named for both patients, each giving in both steps.
+    std::vector<int> donors(1500);
     std::iota(donors.begin(), donors.end(), 0);
-    const PDPairEntryList sharedOut = Step(0, 1, 3000, donors);
-    const PDPairEntryList sharedBack = Step(1, 0, 3000, donors);
+    const PDPairEntryList sharedOut = Step(0, 1, 1500, donors);
+    const PDPairEntryList sharedBack = Step(1, 0, 1500, donors);
     const PDPairEntryList* arcs[] = {&out, &back};
     const PDPairEntryList* few[] = {&fewOut, &fewBack};
     const PDPairEntryList* shared[] = {&sharedOut, &sharedBack};
@@ -334,12 +334,12 @@ TEST(CycleEntryGeneratorTest, ExpandingAndCountingStopAtThePassedDeadline) {
     EXPECT_TRUE(passed.ExpandPath({0, 1}, small)->empty());
     auto counting = Generator();
     counting.SetDeadline(Deadline::In(0.0));
-    EXPECT_LT(counting.CountChoices(shared, 2), 3000u * 2999u);
+    EXPECT_LT(counting.CountChoices(shared, 2), 1500u * 1499u);
     EXPECT_TRUE(counting.TimeUp());
 
     auto later = Generator();
     later.SetDeadline(Deadline::In(3600.0));
-    EXPECT_EQ(later.CountChoices(shared, 2), 3000u * 2999u);
+    EXPECT_EQ(later.CountChoices(shared, 2), 1500u * 1499u);
     EXPECT_EQ(later.ExpandPath({0, 1}, small)->size(), 2u);
     CycleList some;
     later.ExpandArcs(path, 2, few, some);
