@@ -119,12 +119,17 @@ private:
                                       std::size_t arcCount, double weight, const int32_t* repeats = nullptr) const;
     void Fill(CycleEntry& entry, const int32_t* path, std::size_t pathLength, const PDPairEntry* const* arcs,
               std::size_t arcCount, double weight, const int32_t* repeats = nullptr) const;
-    // The choices made so far: the entries, and their places by weight; the
-    // repeats of the arcs being chosen.
+    // The choices made so far: the entries, and the entries by weight; the
+    // repeats of the arcs being chosen.  The entries stay where they were
+    // made (blocks, each filled to the capacity it was given), so that no
+    // growth of their storage moves them all at once, in one step the
+    // deadline could not interrupt.
     struct Choices {
-        std::vector<CycleEntry> entries;
-        std::multimap<double, std::size_t> byWeight;
+        std::vector<std::vector<CycleEntry>> blocks;
+        std::multimap<double, CycleEntry*> byWeight;
         std::vector<int32_t> repeats;
+        // A new entry after the others.
+        CycleEntry& Add();
     };
     void ExpandArc(std::size_t position, const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
                    std::vector<const PDPairEntry*>& chosen, double accumulated, Choices& choices) const;

@@ -239,20 +239,30 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
         choices.repeats.pop_back();
         chosen.pop_back();
     }
-    if (timeUp_ || choices.entries.empty()) {
+    if (timeUp_ || choices.byWeight.empty()) {
         return;
     }
     // Lightest first; equal weights in the order the choices were made.
     std::vector<CycleEntry> ordered;
-    ordered.reserve(choices.entries.size());
+    ordered.reserve(choices.byWeight.size());
     for (const auto& choice : choices.byWeight) {
         if (Stopped()) {
             return;
         }
-        ordered.push_back(std::move(choices.entries[choice.second]));
+        ordered.push_back(std::move(*choice.second));
     }
     CycleList linked = CycleEntry::MakeAlternatives(std::move(ordered), [this] { return Stopped(); });
     out.insert(out.end(), linked.begin(), linked.end());
+}
+
+CycleEntry& CycleEntryGenerator::Choices::Add() {
+    // Blocks of 16 entries, twice as many each time, up to 65,536.
+    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+        std::vector<CycleEntry> block;
+        block.reserve(blocks.empty() ? 16 : std::min<std::size_t>(2 * blocks.back().capacity(), 65536));
+        blocks.push_back(std::move(block));
+    }
+    return blocks.back().emplace_back();
 }
 
 bool CycleEntryGenerator::Stopped() const {
@@ -298,9 +308,9 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
         if (last) {
             const double weight =
                 (accumulated + TransplantWeight(*previous, *arc)) + TransplantWeight(*arc, *chosen.front());
-            choices.byWeight.emplace(weight, choices.entries.size());
-            choices.entries.emplace_back();
-            Fill(choices.entries.back(), path, length, chosen.data(), length, weight, choices.repeats.data());
+            CycleEntry& entry = choices.Add();
+            choices.byWeight.emplace(weight, &entry);
+            Fill(entry, path, length, chosen.data(), length, weight, choices.repeats.data());
         } else {
             ExpandArc(position + 1, path, length, arcs, chosen, accumulated + TransplantWeight(*previous, *arc),
                       choices);
