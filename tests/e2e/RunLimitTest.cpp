@@ -1,11 +1,13 @@
 // The run's limit ("max_run_time_secs") holds on every route, whatever the
 // cycle and chain lengths: counting for the column-generation check, the
 // full enumeration and its Cbc solves, and branch and price with its pool
-// count, seeding, pricing and the root's exact solves.  Each run ends with
-// exit 1, the time-limit error and no report, soon after its limit.  A case
-// names the step it stops in only where its fixture makes that step last
-// far beyond the limit on any machine, and the steps before it that look at
-// the clock, if any, take a small part of the limit (kLaterStepsNamed).
+// count, seeding, pricing and the root's exact solves, also where parallel
+// matches make one exchange stand for billions of donor choices.  Each run
+// ends with exit 1, the time-limit error and no report, soon after its
+// limit.  A case names the step it stops in only where its fixture makes
+// that step last far beyond the limit on any machine, and the steps before
+// it that look at the clock, if any, take a small part of the limit
+// (kLaterStepsNamed).
 #include <chrono>
 #include <random>
 #include <string>
@@ -64,6 +66,17 @@ const char* const kHardCriterion =
     "function limit(info) return 100 * info:MaxCycleSize() + 99 end\n"
     "function dual(store) return 1e30 end\n";
 
+// Plain text, every line given `times` times.
+std::string Repeated(const std::vector<std::string>& lines, int times) {
+    std::string text;
+    for (int k = 0; k < times; ++k) {
+        for (const std::string& line : lines) {
+            text += line + "\n";
+        }
+    }
+    return text;
+}
+
 TEST(RunLimit, EndsEveryRouteAtAnyLength) {
     // About as dense as a pool of a quarter of highly sensitised patients:
     // with long cycles its cycles and chains are far too many to list or
@@ -78,6 +91,12 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
     std::mt19937 hardRandom(7);
     const std::string hard = GeneratePool(250, 0, 0.08, hardRandom);
     const std::string huge = "2147483647";
+    // One two-way exchange of 2.5 x 10^9 donor choices, more than the check
+    // counts up to, and one three-way of 10^12.  Counted one by one, the
+    // check would take seconds for the one and days for the other; made one
+    // by one, the entries would fill any memory.
+    const std::string twoWay = Repeated({"1 2 3 40", "2 1 3 40"}, 50000);
+    const std::string threeWay = Repeated({"1 2 3 40", "2 3 3 40", "3 1 3 40"}, 10000);
     const struct {
         const char* name;
         const std::string& pool;
@@ -136,12 +155,32 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
          kLaterStepsNamed ? "(ABACUS)" : "",
          nullptr,
          true},
+        // The check multiplies the entry counts and chooses branch and price
+        // at once; the two-way exchanges' matching makes the donor choices
+        // until the deadline.
+        {"the check over parallel matches",
+         twoWay,
+         kLaterStepLimitSecs,
+         kCountingDetection,
+         "coin",
+         {},
+         kLaterStepsNamed ? "(LEMON) Direct Pairwise Exchanges" : "",
+         kLaterStepsNamed ? "Using column generation to solve this problem" : nullptr},
+        {"full enumeration of parallel matches", threeWay, 2, kNoColumnGeneration, "coin", {}, "Cycles"},
+        // Seeding and pricing each make the choices of the three-way exchange.
+        {"branch and price over parallel matches",
+         threeWay,
+         kLaterStepLimitSecs,
+         kForcedColumnGeneration,
+         "coin",
+         {},
+         kLaterStepsNamed ? "(ABACUS)" : ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         E2eHarness run;
         run.CopyRunTimeFiles();
-        run.WriteFile("pool.json", c.pool);
+        run.WriteFile("pool", c.pool);
         FileEdits edits = {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": " + std::to_string(c.limitSecs)},
                            {"\"col_gen_detect\": \\{[^}]*\\}", std::string("\"col_gen_detect\": ") + c.colGenDetect},
                            {"\"solver\": \"coin\"", std::string("\"solver\": \"") + c.solver + "\""}};
@@ -150,7 +189,7 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
             edits.emplace_back("\"optimal\": \"[^\"]*\"", "\"optimal\": \"hard\"");
         }
         run.EditFile("config/app_config.json", edits);
-        std::vector<std::string> args = {"-i", "pool.json"};
+        std::vector<std::string> args = {"-i", "pool"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto start = std::chrono::steady_clock::now();
         // A run that outlives its limit is stopped well before CI's own.

@@ -2,6 +2,7 @@
 #define KIDNEY_CYCLE_ENTRY_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -134,8 +135,10 @@ public:
     // and returns shared pointers to them: each lists every other as an
     // alternative.  The group is held as one block that lives as long as any
     // of its entries is held, so alternatives that point at each other never
-    // keep each other alive alone.
-    static CycleList MakeAlternatives(std::vector<CycleEntry> entries);
+    // keep each other alive alone.  stop, when given, is asked before each
+    // entry is linked; once it answers true the linking ends and nothing is
+    // returned (the run's time is up).
+    static CycleList MakeAlternatives(std::vector<CycleEntry> entries, const std::function<bool()>& stop = nullptr);
 
     // A new entry with the same participants, weight, donors, back arcs, chain
     // flag and donor, weight parts, embedded counts and alternatives; its id

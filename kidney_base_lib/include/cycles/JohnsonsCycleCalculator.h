@@ -63,8 +63,12 @@ public:
     [[nodiscard]] bool CountWithinLimit(const ExchangeList& exchangeList);
     // Every cycle and chain counted (the limit does not apply).
     std::size_t CountAll(const ExchangeList& exchangeList);
-    // None by default.
-    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
+    // None by default.  The expansion and counting of each closed path's
+    // donor choices look at it too.
+    void SetDeadline(Deadline deadline) {
+        deadline_ = deadline;
+        generator_.SetDeadline(deadline);
+    }
 
     // Ids, back arcs and embedded cycles of the listed entries up to the
     // given size.

@@ -8,6 +8,10 @@
 #include <utility>
 
 #include "algorithm/ExchangeAlgorithm.h"
+#include "coin/Deadline.h"
+#include "cycles/CycleList.h"
+
+class CycleEntryGenerator;
 
 // The largest set of disjoint two-way exchanges (two-cycles, and chains of
 // one transplant through an altruistic donor's node) as a maximum-cardinality
@@ -25,6 +29,10 @@
 // exchanges, over every donor combination of every edge, in which every
 // donor gives once (DonorRuleTwoWays); a matching without such a donor stays
 // as it is.
+//
+// The donor combinations of an edge are as many as the product of its two
+// arcs' entries: their expansion stops at the deadline (the sooner of the
+// timer's and the one set with SetDeadline) with the time-limit error.
 class DirectPairwiseAlgorithm : public ExchangeAlgorithm {
 public:
     typedef lemon::ListGraph Graph;
@@ -38,6 +46,8 @@ public:
     // Raises when a setting Run needs is missing; the result stays as it was.
     virtual void CheckData() const;
     void SetDonorRule(bool on) { donorRule_ = on; }
+    // A deadline besides the timer's (none by default).
+    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
     bool DonorRule() const { return donorRule_; }
 
     // Appends an entry for every matched edge, in edge order.
@@ -48,7 +58,12 @@ private:
     // gives twice in it.
     void KeepDonorRule(const Graph& graph, const PairMap& pairs);
 
+    // The entries of every donor combination of the two-way exchange, or the
+    // time-limit error.
+    std::shared_ptr<CycleList> ExpandPair(const CycleEntryGenerator& generator, const std::pair<int, int>& pair);
+
     bool donorRule_ = false;
+    Deadline deadline_;
 };
 
 #endif

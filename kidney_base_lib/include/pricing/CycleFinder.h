@@ -51,9 +51,12 @@ public:
     // accessor knows values for that many columns, a reduced-cost search
     // reads them instead of walking the graph (ScanKnown).
     void SetPoolColumns(std::size_t count) { poolColumns_ = count; }
-    // When the run's time is up: the search stops at the next root then,
-    // incomplete.  None by default.
-    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
+    // When the run's time is up: the search stops then, incomplete, also in
+    // the middle of one closed path's donor choices.  None by default.
+    void SetDeadline(Deadline deadline) {
+        deadline_ = deadline;
+        generator_.SetDeadline(deadline);
+    }
 
     // Maximum cycle size, chain length and a bound of the size of any
     // column's weight (ProblemInfo::MaxCycleWeight).
@@ -104,7 +107,7 @@ protected:
     void Exclude(int32_t id) { excluded_[static_cast<std::size_t>(id)] = 1; }
     // Offers the column with that key (participant, donor, ... in stored
     // order) as a closed path of the search would; true when the limit was
-    // reached.
+    // reached or the deadline passed.
     bool OfferKey(const int32_t* pairs, std::size_t size);
     std::size_t poolColumns_ = 0;
     double Weight(int32_t id) const { return weights_[static_cast<std::size_t>(id)]; }

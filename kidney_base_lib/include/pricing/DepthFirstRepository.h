@@ -27,6 +27,9 @@ public:
     // The lightest entry of the first closed path found, with its embedded
     // cycles counted; empty when there is none.
     std::shared_ptr<CycleEntry> FindCycle(int32_t start, const std::unordered_set<int32_t>& used) const;
+    // When the run's time is up: a path's entries are not made then, and
+    // none is found.  None by default.
+    void SetDeadline(Deadline deadline) { generator_.SetDeadline(deadline); }
 
 private:
     bool IsAltruist(int32_t id) const { return generator_.IsAltruisticNode(id); }

@@ -33,8 +33,11 @@ public:
 
     void SetLastResult(std::shared_ptr<CycleList> result) { lastResult_ = std::move(result); }
     // When the run's time is up: a seeder that may run long stops seeding
-    // then.  None by default.
-    void SetDeadline(Deadline deadline) { deadline_ = deadline; }
+    // then, also in the middle of one path's donor choices.  None by default.
+    void SetDeadline(Deadline deadline) {
+        deadline_ = deadline;
+        generator_.SetDeadline(deadline);
+    }
     const std::string& Name() const { return name_; }
 
     // Whether the closed path p0 -> p1 -> ... -> p0 can be a column: distinct
@@ -47,7 +50,8 @@ public:
 
 protected:
     // The lightest entry of the closed path with its embedded cycles
-    // counted; empty when the path gives no entry.
+    // counted; empty when the path gives no entry or the deadline stopped
+    // its expansion.
     std::shared_ptr<CycleEntry> MakeEntry(const std::vector<int32_t>& path) const;
     bool IsAltruist(int32_t id) const { return generator_.IsAltruisticNode(id); }
     bool PastDeadline() const { return deadline_.Expired(); }

@@ -95,12 +95,15 @@ CycleList CycleEntry::GetAlternatives() const {
     return alternatives;
 }
 
-CycleList CycleEntry::MakeAlternatives(std::vector<CycleEntry> entries) {
+CycleList CycleEntry::MakeAlternatives(std::vector<CycleEntry> entries, const std::function<bool()>& stop) {
     auto group = std::make_shared<AlternativeGroup>();
     group->entries = std::move(entries);
     CycleList handles;
     handles.reserve(group->entries.size());
     for (std::size_t i = 0; i < group->entries.size(); ++i) {
+        if (stop && stop()) {
+            return CycleList();
+        }
         CycleEntry& entry = group->entries[i];
         auto links = std::make_unique<AlternativeLinks>();
         if (entry.alternatives_) {

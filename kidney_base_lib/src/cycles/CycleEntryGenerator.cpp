@@ -58,6 +58,17 @@ int32_t RepeatAt(const PDPairEntryList& arc, std::size_t index) {
     return 0;
 }
 
+// a * b, or cap when that is more (a and b at most cap).
+std::size_t TimesUpTo(std::size_t a, std::size_t b, std::size_t cap) {
+    if (a == 0 || b == 0) {
+        return 0;
+    }
+    return a > cap / b ? cap : std::min(a * b, cap);
+}
+
+// a + b, or cap when that is more (a and b at most cap).
+std::size_t PlusUpTo(std::size_t a, std::size_t b, std::size_t cap) { return b > cap - a ? cap : a + b; }
+
 }  // namespace
 
 CycleEntryGenerator::CycleEntryGenerator(std::shared_ptr<WeightConfig> weightConfig,
@@ -128,9 +139,12 @@ std::shared_ptr<CycleList> CycleEntryGenerator::LinkAlternatives(const EntriesBy
     std::vector<CycleEntry> entries;
     entries.reserve(entriesByWeight.size());
     for (const auto& entry : entriesByWeight) {
+        if (Stopped()) {
+            return std::make_shared<CycleList>();
+        }
         entries.push_back(*entry.second);
     }
-    return std::make_shared<CycleList>(CycleEntry::MakeAlternatives(std::move(entries)));
+    return std::make_shared<CycleList>(CycleEntry::MakeAlternatives(std::move(entries), [this] { return Stopped(); }));
 }
 
 std::shared_ptr<CycleList> CycleEntryGenerator::ExpandPath(const std::vector<int32_t>& path,
@@ -197,7 +211,7 @@ void CycleEntryGenerator::Fill(CycleEntry& entry, const int32_t* path, std::size
 
 void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, const PDPairEntryList* const* arcs,
                                      CycleList& out) const {
-    if (length < 2) {
+    if (length < 2 || timeUp_) {
         return;
     }
     bool single = true;
@@ -218,24 +232,44 @@ void CycleEntryGenerator::ExpandArcs(const int32_t* path, std::size_t length, co
     std::vector<const PDPairEntry*> chosen;
     chosen.reserve(length);
     choices.repeats.reserve(length);
-    for (std::size_t k = 0; k < arcs[0]->size(); ++k) {
+    for (std::size_t k = 0; k < arcs[0]->size() && !timeUp_; ++k) {
         chosen.push_back((*arcs[0])[k].get());
         choices.repeats.push_back(RepeatAt(*arcs[0], k));
         ExpandArc(1, path, length, arcs, chosen, 0.0, choices);
         choices.repeats.pop_back();
         chosen.pop_back();
     }
-    if (choices.entries.empty()) {
+    if (timeUp_ || choices.byWeight.empty()) {
         return;
     }
     // Lightest first; equal weights in the order the choices were made.
     std::vector<CycleEntry> ordered;
-    ordered.reserve(choices.entries.size());
+    ordered.reserve(choices.byWeight.size());
     for (const auto& choice : choices.byWeight) {
-        ordered.push_back(std::move(choices.entries[choice.second]));
+        if (Stopped()) {
+            return;
+        }
+        ordered.push_back(std::move(*choice.second));
     }
-    CycleList linked = CycleEntry::MakeAlternatives(std::move(ordered));
+    CycleList linked = CycleEntry::MakeAlternatives(std::move(ordered), [this] { return Stopped(); });
     out.insert(out.end(), linked.begin(), linked.end());
+}
+
+CycleEntry& CycleEntryGenerator::Choices::Add() {
+    // Blocks of 16 entries, twice as many each time, up to 65,536.
+    if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) {
+        std::vector<CycleEntry> block;
+        block.reserve(blocks.empty() ? 16 : std::min<std::size_t>(2 * blocks.back().capacity(), 65536));
+        blocks.push_back(std::move(block));
+    }
+    return blocks.back().emplace_back();
+}
+
+bool CycleEntryGenerator::Stopped() const {
+    if (!timeUp_ && deadline_.Check(deadlineSteps_)) {
+        timeUp_ = true;
+    }
+    return timeUp_;
 }
 
 void CycleEntryGenerator::ExpandChoice(const int32_t* path, std::size_t length, const PDPairEntry* const* arcs,
@@ -262,6 +296,9 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
     const bool last = position + 1 == length;
     const PDPairEntryList& list = *arcs[position];
     for (std::size_t k = 0; k < list.size(); ++k) {
+        if (Stopped()) {
+            return;
+        }
         const PDPairEntry* arc = list[k].get();
         if (DonorRepeats(arc, chosen.data(), chosen.size())) {
             continue;
@@ -271,9 +308,9 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
         if (last) {
             const double weight =
                 (accumulated + TransplantWeight(*previous, *arc)) + TransplantWeight(*arc, *chosen.front());
-            choices.byWeight.emplace(weight, choices.entries.size());
-            choices.entries.emplace_back();
-            Fill(choices.entries.back(), path, length, chosen.data(), length, weight, choices.repeats.data());
+            CycleEntry& entry = choices.Add();
+            choices.byWeight.emplace(weight, &entry);
+            Fill(entry, path, length, chosen.data(), length, weight, choices.repeats.data());
         } else {
             ExpandArc(position + 1, path, length, arcs, chosen, accumulated + TransplantWeight(*previous, *arc),
                       choices);
@@ -283,30 +320,105 @@ void CycleEntryGenerator::ExpandArc(std::size_t position, const int32_t* path, s
     }
 }
 
-std::size_t CycleEntryGenerator::CountChoices(const PDPairEntryList* const* arcs, std::size_t length) const {
-    if (length < 2) {
+std::size_t CycleEntryGenerator::CountChoices(const PDPairEntryList* const* arcs, std::size_t length,
+                                              std::size_t cap) const {
+    if (length < 2 || cap == 0 || timeUp_) {
         return 0;
     }
-    std::vector<const PDPairEntry*> chosen;
-    chosen.reserve(length);
-    return CountFrom(0, arcs, length, chosen);
-}
-
-std::size_t CycleEntryGenerator::CountFrom(std::size_t position, const PDPairEntryList* const* arcs, std::size_t length,
-                                           std::vector<const PDPairEntry*>& chosen) const {
-    if (position == length) {
+    bool single = true;
+    for (std::size_t i = 0; i < length && single; ++i) {
+        single = arcs[i]->size() == 1;
+    }
+    if (single) {
+        // One donor per step: one choice, unless a donor gives twice.
+        for (std::size_t i = 1; i < length; ++i) {
+            const int32_t donor = arcs[i]->front()->donor;
+            for (std::size_t j = 0; j < i && donor >= 0; ++j) {
+                if (arcs[j]->front()->donor == donor) {
+                    return 0;
+                }
+            }
+        }
         return 1;
     }
-    std::size_t count = 0;
-    for (const auto& arc : *arcs[position]) {
-        if (DonorRepeats(arc.get(), chosen.data(), chosen.size())) {
+    // The donors who give in two steps or more: each step's entries of
+    // every other donor are one option, counted together.
+    CountState& state = count_;
+    state.givers.clear();
+    for (std::size_t i = 0; i < length; ++i) {
+        for (const auto& arc : *arcs[i]) {
+            if (arc->donor >= 0) {
+                state.givers.emplace_back(arc->donor, i);
+            }
+        }
+    }
+    std::sort(state.givers.begin(), state.givers.end());
+    state.others.resize(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        state.others[i] = arcs[i]->size();
+    }
+    state.byStep.clear();
+    for (std::size_t first = 0, last = 0; first < state.givers.size(); first = last) {
+        const int32_t donor = state.givers[first].first;
+        last = first;
+        while (last < state.givers.size() && state.givers[last].first == donor) {
+            ++last;
+        }
+        if (state.givers[first].second == state.givers[last - 1].second) {
+            continue;  // gives in one step only
+        }
+        for (std::size_t k = first; k < last;) {
+            const std::size_t step = state.givers[k].second;
+            std::size_t count = 0;
+            for (; k < last && state.givers[k].second == step; ++k) {
+                ++count;
+            }
+            state.byStep.push_back({step, SharedDonor{donor, count}});
+            state.others[step] -= count;
+        }
+    }
+    if (state.byStep.empty()) {
+        std::size_t product = 1;
+        for (std::size_t i = 0; i < length; ++i) {
+            product = TimesUpTo(product, std::min(arcs[i]->size(), cap), cap);
+        }
+        return product;
+    }
+    std::stable_sort(state.byStep.begin(), state.byStep.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    state.firstShared.assign(length + 1, state.byStep.size());
+    for (std::size_t k = state.byStep.size(); k-- > 0;) {
+        state.firstShared[state.byStep[k].first] = k;
+    }
+    for (std::size_t i = length; i-- > 0;) {
+        state.firstShared[i] = std::min(state.firstShared[i], state.firstShared[i + 1]);
+    }
+    state.chosen.clear();
+    return CountShared(0, 1, cap);
+}
+
+std::size_t CycleEntryGenerator::CountShared(std::size_t step, std::size_t weight, std::size_t cap) const {
+    CountState& state = count_;
+    if (step == state.others.size()) {
+        return weight;
+    }
+    std::size_t total = 0;
+    if (state.others[step] > 0) {
+        total = CountShared(step + 1, TimesUpTo(weight, std::min(state.others[step], cap), cap), cap);
+    }
+    for (std::size_t k = state.firstShared[step]; k < state.firstShared[step + 1] && total < cap; ++k) {
+        if (Stopped()) {
+            break;
+        }
+        const SharedDonor& shared = state.byStep[k].second;
+        if (std::find(state.chosen.begin(), state.chosen.end(), shared.donor) != state.chosen.end()) {
             continue;
         }
-        chosen.push_back(arc.get());
-        count += CountFrom(position + 1, arcs, length, chosen);
-        chosen.pop_back();
+        state.chosen.push_back(shared.donor);
+        total = PlusUpTo(total, CountShared(step + 1, TimesUpTo(weight, std::min(shared.count, cap), cap), cap), cap);
+        state.chosen.pop_back();
     }
-    return count;
+    return total;
 }
 
 bool CycleEntryGenerator::NamesColumn(const int32_t* pairs, std::size_t size, const ExchangeList& exchangeList,

@@ -379,7 +379,13 @@ void JohnsonsCycleCalculator::Close(Search& search, const CycleSearchGraph::Arc*
         for (const auto* arc : search.arcs) {
             search.arcLists.push_back(arc->entries);
         }
-        search.counted += generator_.CountChoices(search.arcLists.data(), search.arcLists.size());
+        // Counted up to one past the limit, or up to the most a count holds.
+        const std::size_t cap = search.cycleLimit > 0
+                                    ? static_cast<std::size_t>(search.cycleLimit) + 1 -
+                                          std::min(search.counted, static_cast<std::size_t>(search.cycleLimit))
+                                    : SIZE_MAX - search.counted;
+        search.counted += generator_.CountChoices(search.arcLists.data(), search.arcLists.size(), cap);
+        search.timeUp = search.timeUp || generator_.TimeUp();
         search.arcs.pop_back();
         return;
     }
@@ -398,6 +404,7 @@ void JohnsonsCycleCalculator::Close(Search& search, const CycleSearchGraph::Arc*
             search.arcLists.push_back(arc->entries);
         }
         generator_.ExpandArcs(search.path.data(), search.path.size(), search.arcLists.data(), search.found);
+        search.timeUp = search.timeUp || generator_.TimeUp();
     }
     search.arcs.pop_back();
     search.allCycles->AddCycles(search.found);

@@ -143,22 +143,38 @@ bool ExchangeList::CanExchange(const int32_t* path, std::size_t length) const {
     if (!shared) {
         return true;  // the donors of different patients differ
     }
-    // One arc per step, depth first, until a choice repeats no donor.
-    std::vector<int> donors;
+    // One donor per step, depth first, until a choice repeats no donor.  The
+    // entries of one donor are one choice, and an entry without a donor id
+    // (which repeats nothing) is as good as any; of more than `length`
+    // donors of a step one stays clear of the donors of every other step, so
+    // no step tries more: the search never walks the product of its steps'
+    // entries.
+    std::vector<int> donors;  // those chosen, step by step
     donors.reserve(length);
     auto choose = [&](auto& self, std::size_t step) -> bool {
         if (step == length) {
             return true;
         }
+        std::vector<int> tried;
         for (const auto& arc : *FindArc(path[step], path[(step + 1) % length])) {
-            if (arc->donor >= 0 && std::find(donors.begin(), donors.end(), arc->donor) != donors.end()) {
+            const int donor = arc->donor;
+            if (donor >= 0 && (std::find(donors.begin(), donors.end(), donor) != donors.end() ||
+                               std::find(tried.begin(), tried.end(), donor) != tried.end())) {
                 continue;
             }
-            donors.push_back(arc->donor);
-            if (self(self, step + 1)) {
+            donors.push_back(donor);
+            const bool found = self(self, step + 1);
+            donors.pop_back();
+            if (found) {
                 return true;
             }
-            donors.pop_back();
+            if (donor < 0) {
+                return false;
+            }
+            tried.push_back(donor);
+            if (tried.size() == length) {
+                return false;
+            }
         }
         return false;
     };

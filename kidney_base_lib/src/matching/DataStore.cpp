@@ -76,6 +76,7 @@ std::shared_ptr<CycleList> DataStore::ComputePairwiseResult() {
     pairwise.SetData(inputData_, exchangeList_);
     pairwise.SetFinderContext(FinderContext::Create("Pairwise seeder", 2));
     pairwise.SetAlgorithmContext(context_);
+    pairwise.SetDeadline(deadline_);
     pairwise.Run();
     return pairwise.InternalResult();
 }

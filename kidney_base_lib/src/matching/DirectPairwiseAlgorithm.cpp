@@ -11,6 +11,7 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 #include "matching/DonorRuleTwoWays.h"
 #include "model/DonorRows.h"
 
@@ -54,13 +55,13 @@ void DirectPairwiseAlgorithm::ExtractResult(const Graph& graph, const lemon::Max
     const auto manager = GetInputData()->GetIdMapperManager();
     CycleEntryGenerator generator(GetInputData()->GetWeightConfig(),
                                   manager ? manager->GetAltruisticEntries() : nullptr);
+    generator.SetDeadline(deadline_.Earlier(GetDeadline()));
     auto result = InternalResult();
     for (Graph::EdgeIt edge(graph); edge != lemon::INVALID; ++edge) {
         if (!matching.matching(edge)) {
             continue;
         }
-        const std::pair<int, int>& pair = pairs[edge];
-        const auto entries = generator.ExpandPath({pair.first, pair.second}, *GetExchangeList());
+        const auto entries = ExpandPair(generator, pairs[edge]);
         if (entries && !entries->empty()) {
             result->push_back(entries->front());
         }
@@ -77,12 +78,22 @@ void DirectPairwiseAlgorithm::KeepDonorRule(const Graph& graph, const PairMap& p
     KLOG(DEBUG) << "The matching uses a donor twice: solving for the two-way exchanges under the donor rows";
     CycleEntryGenerator generator(GetInputData()->GetWeightConfig(),
                                   manager ? manager->GetAltruisticEntries() : nullptr);
+    const Deadline deadline = deadline_.Earlier(GetDeadline());
+    generator.SetDeadline(deadline);
     CycleList candidates;
     for (Graph::EdgeIt edge(graph); edge != lemon::INVALID; ++edge) {
-        const std::pair<int, int>& pair = pairs[edge];
-        const auto entries = generator.ExpandPath({pair.first, pair.second}, *GetExchangeList());
-        if (entries) candidates.insert(candidates.end(), entries->begin(), entries->end());
+        const auto entries = ExpandPair(generator, pairs[edge]);
+        candidates.insert(candidates.end(), entries->begin(), entries->end());
     }
-    *InternalResult() = DonorRuleTwoWays::Best(candidates, donorRows, GetDeadline(), Name());
+    *InternalResult() = DonorRuleTwoWays::Best(candidates, donorRows, deadline, Name());
     KLOG(DEBUG) << "Solution: " << CycleListUtils::ToText(*InternalResult(), manager);
+}
+
+std::shared_ptr<CycleList> DirectPairwiseAlgorithm::ExpandPair(const CycleEntryGenerator& generator,
+                                                               const std::pair<int, int>& pair) {
+    auto entries = generator.ExpandPath({pair.first, pair.second}, *GetExchangeList());
+    if (generator.TimeUp()) {
+        KRAISE(deadline_.Earlier(GetDeadline()).ReachedIn(Name()));
+    }
+    return entries;
 }

@@ -286,8 +286,11 @@ bool CycleFinder::OfferClosed(const CycleSearchGraph::Arc* closingArc) {
     expanded_.clear();
     generator_.ExpandArcs(path_.data(), path_.size(), arcLists_.data(), expanded_);
     arcLists_.pop_back();
+    if (generator_.TimeUp()) {
+        return true;
+    }
     for (const auto& entry : expanded_) {
-        if (OfferEntry(entry)) {
+        if (deadline_.Check(deadlineSteps_) || OfferEntry(entry)) {
             expanded_.clear();
             return true;
         }
@@ -353,7 +356,13 @@ bool CycleFinder::OfferKey(const int32_t* pairs, std::size_t size) {
     // Every choice of arcs of the path, as the search builds them; only the
     // key's own is offered.
     const auto entries = generator_.ExpandPath(path, *exchangeList_);
+    if (generator_.TimeUp()) {
+        return true;
+    }
     for (const auto& entry : *entries) {
+        if (deadline_.Check(deadlineSteps_)) {
+            return true;
+        }
         bool same = static_cast<std::size_t>(entry->Size()) == size;
         std::size_t i = 0;
         for (auto it = entry->Participants().begin(); same && it != entry->Participants().end(); ++it, ++i) {

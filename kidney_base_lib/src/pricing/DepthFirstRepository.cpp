@@ -26,7 +26,7 @@ DepthFirstRepository::DepthFirstRepository(std::shared_ptr<ExchangeList> exchang
 
 std::shared_ptr<CycleEntry> DepthFirstRepository::MakeEntry(const std::vector<int32_t>& path) const {
     const auto entries = generator_.ExpandPath(path, *exchangeList_);
-    if (entries->empty()) {
+    if (entries->empty() || generator_.TimeUp()) {
         return nullptr;
     }
     auto entry = entries->front();
@@ -36,6 +36,9 @@ std::shared_ptr<CycleEntry> DepthFirstRepository::MakeEntry(const std::vector<in
 
 std::shared_ptr<CycleEntry> DepthFirstRepository::FindCycle(int32_t start,
                                                             const std::unordered_set<int32_t>& used) const {
+    if (generator_.TimeUp()) {
+        return nullptr;
+    }
     const int32_t maxCycle = algorithmContext_->GetMaxCycleSize();
     const int32_t chainLength = algorithmContext_->GetAltruisticChainLength();
     if (used.count(start) != 0 || (IsAltruist(start) && chainLength == 0) || exchangeList_->HasNoMatches(start)) {

@@ -14,6 +14,7 @@ void LastResultSeeder::Seed(CycleList& seeds) {
         pairwise.SetData(inputData_, exchangeList_);
         pairwise.SetFinderContext(FinderContext::Create("Pairwise seeder", 2));
         pairwise.SetAlgorithmContext(algorithmContext_);
+        pairwise.SetDeadline(deadline_);
         pairwise.Run();
         lastResult_ = pairwise.InternalResult();
     }

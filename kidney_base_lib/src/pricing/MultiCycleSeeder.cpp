@@ -13,7 +13,11 @@ MultiCycleSeeder::MultiCycleSeeder(std::shared_ptr<ExchangeList> exchangeList, s
 
 void MultiCycleSeeder::Seed(CycleList& seeds) {
     std::unordered_set<int32_t> used;
+    repository_.SetDeadline(deadline_);
     for (int32_t id = ids_.Next(); id != -1; id = ids_.Next()) {
+        if (PastDeadline()) {
+            return;
+        }
         auto entry = repository_.FindCycle(id, used);
         if (entry) {
             for (int32_t participant : entry->Participants()) {

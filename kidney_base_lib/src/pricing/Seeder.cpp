@@ -44,7 +44,7 @@ bool Seeder::IsValidSeed(const std::vector<int32_t>& path) const {
 
 std::shared_ptr<CycleEntry> Seeder::MakeEntry(const std::vector<int32_t>& path) const {
     const auto entries = generator_.ExpandPath(path, *exchangeList_);
-    if (entries->empty()) {
+    if (entries->empty() || generator_.TimeUp()) {
         return nullptr;
     }
     auto entry = entries->front();

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <numeric>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -216,4 +219,141 @@ TEST(CycleEntryGeneratorTest, AMatchGivenAgainIsAnEntryWithAKeyOfItsOwn) {
             EXPECT_FALSE(generator.NamesColumn(key.data(), 2, list, 2, 0)) << code;
         }
     }
+}
+
+namespace {
+
+// n entries of the step source -> recipient, the k-th given by donors[k % size].
+PDPairEntryList Step(int source, int recipient, std::size_t n, const std::vector<int>& donors) {
+    PDPairEntryList step;
+    step.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        step.push_back(Arc(source, recipient, donors[k % donors.size()], static_cast<double>(k % 7), 40));
+    }
+    return step;
+}
+
+}  // namespace
+
+// The count of a path's choices is the product of its steps' entry counts,
+// less the choices in which a donor gives twice; it stops at the cap and
+// holds any product without overflow.  Paths of billions of billions of
+// choices are counted at once: only donors who give in two steps are
+// walked, one donor (not one entry) at a time.
+TEST(CycleEntryGeneratorTest, CountingMultipliesTheStepsAndStopsAtTheCap) {
+    const auto generator = Generator();
+    const PDPairEntryList anonymous = Step(0, 1, 100000, {-1});  // plain text: no donor ids
+    const PDPairEntryList own = Step(1, 2, 100000, {20, 21, 22});
+    // Donor 5 is named for patients 0 and 1 and gives in both steps.
+    const PDPairEntryList withShared = Step(0, 1, 100000, {5, -1, 6, 6});
+    const PDPairEntryList sharedBack = Step(1, 0, 100000, {5, 7});
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    const struct {
+        const char* name;
+        std::vector<const PDPairEntryList*> arcs;
+        std::size_t cap;
+        std::size_t count;
+    } cases[] = {
+        {"two steps", {&anonymous, &own}, most, 10000000000u},
+        {"three steps", {&anonymous, &own, &anonymous}, most, 1000000000000000u},
+        {"stopped at the cap", {&anonymous, &own, &anonymous}, 3000001, 3000001},
+        {"past every 64-bit number", {&anonymous, &own, &anonymous, &own, &anonymous}, most, most},
+        // 25,000 entries of donor 5 in the first step, 50,000 in the second.
+        {"a donor who gives in both steps", {&withShared, &sharedBack}, most, 10000000000u - 25000u * 50000u},
+        {"the same stopped at the cap", {&withShared, &sharedBack}, 7, 7},
+        {"and with a third step", {&withShared, &sharedBack, &own}, most, (10000000000u - 25000u * 50000u) * 100000u},
+        {"one step", {&anonymous}, most, 0},
+        {"a cap of 0", {&anonymous, &own}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(generator.CountChoices(c.arcs.data(), c.arcs.size(), c.cap), c.count);
+    }
+    EXPECT_FALSE(generator.TimeUp());
+}
+
+// On paths of a few entries per step, with donors shared between steps,
+// repeated within one and missing (-1), the count is the number of entries
+// the expansion makes, up to any cap.
+TEST(CycleEntryGeneratorTest, CountingAgreesWithTheExpansion) {
+    std::mt19937 random(11);
+    const auto generator = Generator();
+    for (int round = 0; round < 300; ++round) {
+        const std::size_t length = 2 + static_cast<std::size_t>(random() % 3);
+        std::vector<PDPairEntryList> steps(length);
+        std::vector<int32_t> path(length);
+        for (std::size_t i = 0; i < length; ++i) {
+            path[i] = static_cast<int32_t>(i);
+            const std::size_t n = 1 + random() % 4;
+            for (std::size_t k = 0; k < n; ++k) {
+                const int donor = static_cast<int>(random() % 5) - 1;  // -1 to 3
+                steps[i].push_back(Arc(static_cast<int>(i), static_cast<int>((i + 1) % length), donor,
+                                       static_cast<double>(random() % 3), 40));
+            }
+        }
+        std::vector<const PDPairEntryList*> arcs;
+        for (const auto& step : steps) {
+            arcs.push_back(&step);
+        }
+        CycleList expanded;
+        generator.ExpandArcs(path.data(), length, arcs.data(), expanded);
+        for (const std::size_t cap : {std::numeric_limits<std::size_t>::max(), std::size_t{1}, std::size_t{3}}) {
+            ASSERT_EQ(generator.CountChoices(arcs.data(), length, cap), std::min(expanded.size(), cap))
+                << "round " << round << " cap " << cap;
+        }
+    }
+}
+
+// Every loop over one path's choices looks at the deadline: past it, an
+// expansion of 10^10 choices, or a count that has to walk millions of pairs
+// of donors, stops (here at its first look) and makes nothing, and so does
+// every later one of the same generator.  A deadline to come changes
+// nothing.
+TEST(CycleEntryGeneratorTest, ExpandingAndCountingStopAtThePassedDeadline) {
+    const PDPairEntryList out = Step(0, 1, 100000, {-1});
+    const PDPairEntryList back = Step(1, 0, 100000, {-1});
+    const PDPairEntryList fewOut = Step(0, 1, 200, {-1});
+    const PDPairEntryList fewBack = Step(1, 0, 200, {-1});
+    // 1,500 donors named for both patients, each giving in both steps.
+    std::vector<int> donors(1500);
+    std::iota(donors.begin(), donors.end(), 0);
+    const PDPairEntryList sharedOut = Step(0, 1, 1500, donors);
+    const PDPairEntryList sharedBack = Step(1, 0, 1500, donors);
+    const PDPairEntryList* arcs[] = {&out, &back};
+    const PDPairEntryList* few[] = {&fewOut, &fewBack};
+    const PDPairEntryList* shared[] = {&sharedOut, &sharedBack};
+    const int32_t path[] = {0, 1};
+    ExchangeList small(PDPairEntryList{Arc(0, 1, -1, 0.0, 40), Arc(0, 1, -1, 1.0, 40), Arc(1, 0, -1, 0.0, 40)});
+
+    auto passed = Generator();
+    passed.SetDeadline(Deadline::In(0.0));
+    CycleList expanded;
+    passed.ExpandArcs(path, 2, arcs, expanded);
+    EXPECT_TRUE(expanded.empty());
+    EXPECT_TRUE(passed.TimeUp());
+    EXPECT_TRUE(passed.ExpandPath({0, 1}, small)->empty());
+    auto counting = Generator();
+    counting.SetDeadline(Deadline::In(0.0));
+    EXPECT_LT(counting.CountChoices(shared, 2), 1500u * 1499u);
+    EXPECT_TRUE(counting.TimeUp());
+
+    auto later = Generator();
+    later.SetDeadline(Deadline::In(3600.0));
+    EXPECT_EQ(later.CountChoices(shared, 2), 1500u * 1499u);
+    EXPECT_EQ(later.ExpandPath({0, 1}, small)->size(), 2u);
+    CycleList some;
+    later.ExpandArcs(path, 2, few, some);
+    EXPECT_EQ(some.size(), 40000u);
+    EXPECT_FALSE(later.TimeUp());
+}
+
+// The linking of alternatives stops when asked to: it then links nothing.
+TEST(CycleEntryGeneratorTest, LinkingAlternativesStopsWhenAsked) {
+    int asked = 0;
+    const auto stopAtThird = [&asked] { return ++asked == 3; };
+    EXPECT_TRUE(CycleEntry::MakeAlternatives(std::vector<CycleEntry>(5), stopAtThird).empty());
+    EXPECT_EQ(asked, 3);
+    const CycleList linked = CycleEntry::MakeAlternatives(std::vector<CycleEntry>(5), [] { return false; });
+    ASSERT_EQ(linked.size(), 5u);
+    EXPECT_EQ(linked[0]->GetAlternatives().size(), 4u);
 }

@@ -673,6 +673,31 @@ TEST(CycleEnumerationTest, EverySearchStopsWithTheDeadline) {
     EXPECT_TRUE(log.Has("INFO", "The search for cycles stopped with the run's time"));
 }
 
+// Parallel matches make one closed path stand for the product of its
+// steps' entries: here a three-way exchange of 10^12 donor choices (plain
+// text, no donor ids, each match given 10,000 times).  The counts multiply
+// at once, and the listing, which would make every choice, stops at a
+// deadline that passes in the middle of the path.
+TEST(CycleEnumerationTest, OnePathOfParallelMatchesIsCountedAtOnceAndListedUntilTheDeadline) {
+    LogCapture log;
+    Pool pool;
+    for (int k = 0; k < 10000; ++k) {
+        pool.Arc(0, 1, -1).Arc(1, 2, -1).Arc(2, 0, -1);
+    }
+    const ExchangeList list(pool.arcs);
+    JohnsonsCycleCalculator counting(std::make_shared<WeightConfig>(), Context(3, 0), pool.altruists, 3000000);
+    EXPECT_FALSE(counting.CountWithinLimit(list));
+    EXPECT_EQ(counting.CountAll(list), 1000000000000u);
+    EXPECT_TRUE(log.Has("INFO", "Cycle limit of 3000000 reached."));
+
+    JohnsonsCycleCalculator listing(std::make_shared<WeightConfig>(), Context(3, 0), pool.altruists, 0);
+    listing.SetDeadline(Deadline::In(0.05));
+    AllCyclesList all;
+    EXPECT_FALSE(listing.FindCycles(list, all));
+    EXPECT_EQ(all.TotalNumberOfCycles(), 0);
+    EXPECT_TRUE(log.Has("INFO", "The search for cycles stopped with the run's time"));
+}
+
 TEST(CycleEnumerationTest, ASelfArcIsLeftOutWithAWarning) {
     LogCapture log;
     Pool pool;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <boost/graph/graph_traits.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -297,4 +300,56 @@ TEST(ExchangeListTest, ParticipantsExchangeOnlyWhenNoDonorGivesTwice) {
             EXPECT_EQ(edge, c.exchange);
         }
     }
+}
+
+// Whether some choice of one entry per step has no donor give twice (donor
+// -1: no id, never a repeat), against every choice tried: random paths
+// whose steps share donors, repeat them and lack them.  Then a path of
+// 8 x 10^12 choices that none completes is decided at once: the search tries
+// each donor of a step once, and a handful of donors at most.
+TEST(ExchangeListTest, AnExchangeIsFoundOrRuledOutWithoutTryingEveryChoice) {
+    std::mt19937 random(3);
+    for (int round = 0; round < 300; ++round) {
+        const int length = 2 + static_cast<int>(random() % 3);
+        std::vector<Arc> arcs;
+        std::vector<std::vector<int>> donors(static_cast<std::size_t>(length));
+        for (int i = 0; i < length; ++i) {
+            const int n = 1 + static_cast<int>(random() % 4);
+            for (int k = 0; k < n; ++k) {
+                const int donor = static_cast<int>(random() % 5) - 1;
+                arcs.emplace_back(i, (i + 1) % length, donor, 1.0);
+                donors[static_cast<std::size_t>(i)].push_back(donor);
+            }
+        }
+        std::vector<int> chosen;
+        const std::function<bool(std::size_t)> any = [&](std::size_t step) {
+            if (step == donors.size()) return true;
+            for (int donor : donors[step]) {
+                if (donor >= 0 && std::find(chosen.begin(), chosen.end(), donor) != chosen.end()) continue;
+                chosen.push_back(donor);
+                const bool found = any(step + 1);
+                chosen.pop_back();
+                if (found) return true;
+            }
+            return false;
+        };
+        std::vector<int32_t> path(static_cast<std::size_t>(length));
+        std::iota(path.begin(), path.end(), 0);
+        const ExchangeList list(Entries(arcs));
+        ASSERT_EQ(list.CanExchange(path.data(), path.size()), any(0)) << "round " << round;
+    }
+
+    // Donor 10 is named for patients 0 and 2, donor 11 for 1 and 2: the
+    // closing step has only those two, each already giving earlier.
+    std::vector<Arc> blocked;
+    for (int k = 0; k < 20000; ++k) {
+        blocked.emplace_back(0, 1, 10, 1.0);
+        blocked.emplace_back(1, 2, 11, 1.0);
+        blocked.emplace_back(2, 0, 10 + k % 2, 1.0);
+    }
+    const ExchangeList list(Entries(blocked));
+    const int32_t path[] = {0, 1, 2};
+    EXPECT_FALSE(list.CanExchange(path, 3));
+    blocked.emplace_back(2, 0, 12, 1.0);
+    EXPECT_TRUE(ExchangeList(Entries(blocked)).CanExchange(path, 3));
 }

@@ -430,4 +430,30 @@ TEST(PricingCycleStrategyTest, ASearchPastTheDeadlineIsNeverComplete) {
     EXPECT_EQ(Keys(*whole.columns), f.Pricing());
 }
 
+// Parallel matches make one closed path 10^12 columns (each donor gives its
+// match 10,000 times): a search whose deadline passes while it makes them
+// stops there, incomplete, whichever search the strategy chooses.
+TEST(PricingCycleStrategyTest, ASearchStopsInTheMiddleOfOnePathsDonorChoices) {
+    PoolBuilder pool;
+    pool.Donor(5000, 1000, 40).Donor(5001, 1001, 40).Donor(5002, 1002, 40);
+    for (int k = 0; k < 10000; ++k) {
+        pool.Arc(5000, 1001, k % 50).Arc(5001, 1002, k % 30).Arc(5002, 1000, k % 20);
+    }
+    pool.Build();
+    auto context = std::make_shared<AlgorithmContext>();
+    context->SetMaxCycleSize(3);
+    context->SetAltruisticChainLength(0);
+    const auto objective = std::make_shared<FakeObjective>();
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode == 1 ? "Johnson" : "depth-first");
+        const auto accessor = std::make_shared<FakeAccessor>(pool.list, pool.input, objective);
+        PricingCycleStrategy strategy(pool.list, pool.input, context);
+        strategy.StartPricing();
+        strategy.pricingMode = mode;
+        strategy.SetDeadline(Deadline::In(0.05));
+        const auto result = strategy.FindColumns(accessor, objective);
+        EXPECT_FALSE(result.complete);
+    }
+}
+
 }  // namespace
