@@ -40,6 +40,9 @@ public:
     // The programme's integral solution, rounded, as the master's solution
     // when better; false when the rounded solution breaks a row.
     bool StoreSolution();
+    // The solution of that value, with that many unused altruistic donors,
+    // becomes the master's when it is better than its primal bound.
+    void TakeWhenBetter(const CycleList& entries, double value, int unused);
     std::shared_ptr<PrimalHeuristicAlgorithm> CreateHeuristic();
     bool RunHeuristic();
     // Takes a solution found by an integer programme over some of the

@@ -148,13 +148,16 @@ bool AbacusKidneyColGenSub::StoreSolution() {
         KLOG(DEBUG) << "The programme's solution, integral within tolerance, breaks a row once rounded: no solution";
         return false;
     }
-    if (kidneyMaster_->betterPrimal(value)) {
-        kidneyMaster_->primalBound(value);
-        kidneyMaster_->ClearSolution();
-        kidneyMaster_->SetSolution(chosen);
-        kidneyMaster_->SetNumUnusedAltruistics(unused);
-    }
+    TakeWhenBetter(chosen, value, unused);
     return true;
+}
+
+void AbacusKidneyColGenSub::TakeWhenBetter(const CycleList& entries, double value, int unused) {
+    if (!kidneyMaster_->betterPrimal(value)) return;
+    kidneyMaster_->primalBound(value);
+    kidneyMaster_->ClearSolution();
+    kidneyMaster_->SetSolution(entries);
+    kidneyMaster_->SetNumUnusedAltruistics(unused);
 }
 
 std::shared_ptr<PrimalHeuristicAlgorithm> AbacusKidneyColGenSub::CreateHeuristic() {
@@ -209,12 +212,7 @@ bool AbacusKidneyColGenSub::AdoptSolution(const CycleList& entries, const char* 
     }
     KLOG(DEBUG) << "Found integer solution using " << source << " with bound " << value;
     KLOG(DEBUG) << "LP value is " << lpValue();
-    if (kidneyMaster_->betterPrimal(value)) {
-        kidneyMaster_->primalBound(value);
-        kidneyMaster_->ClearSolution();
-        kidneyMaster_->SetSolution(entries);
-        kidneyMaster_->SetNumUnusedAltruistics(unused);
-    }
+    TakeWhenBetter(entries, value, unused);
     return true;
 }
 

@@ -23,8 +23,6 @@
 namespace {
 
 TEST(ColumnGeneration, ForcedBranchAndPriceReachesTheEnumeratedOptima) {
-    const std::string forced = "{\"coin\": 0, \"cplex\": 0}";
-    const std::string never = "{\"coin\": -1, \"cplex\": -1}";
     // Each pool is solved under one of these, in turn.
     const std::vector<std::vector<std::pair<std::string, std::string>>> variants = {
         {},
@@ -53,18 +51,8 @@ TEST(ColumnGeneration, ForcedBranchAndPriceReachesTheEnumeratedOptima) {
                      std::to_string(altruists) + " altruists, -c " + std::to_string(cycleLimit) + " -a " +
                      std::to_string(chainLimit) + ", variant " + std::to_string(i % variants.size()) + ", seed " +
                      std::to_string(i));
-        auto reference = variant;
-        reference.emplace_back("col_gen_detect", never);
-        const Solved expected = Solve(pool, reference, args);
-        ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
-        variant.emplace_back("col_gen_detect", forced);
         // The pool's number seeds branch and price's random draws.
-        const Solved actual = Solve(pool, variant, args, {}, "pool.json", i);
-        ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
-        EXPECT_EQ(actual.result.err, "");
-        EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
-        ExpectSameBounds(expected, actual);
-        CheckReport(actual.result.out, cycleLimit, chainLimit);
+        CompareRoutes(pool, variant, args, i, cycleLimit, chainLimit);
         if (std::getenv("KIDNEY_CG_KEEP") && ::testing::Test::HasFailure()) {
             std::ofstream(std::getenv("KIDNEY_CG_KEEP")) << pool;
             return;

@@ -45,16 +45,7 @@ void ComparePool(int i) {
                  " altruists, -c " + std::to_string(cycleLimit) + " -a " + std::to_string(chainLimit) +
                  ", scores times " + std::to_string(scale) + ", variant " + std::to_string(i % variants.size()) +
                  ", criteria " + variant.back().second + ", seed " + std::to_string(i));
-    Settings reference = variant;
-    reference.emplace_back("col_gen_detect", kNoColumnGeneration);
-    const Solved expected = Solve(pool, reference, args);
-    ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
-    variant.emplace_back("col_gen_detect", kForcedColumnGeneration);
-    const Solved actual = Solve(pool, variant, args, {}, "pool.json", i);
-    ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
-    EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
-    ExpectSameBounds(expected, actual);
-    CheckReport(actual.result.out, cycleLimit, chainLimit);
+    CompareRoutes(pool, variant, args, i, cycleLimit, chainLimit);
 }
 
 // The sanitizer's build, several times slower, looks at a third of the

@@ -102,6 +102,22 @@ void CheckReport(const std::string& out, int cycleLimit, int chainLimit) {
     }
 }
 
+void CompareRoutes(const std::string& pool, const Settings& settings, const std::vector<std::string>& args, int seed,
+                   int cycleLimit, int chainLimit) {
+    Settings reference = settings;
+    reference.emplace_back("col_gen_detect", kNoColumnGeneration);
+    const Solved expected = Solve(pool, reference, args);
+    ASSERT_EQ(expected.result.exitStatus, 0) << expected.result.err;
+    Settings forced = settings;
+    forced.emplace_back("col_gen_detect", kForcedColumnGeneration);
+    const Solved actual = Solve(pool, forced, args, {}, "pool.json", seed);
+    ASSERT_EQ(actual.result.exitStatus, 0) << actual.result.err;
+    EXPECT_EQ(actual.result.err, "");
+    EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
+    ExpectSameBounds(expected, actual);
+    CheckReport(actual.result.out, cycleLimit, chainLimit);
+}
+
 void ExpectSameBounds(const Solved& expected, const Solved& actual) {
     ASSERT_EQ(actual.bounds.size(), expected.bounds.size());
     for (std::size_t i = 0; i < expected.bounds.size(); ++i) {

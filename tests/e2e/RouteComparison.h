@@ -46,6 +46,12 @@ Solved Solve(const std::string& pool, const Settings& settings, const std::vecto
 // the length limits and appear among the collected cycles.
 void CheckReport(const std::string& out, int cycleLimit, int chainLimit);
 
+// The pool under the settings by full enumeration and by forced branch and
+// price (its draws from the seed): both end normally, with the same bounds,
+// and branch and price's JSON report (args ask for one) is a valid answer.
+void CompareRoutes(const std::string& pool, const Settings& settings, const std::vector<std::string>& args, int seed,
+                   int cycleLimit, int chainLimit);
+
 // Both runs logged the same criteria with the same bounds (1e-9 relative).
 void ExpectSameBounds(const Solved& expected, const Solved& actual);
 
