@@ -6,7 +6,12 @@
 // usual.  Only allocations of at least KIDNEY_FAIL_ALLOCATION_SIZE bytes (0
 // when not set) are counted: a memory limit is met by the large ones.  With
 // "count" nothing fails and the number of counted allocations is written to
-// standard error at exit.
+// standard error at exit.  A run that ends before it makes the allocation to
+// fail says so on standard error at exit: a test that meant to fail it sees
+// that nothing failed.
+//
+// The copy links tests/fixed_seed too: with KIDNEY_RANDOM_SEED the run, and
+// so its allocations, repeat exactly.
 
 #include <atomic>
 #include <cstdio>
@@ -33,6 +38,11 @@ struct Setting {
             std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
         } else if (text != nullptr) {
             failing = std::atol(text);
+            std::atexit([] {
+                if (made.load() < failing) {
+                    std::fprintf(stderr, "allocation %ld never made: %ld allocations\n", failing, made.load());
+                }
+            });
         }
         ready = true;
     }
