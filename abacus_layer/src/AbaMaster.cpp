@@ -329,6 +329,7 @@ AbaMaster::NodeEnd AbaMaster::process(AbaSub& node, std::vector<std::unique_ptr<
         out("No branching rule for node " + std::to_string(node.id_));
         return NodeEnd::Failed;
     }
-    for (const AbaBranchRule& rule : rules) sons.emplace_back(node.generateSon(rule));
+    // Each son is owned before the list grows to hold it.
+    for (const AbaBranchRule& rule : rules) sons.push_back(std::unique_ptr<AbaSub>(node.generateSon(rule)));
     return NodeEnd::Branched;
 }
