@@ -14,7 +14,12 @@ class AbaBuffer {
 public:
     explicit AbaBuffer(int room = 0) : room_(room < 0 ? 0 : room) { items_.reserve(static_cast<std::size_t>(room_)); }
 
-    void push(T* item) { items_.emplace_back(item); }
+    // The item is the buffer's from the call on: when the buffer cannot grow
+    // to hold it, it is deleted.
+    void push(T* item) {
+        std::unique_ptr<T> owned(item);
+        items_.push_back(std::move(owned));
+    }
     int number() const { return static_cast<int>(items_.size()); }
     bool empty() const { return items_.empty(); }
     int room() const { return room_; }

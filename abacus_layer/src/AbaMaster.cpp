@@ -354,6 +354,7 @@ AbaMaster::NodeEnd AbaMaster::processOnce(AbaSub& node, std::vector<std::unique_
         out("No branching rule for node " + std::to_string(node.id_));
         return NodeEnd::Failed;
     }
-    for (const AbaBranchRule& rule : rules) sons.emplace_back(node.generateSon(rule));
+    // Each son is owned before the list grows to hold it.
+    for (const AbaBranchRule& rule : rules) sons.push_back(std::unique_ptr<AbaSub>(node.generateSon(rule)));
     return NodeEnd::Branched;
 }

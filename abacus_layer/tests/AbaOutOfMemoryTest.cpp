@@ -5,6 +5,7 @@
 #include <new>
 #include <random>
 
+#include "AbaBuffer.h"
 #include "AbaTestProblem.h"
 
 // Every allocation of this test program goes through here.  Once armed, the
@@ -38,7 +39,7 @@ namespace {
 
 // A packing problem whose root prices, re-solves, and branches.
 TestMaster PackingProblem() {
-    std::mt19937 random(7);
+    std::mt19937 random(14);
     std::vector<TestRowBounds> rows(12, {AbaCSense::Less, 1});
     std::vector<TestColumn> hidden;
     for (int j = 0; j < 40; ++j) {
@@ -59,13 +60,14 @@ TestMaster PackingProblem() {
 // Memory running out at any allocation from the first pricing on (new
 // columns into the pool and the programme, re-solves, branching) ends the
 // search with std::bad_alloc, and the master and its programme are destroyed
-// without fault, whatever change of the programme the failure cut short.
+// without fault, whatever change of the programme the failure cut short,
+// and with them every node and column made.
 TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
-    // Clp, and the test problem's columns not yet handed over, leak when a
-    // failure passes through them, and the sweep is too slow there; the
-    // program's own sweep (end-to-end) runs instead.
-    GTEST_SKIP() << "failure paths of Clp and of the test problem leak";
+    // Clp leaks what a failure passing through it cuts short, and the sweep
+    // is too slow there; the program's own sweep (end-to-end), whose leak
+    // report lets through only Clp's, runs instead.
+    GTEST_SKIP() << "failure paths of Clp leak";
 #endif
     // The second run counts: the first also makes what lasts (statics).
     long allocations = 0;
@@ -78,6 +80,7 @@ TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
         const AbaMaster::Status status = master.optimize();
         allocations = (1L << 40) - allocationsLeft.exchange(-1);
         ASSERT_EQ(status, AbaMaster::Status::Optimal);
+        ASSERT_GT(master.nSub(), 1);  // the root branched
     }
     ASSERT_GT(allocations, 100);
     for (long failing = 0; failing < allocations; ++failing) {
@@ -98,5 +101,25 @@ TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
         }
         // A text stream swallows a failure of its own: the search then ends.
         EXPECT_TRUE(failed || status == AbaMaster::Status::Optimal) << "allocation " << failing;
+        // Nothing the failure cut short is lost: every node and column went with the master.
+        EXPECT_EQ(TestSub::alive, 0) << "allocation " << failing;
+        EXPECT_EQ(TestVar::alive, 0) << "allocation " << failing;
     }
+}
+
+// An item pushed when the buffer cannot grow to hold it is deleted, not lost.
+TEST(AbaOutOfMemoryTest, AnItemTheBufferCannotHoldIsDeleted) {
+    struct Counted {
+        explicit Counted(int& alive) : alive_(alive) { ++alive_; }
+        ~Counted() { --alive_; }
+        int& alive_;
+    };
+    int alive = 0;
+    AbaBuffer<Counted> buffer;  // no room: the first push grows it
+    Counted* item = new Counted(alive);
+    allocationsLeft = 0;
+    EXPECT_THROW(buffer.push(item), std::bad_alloc);
+    allocationsLeft = -1;
+    EXPECT_EQ(buffer.number(), 0);
+    EXPECT_EQ(alive, 0);
 }

@@ -6,6 +6,7 @@
 // chooses which columns start, how the pricer behaves and what it records.
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "AbaConstraint.h"
@@ -35,9 +36,13 @@ public:
 class TestVar : public AbaVariable {
 public:
     TestVar(AbaMaster* master, int id, const TestColumn& column)
-        : AbaVariable(master, nullptr, true, false, column.obj, 0.0, 1.0, AbaVarType::Binary), id(id), column(column) {}
+        : AbaVariable(master, nullptr, true, false, column.obj, 0.0, 1.0, AbaVarType::Binary), id(id), column(column) {
+        ++alive;
+    }
+    ~TestVar() override { --alive; }
     int id;
     TestColumn column;
+    inline static int alive = 0;  // made and not yet destroyed
 };
 
 inline double TestRow::coeff(const AbaVariable* var) const {
@@ -97,9 +102,13 @@ protected:
 
 class TestSub : public AbaSub {
 public:
-    explicit TestSub(TestMaster* master) : AbaSub(master, 0.0, 50.0, 0.0, true), test_(master) {}
+    explicit TestSub(TestMaster* master) : AbaSub(master, 0.0, 50.0, 0.0, true), test_(master) { ++alive; }
     TestSub(TestMaster* master, AbaSub* father, const AbaBranchRule& rule)
-        : AbaSub(master, father, rule), test_(master) {}
+        : AbaSub(master, father, rule), test_(master) {
+        ++alive;
+    }
+    ~TestSub() override { --alive; }
+    inline static int alive = 0;  // made and not yet destroyed
 
 protected:
     // Value of hidden column j under the current duals: the reduced cost, or
@@ -120,19 +129,13 @@ protected:
             if (test_->pricer == PricerKind::Careful && buffer.number() >= test_->perCall) break;
             const double s = score(test_->hidden[j]);
             if (farkas ? s >= -1e-9 : sign * s <= 1e-9) continue;
-            auto* var = new TestVar(test_, static_cast<int>(j), test_->hidden[j]);
-            if (isActive(*var) && !fixedToZero(*var)) {
-                delete var;
-                continue;
-            }
+            auto var = std::make_unique<TestVar>(test_, static_cast<int>(j), test_->hidden[j]);
+            if (isActive(*var) && !fixedToZero(*var)) continue;
             if (fixedToZero(*var)) {
                 ++test_->offersOfFixedColumns;
-                if (test_->pricer == PricerKind::Careful) {
-                    delete var;
-                    continue;
-                }
+                if (test_->pricer == PricerKind::Careful) continue;
             }
-            buffer.push(var);
+            buffer.push(var.release());
         }
         return buffer.number();
     }

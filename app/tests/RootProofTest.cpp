@@ -15,6 +15,7 @@
 #include "frame/AlgorithmContext.h"
 #include "frame/AppConfig.h"
 #include "frame/Log.h"
+#include "pricing/RandomSeed.h"
 
 namespace {
 
@@ -47,12 +48,17 @@ std::string Values(const Pool& pool, int variant, bool forced) {
     context->SetMaxCycleSize(pool.cycle);
     context->SetAltruisticChainLength(pool.chain);
     Vary(*context, variant);
-    if (forced) {
-        context->SetUseColumnGeneration(true);
-    } else {
+    if (!forced) {
         context->SetColGenDetectorData(nullptr);
+        return RunCriteria(context, GeneratePool(pool.pairs, pool.seed)).values;
     }
-    return RunCriteria(context, GeneratePool(pool.pairs, pool.seed)).values;
+    context->SetUseColumnGeneration(true);
+    // Branch and price draws its start columns from the pool's seed too, so
+    // that a failure repeats.
+    RandomSeed::Fix(pool.seed);
+    const std::string values = RunCriteria(context, GeneratePool(pool.pairs, pool.seed)).values;
+    RandomSeed::Release();
+    return values;
 }
 
 int Count(const std::string& file, const std::string& text) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <string>
 
 #include "AbacusKidneyColGenAlgorithm.h"
 #include "AbacusKidneyColGenModel.h"
@@ -17,6 +18,7 @@
 #include "HandMadeProgramme.h"
 #include "LimitBreach.h"
 #include "PoolBuilder.h"
+#include "PricingFakes.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleListUtils.h"
 #include "cycles/PricingCycleStrategy.h"
@@ -110,9 +112,11 @@ TEST(ScriptLimitTest, ALimitTooLowStillGivesTheOptimum) {
         [] { return std::make_shared<WeightSoFar>(); },
     };
     for (unsigned seed : {3u, 4u, 5u}) {
-        SCOPED_TRACE(seed);
+        SCOPED_TRACE("pool and seeders' seed " + std::to_string(seed));
         double values[3] = {0.0, 0.0, 0.0};
         for (int run = 0; run < 3; ++run) {
+            // Every run draws its start columns alike: only the limit differs.
+            const ScopedSeed fixed(seed);
             std::mt19937 random(seed);
             PoolBuilder pool = PoolBuilder::Random(random, 30, 2, 0.15);
             pool.Build();

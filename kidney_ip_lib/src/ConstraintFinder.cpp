@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <memory>
+
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
@@ -23,7 +25,8 @@ ConstraintFinder::ConstraintFinder(const std::string& directory, const std::stri
 
 void ConstraintFinder::Find(const std::string& directory, const std::string& extension) {
     KLOG(DEBUG) << "Finding files";
-    DIR* listing = ::opendir(directory.c_str());
+    // Closed on every way out, a failed allocation of the listing included.
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), &::closedir);
     if (!listing) {
         KRAISE("Problems loading constraints when opening directory " + directory);
     }
@@ -32,7 +35,7 @@ void ConstraintFinder::Find(const std::string& directory, const std::string& ext
         dir.pop_back();
     }
     const std::string wanted = Lower(extension);
-    while (const dirent* entry = ::readdir(listing)) {
+    while (const dirent* entry = ::readdir(listing.get())) {
         const std::string name = entry->d_name;
         const auto dot = name.rfind('.');
         if (dot == std::string::npos || Lower(name.substr(dot + 1)) != wanted) {
@@ -40,5 +43,4 @@ void ConstraintFinder::Find(const std::string& directory, const std::string& ext
         }
         files_.emplace_back(name.substr(0, dot), dir + "/" + name);
     }
-    ::closedir(listing);
 }

@@ -141,9 +141,9 @@ std::string Joined(const std::vector<std::string>& criteria) {
     return text;
 }
 
-// The pool on both routes and both solver settings, branch and price
-// `bpRuns` times on each: every run succeeds, every report of branch and
-// price is valid; answers every run.
+// The pool on both routes and both solver settings, branch and price under
+// the seeds 1 to `bpRuns` of its random draws on each: every run succeeds,
+// every report of branch and price is valid; answers every run.
 std::vector<Solved> SolveEverywhere(const std::string& pool, const std::vector<std::string>& criteria, int cycleLimit,
                                     int chainLimit, const std::string& weightFile, int bpRuns) {
     const std::vector<std::string> args = {"-c",  std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t",
@@ -155,10 +155,12 @@ std::vector<Solved> SolveEverywhere(const std::string& pool, const std::vector<s
         for (const char* route : {kNoColumnGeneration, kForcedColumnGeneration}) {
             const bool forced = route == kForcedColumnGeneration;
             for (int run = 0; run < (forced ? bpRuns : 1); ++run) {
-                SCOPED_TRACE(std::string(solver) + (forced ? " branch and price" : " enumeration"));
+                const int seed = forced ? run + 1 : kNoSeed;
+                SCOPED_TRACE(std::string(solver) +
+                             (forced ? " branch and price, seed " + std::to_string(seed) : " enumeration"));
                 const Settings settings = {
                     {"solver", solver}, {"col_gen_detect", route}, {"optimal", "\"" + Joined(criteria) + "\""}};
-                runs.push_back(Solve(pool, settings, args, files));
+                runs.push_back(Solve(pool, settings, args, files, "pool.json", seed));
                 const RunResult& result = runs.back().result;
                 EXPECT_EQ(result.exitStatus, 0) << result.err;
                 EXPECT_EQ(result.err, "");

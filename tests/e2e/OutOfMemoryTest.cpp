@@ -50,40 +50,44 @@ std::string Pool(int pairs, int altruists, double density) {
     return GeneratePool(pairs, altruists, density, random);
 }
 
-// One large allocation failing, at points spread over the whole run: each
-// run ends normally (a library that catches the failure and recovers) or with
-// the message and no other, never aborts, and a run cut short leaves the old
-// report.
+// One large allocation failing, at points spread over the whole run.
+// Branch and price's random draws are fixed, so that every run makes the
+// allocations of the counting run and the points are where they are meant to
+// be.  Each run meets its failure and ends with the message and no other,
+// leaving the old report, or, where a library catches the failure and
+// recovers, ends normally with the report of the run without a failure; it
+// never aborts.  A sanitizer build keeps its leak checker on: memory that a
+// failure path of the program loses is a report on standard error, which
+// fails the run.
 TEST(OutOfMemory, AnAllocationFailingAnywhereEndsTheRunWithTheMessage) {
     Case c(Pool(150, 5, 0.04));
-    const std::string size = "export KIDNEY_FAIL_ALLOCATION_SIZE=4096 && ";
+    const std::string setup = "export KIDNEY_RANDOM_SEED=1 KIDNEY_FAIL_ALLOCATION_SIZE=4096 && ";
     const RunResult counting =
-        c.Run(size + "export KIDNEY_FAIL_ALLOCATION=count", KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+        c.Run(setup + "export KIDNEY_FAIL_ALLOCATION=count", KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
     ASSERT_EQ(counting.exitStatus, 0) << counting.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(counting.err, m, std::regex("allocations: ([0-9]+)")));
+    ASSERT_TRUE(std::regex_match(counting.err, m, std::regex("allocations: ([0-9]+)\n"))) << counting.err;
     const long allocations = std::stol(m[1].str());
     ASSERT_GT(allocations, 100);
     ASSERT_THAT(c.run.LogRecords(), testing::Contains(HasSubstr("Using column generation")));
+    const std::string report = c.run.ReadFile("out/report.json");
+    ASSERT_NE(report, kOldReport);
 
     const int points = 16;
     for (int point = 1; point <= points; ++point) {
         const long failing = allocations * point / (points + 1);
         SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(allocations));
         c.run.WriteFile("out/report.json", kOldReport);
-        // Clp and CoinUtils leak what a failure cuts short inside them: the
-        // leak checker of a sanitizer build is left out of these runs.
-        const RunResult result = c.Run(size + "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" && " +
-                                           "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
+        const RunResult result = c.Run(setup + "export KIDNEY_FAIL_ALLOCATION=" + std::to_string(failing),
                                        KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
-        ASSERT_TRUE(result.exitStatus == 0 || result.exitStatus == 1) << result.exitStatus << "\n" << result.err;
         EXPECT_EQ(c.OutputFiles(), std::vector<std::string>{"report.json"});
-        if (result.exitStatus == 1) {
+        if (result.exitStatus == 0) {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(c.run.ReadFile("out/report.json"), report);
+        } else {
+            EXPECT_EQ(result.exitStatus, 1);
             EXPECT_EQ(result.err, kOutOfMemory);
             EXPECT_EQ(c.run.ReadFile("out/report.json"), kOldReport);
-        } else {
-            EXPECT_EQ(result.err, "");
-            EXPECT_NE(c.run.ReadFile("out/report.json"), kOldReport);
         }
     }
 }

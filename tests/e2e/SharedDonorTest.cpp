@@ -10,6 +10,7 @@
 #include <json/json.h>
 
 #include "E2eHarness.h"
+#include "RouteComparison.h"
 
 namespace {
 
@@ -64,23 +65,22 @@ const SharedDonorCase kCases[] = {
      3, 0},
 };
 
+// Branch and price draws its start columns under this fixed seed, so that a
+// failure repeats.
+const int kSeed = 1;
+
 RunResult RunPool(const std::string& pool, const std::string& solver, bool columnGeneration) {
-    E2eHarness run;
-    run.CopyRunTimeFiles();
-    run.WriteFile("pool.json", pool);
-    FileEdits edits = {{"\"solver\"\\s*:\\s*\"[a-z]*\"", "\"solver\": \"" + solver + "\""}};
-    if (columnGeneration) {
-        edits.emplace_back("\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}");
-    }
-    run.EditFile("config/app_config.json", edits);
-    return run.Run({"-i", "pool.json", "-t", "json"});
+    const Settings settings = {{"solver", "\"" + solver + "\""},
+                               {"col_gen_detect", columnGeneration ? kForcedColumnGeneration : kNoColumnGeneration}};
+    return Solve(pool, settings, {"-t", "json"}, {}, "pool.json", columnGeneration ? kSeed : kNoSeed).result;
 }
 
 TEST(SharedDonor, EveryDonorGivesOnceOnBothBackEnds) {
     for (const auto& c : kCases) {
         for (const auto& [solver, columnGeneration] :
              {std::pair<const char*, bool>{"coin", false}, {"cplex", false}, {"coin", true}, {"cplex", true}}) {
-            SCOPED_TRACE(std::string(c.name) + " with " + solver + (columnGeneration ? " (branch and price)" : ""));
+            SCOPED_TRACE(std::string(c.name) + " with " + solver +
+                         (columnGeneration ? " (branch and price, seed " + std::to_string(kSeed) + ")" : ""));
             const RunResult result = RunPool(c.pool, solver, columnGeneration);
             ASSERT_EQ(result.exitStatus, 0) << result.err;
             EXPECT_EQ(result.err, "");

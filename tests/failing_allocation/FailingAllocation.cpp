@@ -7,7 +7,12 @@
 // when not set) are counted: a memory limit is met by the large ones.  With
 // KIDNEY_FAIL_ALLOCATION_ONWARD set, every counted allocation from that one
 // on fails too: the memory stays short.  With "count" nothing fails and the
-// number of counted allocations is written to standard error at exit.
+// number of counted allocations is written to standard error at exit.  A
+// run that ends before it makes the allocation to fail says so on standard
+// error at exit: a test that meant to fail it sees that nothing failed.
+//
+// The copy links tests/fixed_seed too: with KIDNEY_RANDOM_SEED the run, and
+// so its allocations, repeat exactly.
 
 #include <atomic>
 #include <cstdio>
@@ -36,6 +41,11 @@ struct Setting {
         } else if (text != nullptr) {
             failing = std::atol(text);
             onward = std::getenv("KIDNEY_FAIL_ALLOCATION_ONWARD") != nullptr;
+            std::atexit([] {
+                if (made.load() < failing) {
+                    std::fprintf(stderr, "allocation %ld never made: %ld allocations\n", failing, made.load());
+                }
+            });
         }
         ready = true;
     }
