@@ -30,3 +30,10 @@ function(kidney_tests name)
       DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# kidney_failing_new(TESTS): the test program TESTS allocates through
+# tests/support/FailingNew, whose failures its out-of-memory tests arm.
+function(kidney_failing_new name)
+  target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/FailingNew.cpp)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+endfunction()
