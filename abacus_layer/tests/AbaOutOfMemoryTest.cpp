@@ -37,13 +37,16 @@ TestMaster PackingProblem() {
 // search with std::bad_alloc, and the master and its programme are destroyed
 // without fault, whatever change of the programme the failure cut short,
 // and with them every node and column made.
-TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
+//
+// The sanitizer's build, several times slower, fails every fourth point: its
+// leak checker (which lets through only Clp's own losses) is what it adds.
 #if defined(__SANITIZE_ADDRESS__)
-    // Clp leaks what a failure passing through it cuts short, and the sweep
-    // is too slow there; the program's own sweep (end-to-end), whose leak
-    // report lets through only Clp's, runs instead.
-    GTEST_SKIP() << "failure paths of Clp leak";
+constexpr long kPointStep = 4;
+#else
+constexpr long kPointStep = 1;
 #endif
+
+TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
     // The second run counts: the first also makes what lasts (statics).
     long allocations = 0;
     for (int run = 0; run < 2; ++run) {
@@ -58,7 +61,7 @@ TEST(AbaOutOfMemoryTest, AFailedAllocationAnywhereInTheSearchUnwindsCleanly) {
         ASSERT_GT(master.nSub(), 1);  // the root branched
     }
     ASSERT_GT(allocations, 100);
-    for (long failing = 0; failing < allocations; ++failing) {
+    for (long failing = 0; failing < allocations; failing += kPointStep) {
         bool failed = false;
         AbaMaster::Status status = AbaMaster::Status::Unprocessed;
         {

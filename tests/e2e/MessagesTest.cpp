@@ -143,6 +143,12 @@ TEST(Messages, ARunOutOfMemoryWritesItsErrorRecord) {
                                        KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(counting.err, m, std::regex("allocations: ([0-9]+)"))) << counting.err;
+    // From halfway on every large allocation fails: Cbc's driver then unwinds
+    // with its whole search in plain pointers, and hundreds of its objects
+    // are lost.  Suppressing them would take the driver's own entry point,
+    // which also covers the program's code it calls back, so the leak
+    // checker is off for this run alone; the out-of-memory sweep (one
+    // failing allocation at a time) keeps it on for the program's paths.
     const RunResult halfway = run.Run(
         {"-i", "examples/example_pool.json"},
         large + "export ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" && export KIDNEY_FAIL_ALLOCATION_ONWARD=1 " +

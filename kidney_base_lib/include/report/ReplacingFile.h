@@ -23,9 +23,10 @@
 // Every failure is an "ERROR" record (with the system's reason) and a
 // KidneyException naming the target.
 //
-// The temporary file is guarded (EndingSignals::Guard) while it exists: in a
-// process whose SIGINT and SIGTERM the EndingSignals thread takes, such as
-// the program, the signal removes it before it ends the process.
+// The temporary file is guarded (EndingSignals::MakeGuardedFile) while it
+// exists: in a process whose SIGINT and SIGTERM the EndingSignals thread
+// takes, such as the program, the signal removes it before it ends the
+// process.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::string target);
