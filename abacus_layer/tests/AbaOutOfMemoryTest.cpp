@@ -5,9 +5,9 @@
 
 #include "AbaBuffer.h"
 #include "AbaTestProblem.h"
-#include "FailingNew.h"
+#include "test_support/FailingNew.h"
 
-// Every allocation of this test program goes through tests/support/FailingNew.
+// Every allocation of this test program goes through the failing operator new of test_support.
 using failing_new::allocationsLeft;
 
 namespace {

@@ -15,6 +15,7 @@
 #include "ClpSimplex.hpp"
 #include "CoinPackedMatrix.hpp"
 #include "OsiClpSolverInterface.hpp"
+#include "coin/CbcDeadlineHandler.h"
 #include "coin/ClpDeadlineHandler.h"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
@@ -139,6 +140,42 @@ TEST(DeadlineHandlerTest, ASearchCutShortReadsAsTheTimeLimit) {
         EXPECT_LT(SecondsSince(start), kStoppedWithinSecs);
         EXPECT_EQ(CoinStatus::Name(CoinStatus::Of(cbc)), std::string(CoinStatus::Name(SolveOutcome::TimeLimit)));
     }
+}
+
+// Past its deadline, Cbc's handler stops the search at every event it acts
+// on and records the stop; one made without a record stops nothing and
+// records nothing, nor do its clones, and a search under it ends as it
+// would without it.
+TEST(DeadlineHandlerTest, CbcsHandlerWithoutAStopRecordStopsNothing) {
+    using Handler = CbcEventHandler;
+    const Handler::CbcEvent stopping[] = {Handler::node,           Handler::treeStatus,
+                                          Handler::solution,       Handler::heuristicSolution,
+                                          Handler::afterHeuristic, Handler::heuristicPass};
+    for (const bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "with a record" : "without a record");
+        CbcDeadlineHandler handler(Deadline::In(0.0), recorded ? std::make_shared<bool>(false) : nullptr);
+        const std::unique_ptr<Handler> clone(handler.clone());
+        for (Handler* h : {static_cast<Handler*>(&handler), clone.get()}) {
+            for (const Handler::CbcEvent event : stopping) {
+                EXPECT_EQ(h->event(event), recorded ? Handler::stop : Handler::noAction) << "event " << event;
+            }
+            EXPECT_EQ(h->event(Handler::smallBranchAndBound, nullptr),
+                      recorded ? Handler::killSolution : Handler::noAction);
+        }
+        EXPECT_EQ(handler.Stopped(), recorded);
+    }
+    // A packing small enough to solve at once, under the handler without a
+    // record and a deadline long past: Cbc proves its optimum.
+    CbcModel cbc(Packing(20, 60, 2, 3));
+    CoinQuiet::Silence(cbc);
+    const CbcDeadlineHandler unrecorded(Deadline::In(0.0), nullptr);
+    cbc.passInEventHandler(&unrecorded);
+    {
+        StdoutSilencer quiet;
+        cbc.branchAndBound();
+    }
+    EXPECT_TRUE(cbc.isProvenOptimal());
+    EXPECT_EQ(CoinStatus::Of(cbc), SolveOutcome::Optimal);
 }
 
 }  // namespace

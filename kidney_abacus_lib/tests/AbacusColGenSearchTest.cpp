@@ -185,11 +185,6 @@ TEST(AbacusColGenSearchTest, ThePreviousResultStartsTheSearchOnlyWhenItMeetsEver
     }
 }
 
-// Altruistic donor 8000 gives to the node of altruistic donor 8001: a chain
-// from 8000 through that node is no exchange, however heavy, whether a
-// seeder, a pricing search or the previous criterion's result offers it.
-// Whatever the solver and heuristic, the answer is the best of the others:
-// the two-way exchange of 1000 and 1002 and the chain from 8001 to 1001.
 // An earlier criterion's row whose coefficients are the columns' weights.
 class WeightRow : public KidneyConstraint {
 public:
@@ -221,6 +216,11 @@ TEST(AbacusColGenSearchTest, ARowOfLargeWeightsHoldsExactly) {
     EXPECT_TRUE(master->EvaluateSolution({rest, chain}, value, unused));
 }
 
+// Altruistic donor 8000 gives to the node of altruistic donor 8001: a chain
+// from 8000 through that node is no exchange, however heavy, whether a
+// seeder, a pricing search or the previous criterion's result offers it.
+// Whatever the solver and heuristic, the answer is the best of the others:
+// the two-way exchange of 1000 and 1002 and the chain from 8001 to 1001.
 TEST(AbacusColGenSearchTest, AChainThroughASecondAltruistNeverEntersTheProgramme) {
     const struct {
         const char* name;

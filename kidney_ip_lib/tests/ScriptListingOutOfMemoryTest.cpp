@@ -6,10 +6,10 @@
 #include <string>
 
 #include "ConstraintFinder.h"
-#include "FailingNew.h"
+#include "test_support/FailingNew.h"
 #include "IpTestSupport.h"
 
-// Every allocation of this test program goes through tests/support/FailingNew.
+// Every allocation of this test program goes through the failing operator new of test_support.
 using failing_new::allocationsLeft;
 
 namespace {

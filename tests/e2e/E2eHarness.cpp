@@ -1,5 +1,7 @@
 #include "E2eHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +32,21 @@ std::string Slurp(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+// The longest a run may take: a minute at most in a Release build, against
+// a bound that ends a hung run well before the test's own time limit, and
+// its commands with it.  The sanitizer's build is several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunBoundSecs = 600;
+#else
+constexpr int kRunBoundSecs = 120;
+#endif
+// What timeout(1) exits with when the run outlived its bound.
+constexpr int kTimedOut = 124;
+
+// Branch and price keeps its best solution when a node cannot be decided;
+// on a valid pool that is a fault, however good the answer.
+const char* const kUndecided = "could not decide";
 
 }  // namespace
 
@@ -94,11 +111,15 @@ RunResult E2eHarness::Run(const std::vector<std::string>& args, const std::strin
     if (!shellSetup.empty()) {
         command += shellSetup + " && ";
     }
-    command += Quote(executable);
+    // Under timeout(1), in a process group of its own: a run past its bound
+    // is killed with every command it started.
+    command += "timeout -k 5 " + std::to_string(kRunBoundSecs) + " " + Quote(executable);
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }
     command += " > " + Quote(out.string()) + " 2> " + Quote(err.string()) + " < /dev/null";
+    const std::string log = (fs::path(dir_) / "kidney_log.txt").string();
+    const std::size_t logBefore = Slurp(log).size();
     const int status = std::system(command.c_str());
     RunResult result;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -106,6 +127,17 @@ RunResult E2eHarness::Run(const std::vector<std::string>& args, const std::strin
     result.err = Slurp(err);
     fs::remove(out);
     fs::remove(err);
+    if (result.exitStatus == kTimedOut) {
+        ADD_FAILURE() << "the run outlived its bound of " << kRunBoundSecs << " s: " << command;
+    }
+    // The records this run added to the log.
+    const std::string after = Slurp(log);
+    std::istringstream added(after.size() >= logBefore ? after.substr(logBefore) : after);
+    for (std::string record; std::getline(added, record);) {
+        if (record.find(" : WARNING : ") != std::string::npos && record.find(kUndecided) != std::string::npos) {
+            ADD_FAILURE() << "a node was left undecided: " << record;
+        }
+    }
     return result;
 }
 

@@ -45,7 +45,10 @@ public:
     void EditFile(const std::string& relative, const FileEdits& edits);
 
     // shellSetup, when given, runs first in the same shell (e.g. "ulimit -f 4").
-    // executable: another build of the program to run.
+    // executable: another build of the program to run.  A run that outlives
+    // its bound (minutes) is killed, and one whose log (kidney_log.txt)
+    // gains a warning that branch and price could not decide a node fails
+    // the test: on a valid pool either is a fault.
     RunResult Run(const std::vector<std::string>& args, const std::string& shellSetup = "",
                   const std::string& executable = KIDNEY_EXECUTABLE) const;
 

@@ -56,6 +56,17 @@ constexpr double kLatenessSecs = 5.0;
 constexpr bool kLaterStepsNamed = true;
 #endif
 
+// The address space of a run, in KB: some hundreds of MB are what a run
+// stopped on time takes; a run that missed the deadline while it made one
+// path's donor choices would fill the machine's memory.  The address
+// sanitizer reserves more address space than any limit leaves: its build
+// runs without one.
+#if defined(__SANITIZE_ADDRESS__)
+const char* const kMemoryLimit = "";
+#else
+const char* const kMemoryLimit = " && ulimit -v 4000000";
+#endif
+
 // A criterion Cbc cannot close for many minutes on the pool below: the
 // shipped size criterion with each cycle's value set off by a little noise
 // (taken from its weight, so that it does not depend on the order the
@@ -192,8 +203,9 @@ TEST(RunLimit, EndsEveryRouteAtAnyLength) {
         std::vector<std::string> args = {"-i", "pool"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto start = std::chrono::steady_clock::now();
-        // A run that outlives its limit is stopped well before CI's own.
-        const RunResult result = run.Run(args, "ulimit -t " + std::to_string(c.limitSecs + 20));
+        // A run that outlives its limit is stopped well before CI's own, and
+        // one that makes the choices without end fails at the memory limit.
+        const RunResult result = run.Run(args, "ulimit -t " + std::to_string(c.limitSecs + 20) + kMemoryLimit);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err,

@@ -1,10 +1,10 @@
-// Linked into a copy of the program for the out-of-memory tests: the
-// allocation numbered by KIDNEY_FAIL_ALLOCATION (from 1, counted over the
-// whole process and every thread, from the reading of these settings on)
-// fails as an exhausted memory does, once: the new handler runs when one is
-// set, else std::bad_alloc is thrown.  Every other allocation is served as
-// usual.  Only allocations of at least KIDNEY_FAIL_ALLOCATION_SIZE bytes (0
-// when not set) are counted: a memory limit is met by the large ones.  With
+// Linked, with the failing operator new of test_support, into a copy of the
+// program for the out-of-memory tests: the settings below arm it when the
+// process starts.  The allocation numbered by KIDNEY_FAIL_ALLOCATION (from
+// 1, counted over the whole process and every thread, from the reading of
+// these settings on) fails as an exhausted memory does, once.  Only
+// allocations of at least KIDNEY_FAIL_ALLOCATION_SIZE bytes (0 when not
+// set) are counted: a memory limit is met by the large ones.  With
 // KIDNEY_FAIL_ALLOCATION_ONWARD set, every counted allocation from that one
 // on fails too: the memory stays short.  With "count" nothing fails and the
 // number of counted allocations is written to standard error at exit.  A
@@ -14,74 +14,48 @@
 // The copy links tests/fixed_seed too: with KIDNEY_RANDOM_SEED the run, and
 // so its allocations, repeat exactly.
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <limits>
+
+#include "test_support/FailingNew.h"
 
 namespace {
 
-std::atomic<long> made{0};
-long failing = 0;         // 0: none
-bool onward = false;      // every one after it fails too
-std::size_t counted = 0;  // the least size counted
-// Allocations made before the settings are read (by the initialisation of
-// other objects) are not counted: none of them could fail.
-std::atomic<bool> ready{false};
+using failing_new::allocationsLeft;
+
+// What "count" arms: more allocations than any run makes.
+constexpr long kUncounted = std::numeric_limits<long>::max() / 2;
+long failing = 0;  // the number of the one that fails; 0: none
+
+// The counted allocations made so far.
+long Made() { return (failing > 0 ? failing - 1 : kUncounted) - allocationsLeft.load(); }
 
 struct Setting {
     Setting() {
         const char* text = std::getenv("KIDNEY_FAIL_ALLOCATION");
+        if (text == nullptr) return;
         if (const char* size = std::getenv("KIDNEY_FAIL_ALLOCATION_SIZE")) {
-            counted = static_cast<std::size_t>(std::atol(size));
+            failing_new::leastCounted = static_cast<std::size_t>(std::atol(size));
         }
-        if (text != nullptr && std::strcmp(text, "count") == 0) {
-            std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
-        } else if (text != nullptr) {
-            failing = std::atol(text);
-            onward = std::getenv("KIDNEY_FAIL_ALLOCATION_ONWARD") != nullptr;
-            std::atexit([] {
-                if (made.load() < failing) {
-                    std::fprintf(stderr, "allocation %ld never made: %ld allocations\n", failing, made.load());
-                }
-            });
+        if (std::strcmp(text, "count") == 0) {
+            allocationsLeft = kUncounted;
+            std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", Made()); });
+            return;
         }
-        ready = true;
+        failing = std::atol(text);
+        if (failing <= 0) return;
+        failing_new::onward = std::getenv("KIDNEY_FAIL_ALLOCATION_ONWARD") != nullptr;
+        allocationsLeft = failing - 1;
+        std::atexit([] {
+            if (allocationsLeft.load() >= 0) {
+                std::fprintf(stderr, "allocation %ld never made: %ld allocations\n", failing, Made());
+            }
+        });
     }
 };
-
-bool Fails(long number) { return failing > 0 && (number == failing || (onward && number > failing)); }
-
-void* Allocate(std::size_t size) {
-    if (ready && size >= counted && Fails(made.fetch_add(1, std::memory_order_relaxed) + 1)) {
-        // As operator new does when memory runs out: the handler may free
-        // memory (then the allocation is tried again) or throw.
-        const std::new_handler handler = std::get_new_handler();
-        if (handler == nullptr) throw std::bad_alloc();
-        handler();
-    }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-    throw std::bad_alloc();
-}
 
 const Setting setting;
 
 }  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return Allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }

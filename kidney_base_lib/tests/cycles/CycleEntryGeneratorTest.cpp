@@ -11,8 +11,14 @@
 #include "cycles/CycleEntryGenerator.h"
 #include "graph/ExchangeList.h"
 #include "input/WeightConfig.h"
+#include "test_support/ScopedMemoryLimit.h"
 
 namespace {
+
+// What a step that the deadline stops may allocate beyond the memory the
+// process holds: far more than it takes (some MB), far less than the
+// machine has, which a step that missed the deadline would fill.
+constexpr std::size_t kMemoryAllowance = std::size_t{2} << 30;
 
 PDPairEntryPtr Arc(int source, int recipient, int donor, double score, int age, bool altruistic = false) {
     return std::make_shared<PDPairEntry>(source, donor, recipient, score, age, altruistic);
@@ -310,6 +316,7 @@ TEST(CycleEntryGeneratorTest, CountingAgreesWithTheExpansion) {
 // every later one of the same generator.  A deadline to come changes
 // nothing.
 TEST(CycleEntryGeneratorTest, ExpandingAndCountingStopAtThePassedDeadline) {
+    const ScopedMemoryLimit memory(kMemoryAllowance);
     const PDPairEntryList out = Step(0, 1, 100000, {-1});
     const PDPairEntryList back = Step(1, 0, 100000, {-1});
     const PDPairEntryList fewOut = Step(0, 1, 200, {-1});

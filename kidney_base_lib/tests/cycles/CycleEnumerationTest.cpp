@@ -25,8 +25,14 @@
 #include "cycles/SCCHolder.h"
 #include "TestSupport.h"
 #include "input/WeightConfig.h"
+#include "test_support/ScopedMemoryLimit.h"
 
 namespace {
+
+// What a step that the deadline stops may allocate beyond the memory the
+// process holds: far more than it takes (some MB), far less than the
+// machine has, which a step that missed the deadline would fill.
+constexpr std::size_t kMemoryAllowance = std::size_t{2} << 30;
 
 // A pool in internal ids: arcs (source, recipient, donor, score, age,
 // altruistic) and the altruistic donors' nodes with their donor.
@@ -627,6 +633,7 @@ TEST(CycleEnumerationTest, ALimitStopsTheSearchAndNumbersNothing) {
 // start's search: here the first start alone has billions of paths.  A
 // deadline to come changes nothing.
 TEST(CycleEnumerationTest, EverySearchStopsWithTheDeadline) {
+    const ScopedMemoryLimit memory(kMemoryAllowance);
     LogCapture log;
     Pool complete;
     for (int a = 0; a < 13; ++a) {
@@ -679,6 +686,7 @@ TEST(CycleEnumerationTest, EverySearchStopsWithTheDeadline) {
 // at once, and the listing, which would make every choice, stops at a
 // deadline that passes in the middle of the path.
 TEST(CycleEnumerationTest, OnePathOfParallelMatchesIsCountedAtOnceAndListedUntilTheDeadline) {
+    const ScopedMemoryLimit memory(kMemoryAllowance);
     LogCapture log;
     Pool pool;
     for (int k = 0; k < 10000; ++k) {

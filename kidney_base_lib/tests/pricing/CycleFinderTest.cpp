@@ -17,8 +17,14 @@
 #include "pricing/JohnsonsCycleFinder.h"
 #include "pricing/JohnsonsFarkasCycleFinder.h"
 #include "pricing/RootFinder.h"
+#include "test_support/ScopedMemoryLimit.h"
 
 namespace {
+
+// What a step that the deadline stops may allocate beyond the memory the
+// process holds: far more than it takes (some MB), far less than the
+// machine has, which a step that missed the deadline would fill.
+constexpr std::size_t kMemoryAllowance = std::size_t{2} << 30;
 
 using KeySet = std::set<std::vector<int32_t>>;
 
@@ -434,6 +440,7 @@ TEST(PricingCycleStrategyTest, ASearchPastTheDeadlineIsNeverComplete) {
 // match 10,000 times): a search whose deadline passes while it makes them
 // stops there, incomplete, whichever search the strategy chooses.
 TEST(PricingCycleStrategyTest, ASearchStopsInTheMiddleOfOnePathsDonorChoices) {
+    const ScopedMemoryLimit memory(kMemoryAllowance);
     PoolBuilder pool;
     pool.Donor(5000, 1000, 40).Donor(5001, 1001, 40).Donor(5002, 1002, 40);
     for (int k = 0; k < 10000; ++k) {

@@ -230,7 +230,10 @@ TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) 
                 ReplacingFile file(target);
                 file.Stream() << "part of a new report";
                 kill(getpid(), signal);
-                for (;;) pause();
+                // Ended by the signal at once; one that ends nothing fails
+                // the case (status 0 after 10 s) instead of hanging it.
+                for (int i = 0; i < 100; ++i) usleep(100 * 1000);
+                _exit(0);
             },
             ::testing::KilledBySignal(signal), "");
         std::vector<std::string> left;
