@@ -33,7 +33,10 @@ struct LuaScriptWatch;
 // instruction and call when the deadline comes, on the thread that runs,
 // coroutine or not: a script is stopped within moments of the deadline
 // unless one library call outlasts it.  The watch behind the hook is kept
-// where no script reaches it (the allocator's user data).
+// where no script reaches it (the allocator's user data).  The commands the
+// scripts started (os.execute, io.popen) are ended when the alarm rings, so
+// that a script waiting for one is stopped as well; so are those of the
+// streams a script left open, for which Close waits.
 //
 // The debug library holds traceback and getinfo only (getinfo without its
 // option '>', which pops the stack of the thread it looks at): the other

@@ -18,6 +18,7 @@
 #include <luabind/std_shared_ptr_converter.hpp>
 
 #include "cycles/AllCyclesList.h"
+#include "frame/CommandGroups.h"
 #include "frame/CustomTimer.h"
 #include "cycles/CycleEntry.h"
 #include "matching/DataStore.h"
@@ -151,9 +152,11 @@ void CheckTime(lua_State* L, lua_Debug*) {
     RaiseStop(L, watch->stop);
 }
 
-// The alarm's ring, in a signal handler (see ScriptAlarm): the thread that
-// runs script code stops at its next instruction or call.
+// The alarm's ring, in a signal handler (see ScriptAlarm): the commands the
+// scripts started are ended, so that a script waiting for one goes on, and
+// the thread that runs script code stops at its next instruction or call.
 void RingAlarm(void* context) {
+    CommandGroups::EndAll();
     lua_State* L = static_cast<LuaScriptWatch*>(context)->running.load();
     if (L != nullptr) lua_sethook(L, CheckTime, kEveryStep, 1);
 }
@@ -996,7 +999,14 @@ void LuaExecutor::Load(const std::string& path) {
 
 void LuaExecutor::Close() {
     if (state_ != nullptr) {
-        lua_close(state_);
+        // Closing the state closes the command streams the script left
+        // open, each waiting for its command: these are ended at the deadline
+        // as well.
+        watch_->running.store(nullptr);
+        {
+            const ScriptAlarm alarm(DeadlineOf(*watch_), RingAlarm, watch_.get());
+            lua_close(state_);
+        }
         state_ = nullptr;
         if (--openStates == 0) ScriptAlarm::Disarm();
     }

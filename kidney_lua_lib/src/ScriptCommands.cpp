@@ -11,56 +11,76 @@
 
 #include <lua.hpp>
 
+#include "frame/CommandGroups.h"
 #include "frame/EndingSignals.h"
 
 extern char** environ;
 
 namespace {
 
+// A command started: the shell, which leads the command's process group,
+// and its place among the CommandGroups.
+struct Command {
+    pid_t child = -1;
+    int place = -1;
+};
+
 // A file handle of io.popen: Lua's stream, then the command it talks to.
 struct CommandStream {
     luaL_Stream stream;
-    pid_t child;
+    Command command;
 };
 
-// Starts "/bin/sh -c command" with the process's starting signal mask.
-// Answers the child, or -1 with errno set.
-pid_t StartShell(const char* command, const posix_spawn_file_actions_t* actions) {
+// Starts "/bin/sh -c command" with the process's starting signal mask, as
+// the leader of a process group of its own, noted among the CommandGroups.
+// Answers the command, or one whose child is -1 with errno set.
+Command StartShell(const char* command, const posix_spawn_file_actions_t* actions) {
+    Command started;
+    started.place = CommandGroups::Reserve();
+    if (started.place < 0) return started;
     posix_spawnattr_t attributes;
     int error = posix_spawnattr_init(&attributes);
-    if (error != 0) {
-        errno = error;
-        return -1;
+    if (error == 0) {
+        const sigset_t mask = EndingSignals::ChildMask();
+        posix_spawnattr_setsigmask(&attributes, &mask);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+        char shell[] = "sh";
+        char option[] = "-c";
+        char* const arguments[] = {shell, option, const_cast<char*>(command), nullptr};
+        error = posix_spawn(&started.child, "/bin/sh", actions, &attributes, arguments, environ);
+        posix_spawnattr_destroy(&attributes);
     }
-    const sigset_t mask = EndingSignals::ChildMask();
-    posix_spawnattr_setsigmask(&attributes, &mask);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    char shell[] = "sh";
-    char option[] = "-c";
-    char* const arguments[] = {shell, option, const_cast<char*>(command), nullptr};
-    pid_t child = -1;
-    error = posix_spawn(&child, "/bin/sh", actions, &attributes, arguments, environ);
-    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
+        CommandGroups::Free(started.place);
+        started.child = -1;
         errno = error;
-        return -1;
+        return started;
     }
-    return child;
+    CommandGroups::Fill(started.place, started.child);
+    return started;
 }
 
-// The child's status as waitpid gives it, or -1 with errno set.
-int WaitFor(pid_t child) {
+// The command's status as waitpid gives it, or -1 with errno set.  Its place
+// is freed before the shell is reaped, while no other group can have the
+// shell's id.
+int WaitFor(const Command& command) {
+    siginfo_t info;
+    while (waitid(P_PID, static_cast<id_t>(command.child), &info, WEXITED | WNOWAIT) < 0) {
+        if (errno != EINTR) break;
+    }
+    CommandGroups::Free(command.place);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(command.child, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
     return status;
 }
 
 int CloseCommand(lua_State* L) {
-    auto* command = static_cast<CommandStream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
-    std::fclose(command->stream.f);
-    return luaL_execresult(L, WaitFor(command->child));
+    auto* stream = static_cast<CommandStream*>(luaL_checkudata(L, 1, LUA_FILEHANDLE));
+    std::fclose(stream->stream.f);
+    return luaL_execresult(L, WaitFor(stream->command));
 }
 
 }  // namespace
@@ -71,8 +91,8 @@ int ScriptCommands::Execute(lua_State* L) {
         lua_pushboolean(L, access("/bin/sh", X_OK) == 0);
         return 1;
     }
-    const pid_t child = StartShell(command, nullptr);
-    return luaL_execresult(L, child < 0 ? -1 : WaitFor(child));
+    const Command started = StartShell(command, nullptr);
+    return luaL_execresult(L, started.child < 0 ? -1 : WaitFor(started));
 }
 
 int ScriptCommands::Popen(lua_State* L) {
@@ -96,30 +116,30 @@ int ScriptCommands::Popen(lua_State* L) {
     const int mine = reading ? ends[0] : ends[1];
     const int its = reading ? ends[1] : ends[0];
     posix_spawn_file_actions_t actions;
-    pid_t child = -1;
+    Command started;
     int error = posix_spawn_file_actions_init(&actions);
     if (error == 0) {
         error = posix_spawn_file_actions_adddup2(&actions, its, reading ? STDOUT_FILENO : STDIN_FILENO);
         if (error == 0) {
-            child = StartShell(command, &actions);
-            if (child < 0) error = errno;
+            started = StartShell(command, &actions);
+            if (started.child < 0) error = errno;
         }
         posix_spawn_file_actions_destroy(&actions);
     }
     close(its);
     FILE* file = nullptr;
-    if (child >= 0) {
+    if (started.child >= 0) {
         file = fdopen(mine, reading ? "r" : "w");
         if (file == nullptr) error = errno;
     }
     if (file == nullptr) {
         close(mine);
-        if (child >= 0) WaitFor(child);
+        if (started.child >= 0) WaitFor(started);
         errno = error;
         return luaL_fileresult(L, 0, command);
     }
     stream->stream.f = file;
     stream->stream.closef = CloseCommand;
-    stream->child = child;
+    stream->command = started;
     return 1;
 }

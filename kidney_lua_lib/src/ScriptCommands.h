@@ -9,6 +9,12 @@ struct lua_State;
 // thread's mask, in which SIGINT and SIGTERM are blocked, and the shell may
 // pass it on.  The program does not ignore SIGINT while a command runs (as
 // system() does): the signal ends the run at once.
+//
+// A command leads a process group of its own, noted among the CommandGroups
+// until it has been waited for: at the run's deadline (the alarm of the
+// scripts) and when an ending signal ends the program, the group is ended,
+// the children of the shell with it.  A command that reads the terminal
+// stops there, as a background job does.
 class ScriptCommands {
 public:
     // os.execute([command]): true, "exit", status, or nil, "exit" or

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <new>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "cycles/AllCyclesList.h"
+#include "frame/CommandGroups.h"
 #include "frame/CustomTimer.h"
 #include "frame/KidneyException.h"
 #include "LuaExecutor.h"
 #include "model/ProblemInfo.h"
+#include "ProcessGroups.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
 
@@ -569,6 +572,95 @@ TEST_F(LuaExecutorTest, NoScriptGetsOutOfTheWatch) {
     } catch (const KidneyException& e) {
         EXPECT_EQ("Time limit of 1s reached in the constraint file " + path_, e.what());
     }
+}
+
+// How late a script waiting for a command may end, past its deadline: the
+// alarm ends the command at once, and nothing slow runs after it (the
+// sanitizer's build too).  The commands of the cases last far longer than
+// the deadline and this bound together.
+constexpr double kCommandLatenessSecs = 4.0;
+#define LONG_COMMAND "sleep 8"
+
+// Every place of the CommandGroups is free: no command is noted after it
+// was waited for.
+void ExpectEveryPlaceFree() {
+    std::vector<int> taken;
+    for (int place = CommandGroups::Reserve(); place >= 0; place = CommandGroups::Reserve()) taken.push_back(place);
+    EXPECT_EQ(static_cast<std::size_t>(CommandGroups::kPlaces), taken.size());
+    for (const int place : taken) CommandGroups::Free(place);
+}
+
+// A command a script starts ends at the run's deadline, the children of its
+// shell with it, and the script stops with the time-limit error: whether it
+// waits for the command, reads from it, or leaves it to the closing of the
+// state.  Each command first notes its process group (its shell's id) in a
+// file.
+TEST_F(LuaExecutorTest, EndsTheCommandsAScriptStartsAtTheDeadline) {
+    const std::string groupFile = (dir_ / "group").string();
+    const std::string noteGroup = "'echo $$ > " + groupFile + "; ";
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"os.execute", "os.execute(" + noteGroup + LONG_COMMAND "')"},
+        {"os.execute of a shell with children",
+         "os.execute(" + noteGroup + LONG_COMMAND " & " LONG_COMMAND " & wait')"},
+        {"io.popen read", "io.popen(" + noteGroup + LONG_COMMAND "; echo done'):read('*a')"},
+        {"io.popen closed", "io.popen(" + noteGroup + LONG_COMMAND "', 'w'):close()"},
+        {"io.popen in a coroutine",
+         "coroutine.wrap(function() io.popen(" + noteGroup + LONG_COMMAND "'):read('*a') end)()"},
+        // Closing the state waits for the command.
+        {"io.popen left open", "left = io.popen(" + noteGroup + LONG_COMMAND "') return 'started'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(groupFile);
+        auto timer = std::make_shared<CustomTimer>(1000, static_cast<int64_t>(std::time(nullptr)));
+        executor_.SetTimer(timer);
+        LuaExecutor& lua = Loaded("function description() " + c.body + " end\n");
+        // Up at the second next whole second of the system clock: the shell
+        // has more than a second to note its group.
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        timer->limit = 2;
+        timer->start = std::chrono::duration_cast<std::chrono::seconds>(now).count();
+        const Deadline deadline = timer->GetDeadline();
+        try {
+            const std::string answer = lua.Description();
+            EXPECT_EQ("started", answer);
+            executor_.Close();
+        } catch (const KidneyException& e) {
+            EXPECT_EQ("Time limit of 2s reached in the constraint file " + path_, e.what());
+        }
+        EXPECT_LT(std::chrono::duration<double>(Deadline::Clock::now() - deadline.When()).count(),
+                  kCommandLatenessSecs);
+        executor_.Close();
+        pid_t group = 0;
+        ASSERT_TRUE(std::ifstream(groupFile) >> group) << "the command did not start";
+        EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
+        ExpectEveryPlaceFree();
+    }
+}
+
+// A command that ends by itself answers as Lua's own, under a limit as well,
+// and gives its place back.
+TEST_F(LuaExecutorTest, CommandsThatEndInTimeAnswerAsLuasOwn) {
+    executor_.SetTimer(std::make_shared<CustomTimer>(1000, static_cast<int64_t>(std::time(nullptr))));
+    LuaExecutor& lua = Loaded(R"(
+function description()
+  local results = {}
+  local function note(...) for i = 1, select('#', ...) do results[#results + 1] = tostring(select(i, ...)) end end
+  note(os.execute('exit 3'))
+  local f = io.popen('echo out; exit 4')
+  note(f:read('*l'))
+  note(f:close())
+  local w = io.popen('cat > /dev/null', 'w')
+  w:write('in')
+  note(w:close())
+  return table.concat(results, ' ')
+end
+)");
+    EXPECT_EQ("nil exit 3 out nil exit 4 true exit 0", lua.Description());
+    ExpectEveryPlaceFree();
 }
 
 // What the watch cannot stop is refused with an error naming it, the debug

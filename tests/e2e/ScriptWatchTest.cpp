@@ -1,15 +1,18 @@
 // A criterion script cannot outlive the run's time limit: neither by taking
 // the watch away, nor by looping where the watch's hook does not run
 // (finalizers, message handlers), nor by long calls between two looks at the
-// clock.  What cannot be watched is refused.  A script that runs out of
+// clock, nor by waiting for a command.  What cannot be watched is refused.  A script that runs out of
 // memory ends the run as running out of memory anywhere does.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <string>
 
 #include "E2eHarness.h"
+#include "ProcessGroups.h"
 
 namespace {
 
@@ -112,6 +115,36 @@ TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
             for (const auto& record : run.LogRecords()) log += record + "\n";
             EXPECT_THAT(log, HasSubstr(test.record));
         }
+    }
+}
+
+// A command the script starts ends at the limit, and the script stops with
+// the time-limit error; nothing of the command is left.  The command notes
+// its process group (its shell's id) first, and lasts far beyond the bound.
+TEST(ScriptWatch, ACommandTheScriptStartsEndsAtTheLimit) {
+    const std::string command = "echo $$ > group; sleep " + std::to_string(static_cast<int>(kBoundSecs) + 8);
+    const struct {
+        const char* name;
+        std::string script;  // one line after the shipped size criterion
+    } cases[] = {
+        {"os.execute", "os.execute('" + command + "')"},
+        {"io.popen", "io.popen('" + command + "; echo done'):read('*a')"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        E2eHarness run;
+        WatchScript(run, test.script);
+        run.EditFile("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 2"}});
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err, HasSubstr(kTimeLimit));
+        EXPECT_LE(elapsed.count(), kBoundSecs);
+        ASSERT_TRUE(run.Exists("group")) << "the command did not start";
+        const pid_t group = std::stoi(run.ReadFile("group"));
+        EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
+        kill(-group, SIGKILL);
     }
 }
 

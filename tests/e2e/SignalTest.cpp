@@ -4,7 +4,7 @@
 // initial solve stops its simplex and goes on), so the signal comes at many
 // points of a branch-and-price run, most of them while the root's exact
 // solve is under way.  The commands a script starts get the signals as a
-// command usually does.
+// command usually does, and end with the program.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "E2eHarness.h"
+#include "ProcessGroups.h"
 #include "RouteComparison.h"
 
 namespace {
@@ -215,6 +216,51 @@ TEST(EndingSignals, ReachTheCommandsAScriptStarts) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
                                                                << run.ReadFile("kidney_log.txt");
+}
+
+// A command the script is waiting for ends with the program, the children
+// of its shell too.  The command notes its process group (its shell's id),
+// then lasts far beyond the bounds.
+TEST(EndingSignals, EndTheCommandsAScriptStarts) {
+    const std::string command = "echo $$ > group.tmp && mv group.tmp group; sleep 600 & sleep 600";
+    const struct {
+        int signal;
+        std::string script;
+    } tries[] = {
+        {SIGINT, "os.execute('" + command + "')\n"},
+        {SIGTERM, "io.popen('" + command + "'):read('*a')\n"},
+    };
+    for (const auto& t : tries) {
+        SCOPED_TRACE(t.script);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        run.CopyFromSource("examples/example_pool.json");
+        run.WriteFile("constraints/commands.lua", t.script + run.ReadFile("constraints/size.lua"));
+        run.EditFile("config/app_config.json",
+                     {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:commands\""}});
+        const pid_t child = Start(run, {"-i", "examples/example_pool.json", "-o", "report.xml"});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        const Clock::time_point start = Clock::now();
+        while (!run.Exists("group") && Since(start) < kRecordBoundSecs && waitpid(child, &status, WNOHANG) == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!run.Exists("group")) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the command did not start";
+        }
+        const pid_t group = std::stoi(run.ReadFile("group"));
+        kill(child, t.signal);
+        if (!Ended(child, kDeathBoundSecs, status)) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "still running " << kDeathBoundSecs << " s after the signal";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == t.signal) << "status " << status;
+        EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
+        kill(-group, SIGKILL);
+    }
 }
 
 }  // namespace

@@ -16,10 +16,11 @@
 // two signals: Start blocks them before any other thread exists (every later
 // thread inherits the mask), and a thread of its own takes them with
 // sigwait, which receives a blocked signal whatever handler is installed.
-// That thread removes the guarded files, puts the default action back and
-// raises the signal again in itself (if even that returns, _exit(128 +
-// signal)).  A signal only ever sent to one thread (raise, pthread_kill) is
-// not taken; kill, the terminal and the service manager send to the process.
+// That thread ends the commands the program started (CommandGroups), removes
+// the guarded files, puts the default action back and raises the signal
+// again in itself (if even that returns, _exit(128 + signal)).  A signal
+// only ever sent to one thread (raise, pthread_kill) is not taken; kill, the
+// terminal and the service manager send to the process.
 //
 // A signal the process started with ignored (nohup, a background job of a
 // shell without job control) or blocked is taken and dropped: it ends

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "frame/CommandGroups.h"
+
 namespace {
 
 const int kSignals[] = {SIGINT, SIGTERM};
@@ -41,6 +43,9 @@ sigset_t Both() {
 }
 
 [[noreturn]] void End(int signal) {
+    // The commands the program started end with it, the children of a shell
+    // too.
+    CommandGroups::EndAllForExit();
     State& state = TheState();
     // Kept to the end: nothing is guarded anew while the process ends.
     state.mutex.lock();
