@@ -30,6 +30,13 @@ std::size_t counted = 0;  // the least size counted
 // other objects) are not counted: none of them could fail.
 std::atomic<bool> ready{false};
 
+// The program ends a finished run with std::quick_exit, other ways out with
+// a return from main.
+void AtEitherExit(void (*report)()) {
+    std::atexit(report);
+    std::at_quick_exit(report);
+}
+
 struct Setting {
     Setting() {
         const char* text = std::getenv("KIDNEY_FAIL_ALLOCATION");
@@ -37,11 +44,11 @@ struct Setting {
             counted = static_cast<std::size_t>(std::atol(size));
         }
         if (text != nullptr && std::strcmp(text, "count") == 0) {
-            std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
+            AtEitherExit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
         } else if (text != nullptr) {
             failing = std::atol(text);
             onward = std::getenv("KIDNEY_FAIL_ALLOCATION_ONWARD") != nullptr;
-            std::atexit([] {
+            AtEitherExit([] {
                 if (made.load() < failing) {
                     std::fprintf(stderr, "allocation %ld never made: %ld allocations\n", failing, made.load());
                 }
