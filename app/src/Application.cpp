@@ -10,6 +10,7 @@
 #include "CorvelModellerFactory.h"
 #include "frame/CustomTimer.h"
 #include "frame/DisplayContext.h"
+#include "DynamicIPIteration.h"
 #include "DynamicIterationHolder.h"
 #include "IPAlgorithm.h"
 #include "input/InputData.h"
@@ -18,6 +19,7 @@
 #include "LuaExecutor.h"
 #include "report/OutputHandler.h"
 #include "report/OutputHandlerFactory.h"
+#include "RunFiles.h"
 #include "input/Parser.h"
 #include "input/ParserFactory.h"
 
@@ -71,15 +73,32 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     executor->SetTimer(timer);
     auto holder = std::make_shared<DynamicIterationHolder>();
     holder->Load(executor, "constraints");
+    if (!options.Output().empty()) {
+        CheckOutputFile(options.Output(), options, context, display, holder);
+    }
 
     auto algorithm = std::make_shared<IPAlgorithm>(context, factory, holder);
     algorithm->SetTimer(timer);
+    kept_ = algorithm;
 
     auto handler = OutputHandlerFactory(options.Output(), display, standardOutput_);
     algorithm->SetInputData(input);
     algorithm->Run();
     handler->SetAlgorithm(algorithm);
     handler->Output();
+}
+
+void Application::CheckOutputFile(const std::string& output, const CommandLineOptions& options,
+                                  std::shared_ptr<AlgorithmContext> context, std::shared_ptr<DisplayContext> display,
+                                  std::shared_ptr<DynamicIterationHolder> holder) {
+    RunFiles files;
+    files.Add("pool", options.Input());
+    files.Add("log file", Log::FileName);
+    files.Add("configuration file", kConfigFile);
+    files.Add("weight file", context->GetWeightFile());
+    for (const auto& iteration : holder->Iterations()) files.Add("script", iteration->Path());
+    for (const char* name : DisplayContext::kTemplateNames) files.Add("template", display->TemplateFile(name));
+    files.CheckOutput(output);
 }
 
 void Application::FillDisplayContext(std::shared_ptr<DisplayContext> display, std::shared_ptr<AppConfig>,

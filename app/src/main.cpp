@@ -11,13 +11,15 @@
 #include "frame/EndingSignals.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "ProcessEnd.h"
 #include "ReservedStdout.h"
 
 // Exit status: 0 after a normal run; 1 for help, a rejected command line, a
 // configuration error or a reported run error.
 int main(int argc, char** argv) {
     AllocatorSettings::Apply();
-    // Before any thread exists: SIGINT and SIGTERM end the run at once.
+    // Before any thread exists: SIGHUP, SIGINT, SIGQUIT and SIGTERM end the
+    // run at once.
     EndingSignals::Start();
     // A write beyond the file-size limit fails (and is reported) instead of
     // killing the process.
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
     try {
         std::shared_ptr<AppConfig> appConfig;
         try {
-            appConfig = std::make_shared<AppConfig>("config/app_config.json");
+            appConfig = std::make_shared<AppConfig>(Application::kConfigFile);
         } catch (const KidneyException& e) {
             std::cout << "ERROR: " << e.what() << std::endl;
             return 1;
@@ -41,7 +43,10 @@ int main(int argc, char** argv) {
         std::optional<ReservedStdout> reserved;
         if (options.Output().empty()) reserved.emplace();
         Application application(reserved ? reserved->Stream() : std::cout);
-        return application.Run(options, appConfig) ? 0 : 1;
+        const int status = application.Run(options, appConfig) ? 0 : 1;
+        if (reserved) reserved->Stream().flush();
+        // Ends here, with the run's data still held.
+        ProcessEnd::Now(status);
     } catch (const std::bad_alloc&) {
         Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, Application::kOutOfMemory);
         Application::ReportProblem(std::cerr, Application::kOutOfMemory);

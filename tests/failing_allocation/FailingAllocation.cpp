@@ -32,6 +32,13 @@ long failing = 0;  // the number of the one that fails; 0: none
 // The counted allocations made so far.
 long Made() { return (failing > 0 ? failing - 1 : kUncounted) - allocationsLeft.load(); }
 
+// The program ends a finished run with std::quick_exit, other ways out with
+// a return from main.
+void AtEitherExit(void (*report)()) {
+    std::atexit(report);
+    std::at_quick_exit(report);
+}
+
 struct Setting {
     Setting() {
         const char* text = std::getenv("KIDNEY_FAIL_ALLOCATION");
@@ -41,14 +48,14 @@ struct Setting {
         }
         if (std::strcmp(text, "count") == 0) {
             allocationsLeft = kUncounted;
-            std::atexit([] { std::fprintf(stderr, "allocations: %ld\n", Made()); });
+            AtEitherExit([] { std::fprintf(stderr, "allocations: %ld\n", Made()); });
             return;
         }
         failing = std::atol(text);
         if (failing <= 0) return;
         failing_new::onward = std::getenv("KIDNEY_FAIL_ALLOCATION_ONWARD") != nullptr;
         allocationsLeft = failing - 1;
-        std::atexit([] {
+        AtEitherExit([] {
             if (allocationsLeft.load() >= 0) {
                 std::fprintf(stderr, "allocation %ld never made: %ld allocations\n", failing, Made());
             }

@@ -44,6 +44,10 @@ private:
     std::size_t PoolColumns();
 
     std::shared_ptr<AllCyclesList> allCycles_;
+    // The list of a search the run's time cut short: held on, not freed
+    // while the error passes (millions of cycles take seconds to free); a
+    // run that ends then ends its process without freeing it.
+    std::shared_ptr<AllCyclesList> unfinished_;
     std::size_t poolColumns_ = 0;
     bool poolCounted_ = false;
     SeedController seedController_;

@@ -27,6 +27,10 @@ public:
 
     // <templatesDir>/<version>/<name>.<format>.tpl; raises when no file is there.
     std::string TemplatePath(const std::string& name) const;
+    // The same path, there or not.
+    std::string TemplateFile(const std::string& name) const;
+    // The names of the templates a report reads.
+    static const char* const kTemplateNames[5];
     std::string MainTemplate() const { return TemplatePath("main"); }
     std::string AllCyclesTemplate() const { return TemplatePath("all_cycles"); }
     std::string BasicCycleInfoTemplate() const { return TemplatePath("basic_cycle_info"); }

@@ -5,15 +5,18 @@
 
 #include <string>
 
-// SIGINT and SIGTERM end the process at once, wherever the run is (inside a
-// solve, a script, the writing of the report), as the signal ends it by
-// default: the parent sees the process killed by that signal.
+// SIGHUP, SIGINT, SIGQUIT and SIGTERM end the process at once, wherever the
+// run is (inside a solve, a script, the writing of the report), as the
+// signal ends it by default: the parent sees the process killed by that
+// signal.  Once the process's work is in place (Done, PutInPlace), a signal
+// ends it at once with exit status 0 instead: a status that says "killed"
+// always means the work was not put in place.
 //
 // Libraries put handlers of their own around their work: Clp's initial solve
 // takes SIGINT to stop its simplex early and goes on, the C library's
 // system() ignores SIGINT while its command runs.  Any handler in force when
 // the signal is delivered would swallow it.  So no thread ever receives these
-// two signals: Start blocks them before any other thread exists (every later
+// signals: Start blocks them before any other thread exists (every later
 // thread inherits the mask), and a thread of its own takes them with
 // sigwait, which receives a blocked signal whatever handler is installed.
 // That thread ends the commands the program started (CommandGroups), removes
@@ -38,11 +41,21 @@ public:
     // before the process ends.  No signal falls between the two.  Answers
     // the open descriptor, or -1 with errno set; raises std::bad_alloc with
     // no file made.  Any number of files at a time.
+    // Making one also takes back Done: the process has work in hand again.
     static int MakeGuardedFile(std::string& pathTemplate);
     static void Release(const std::string& path) noexcept;
+    // Renames the guarded file over target and releases it, as one step with
+    // Done: a signal comes either before the rename (the file is removed,
+    // target stays as it was, the process ends by the signal) or after it
+    // (status 0).  Answers rename's result, errno set when it fails (then
+    // nothing changes).
+    static int PutInPlace(const std::string& path, const std::string& target) noexcept;
+    // The process's work is in place (its report written whole): from now on
+    // an ending signal ends it with exit status 0.
+    static void Done() noexcept;
 
     // The signal mask of the commands the process starts: the one it started
-    // with, so that those two signals reach a command as usual.  Before
+    // with, so that these signals reach a command as usual.  Before
     // Start, the calling thread's mask.
     static sigset_t ChildMask();
 };

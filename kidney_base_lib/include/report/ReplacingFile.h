@@ -18,15 +18,21 @@
 // The new file keeps the permission bits of the file it replaces (a new one
 // gets the usual ones under the umask); a symbolic link to a file stays a
 // link and the file it leads to is replaced.  A target that exists and is
-// no regular file (a device such as /dev/null, a pipe) is written directly.
+// no regular file (a device such as /dev/null, a pipe) is written directly,
+// opened as it is.  So is a name of one of the process's descriptors
+// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N, a link to one):
+// the text goes through that descriptor, wherever it leads, so that a file a
+// shell opened for appending (>>) gets the text appended.  Nothing is ever
+// truncated or renamed then.
 //
 // Every failure is an "ERROR" record (with the system's reason) and a
 // KidneyException naming the target.
 //
 // The temporary file is guarded (EndingSignals::MakeGuardedFile) while it
-// exists: in a process whose SIGINT and SIGTERM the EndingSignals thread
-// takes, such as the program, the signal removes it before it ends the
-// process.
+// exists: in a process whose ending signals the EndingSignals thread takes,
+// such as the program, the signal removes it before it ends the process.
+// Commit puts the text in place as one step with EndingSignals::Done: a
+// signal after it ends the process with status 0.
 class ReplacingFile {
 public:
     explicit ReplacingFile(std::string target);
@@ -42,6 +48,8 @@ public:
     void Commit();
 
 private:
+    // Writes through fd, which the buffer then owns.
+    void WriteDirectly(int fd);
     [[noreturn]] void Fail(SourcePlace where, const std::string& what, int error) const;
 
     std::string target_;                      // as given, for the messages

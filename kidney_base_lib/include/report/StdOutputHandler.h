@@ -8,7 +8,8 @@
 
 // Writes the report to standard output (std::cout, or the stream given for
 // it); a write that fails (a full device, a closed standard output) is an
-// "ERROR" record and a KidneyException.
+// "ERROR" record and a KidneyException.  Once the whole report is out, the
+// process's work is done (EndingSignals::Done).
 class StdOutputHandler : public OutputHandler {
 public:
     explicit StdOutputHandler(std::shared_ptr<DisplayContext> displayContext, std::ostream& out = std::cout);

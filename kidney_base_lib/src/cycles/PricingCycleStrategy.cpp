@@ -103,8 +103,9 @@ std::shared_ptr<AllCyclesList> PricingCycleStrategy::GetAllCycles() {
     Cycles cycles(exchangeList_, algorithmContext_, inputData_->GetWeightConfig(),
                   manager ? manager->GetAltruisticEntries() : nullptr);
     cycles.SetDeadline(runDeadline_);
+    unfinished_ = cycles.GetAllCycles();
     cycles.Run();
-    allCycles_ = cycles.GetAllCycles();
+    allCycles_ = std::move(unfinished_);
     KLOG(INFO) << "Found " << allCycles_->TotalNumberOfCycles() << " cycles in total";
     return allCycles_;
 }

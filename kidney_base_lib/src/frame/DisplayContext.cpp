@@ -16,8 +16,15 @@ void DisplayContext::SetTemplatesDir(std::string dir) {
     templatesDir = std::move(dir);
 }
 
+const char* const DisplayContext::kTemplateNames[5] = {"main", "all_cycles", "basic_cycle_info", "full_cycle_info",
+                                                       "result"};
+
+std::string DisplayContext::TemplateFile(const std::string& name) const {
+    return templatesDir + "/" + version + "/" + name + "." + format + ".tpl";
+}
+
 std::string DisplayContext::TemplatePath(const std::string& name) const {
-    const std::string path = templatesDir + "/" + version + "/" + name + "." + format + ".tpl";
+    const std::string path = TemplateFile(name);
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         KRAISE("Cannot find template file for " + path);

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -15,12 +17,13 @@
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM};
+const int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
 
 struct State {
     std::mutex mutex;
     std::vector<std::string> guarded;  // under mutex
+    bool done = false;                 // under mutex: the process's work is in place
     sigset_t startMask{};
     bool ignored[kSignalCount]{};  // ignored or blocked at start; set before the thread is made
 };
@@ -35,11 +38,11 @@ State& TheState() {
 
 std::atomic<bool> started{false};
 
-sigset_t Both() {
-    sigset_t both;
-    sigemptyset(&both);
-    for (const int signal : kSignals) sigaddset(&both, signal);
-    return both;
+sigset_t Ending() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kSignals) sigaddset(&ending, signal);
+    return ending;
 }
 
 [[noreturn]] void End(int signal) {
@@ -49,6 +52,9 @@ sigset_t Both() {
     State& state = TheState();
     // Kept to the end: nothing is guarded anew while the process ends.
     state.mutex.lock();
+    // The work is in place (a report renamed over the earlier one): ended
+    // now, the process says so.
+    if (state.done) _exit(0);
     for (const std::string& path : state.guarded) unlink(path.c_str());
     sigset_t only;
     sigemptyset(&only);
@@ -67,13 +73,13 @@ sigset_t Both() {
 }
 
 void* TakeSignals(void*) {
-    const sigset_t both = Both();
+    const sigset_t ending = Ending();
     const State& state = TheState();
     for (;;) {
         int signal = 0;
-        if (sigwait(&both, &signal) != 0) continue;
-        const std::size_t i = signal == kSignals[0] ? 0 : 1;
-        if (!state.ignored[i]) End(signal);
+        if (sigwait(&ending, &signal) != 0) continue;
+        const std::size_t i = std::find(std::begin(kSignals), std::end(kSignals), signal) - std::begin(kSignals);
+        if (i < kSignalCount && !state.ignored[i]) End(signal);
     }
 }
 
@@ -82,8 +88,12 @@ void* TakeSignals(void*) {
 void EndingSignals::Start() {
     if (started.load()) return;
     State& state = TheState();
-    const sigset_t both = Both();
-    if (pthread_sigmask(SIG_BLOCK, &both, &state.startMask) != 0) return;
+    {
+        const std::lock_guard<std::mutex> lock(state.mutex);
+        state.done = false;
+    }
+    const sigset_t ending = Ending();
+    if (pthread_sigmask(SIG_BLOCK, &ending, &state.startMask) != 0) return;
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         struct sigaction current {};
         sigaction(kSignals[i], nullptr, &current);
@@ -115,8 +125,27 @@ int EndingSignals::MakeGuardedFile(std::string& pathTemplate) {
     if (fd >= 0) {
         path.assign(pathTemplate);  // the same length: no allocation
         state.guarded.push_back(std::move(path));
+        state.done = false;
     }
     return fd;
+}
+
+int EndingSignals::PutInPlace(const std::string& path, const std::string& target) noexcept {
+    State& state = TheState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    const int renamed = std::rename(path.c_str(), target.c_str());
+    if (renamed == 0) {
+        const auto found = std::find(state.guarded.begin(), state.guarded.end(), path);
+        if (found != state.guarded.end()) state.guarded.erase(found);
+        state.done = true;
+    }
+    return renamed;
+}
+
+void EndingSignals::Done() noexcept {
+    State& state = TheState();
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.done = true;
 }
 
 void EndingSignals::Release(const std::string& path) noexcept {

@@ -1,11 +1,14 @@
 #include "report/ReplacingFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "frame/EndingSignals.h"
 #include "frame/KidneyException.h"
@@ -14,12 +17,74 @@
 
 namespace {
 
-// Owns the temporary file's descriptor and closes it when destroyed.
-using TemporaryBuffer = __gnu_cxx::stdio_filebuf<char>;
+// Owns its descriptor and closes it when destroyed.
+using DescriptorBuffer = __gnu_cxx::stdio_filebuf<char>;
+
+// The descriptor number of "<prefix><N>", or -1.
+int NumberAfter(const std::string& path, const std::string& prefix) {
+    if (path.compare(0, prefix.size(), prefix) != 0 || path.size() == prefix.size() ||
+        path.size() - prefix.size() > 9) {
+        return -1;
+    }
+    int number = 0;
+    for (std::size_t i = prefix.size(); i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return -1;
+        number = number * 10 + (path[i] - '0');
+    }
+    return number;
+}
+
+// The descriptor the name itself stands for, or -1.
+int DescriptorOfName(const std::string& path) {
+    if (path == "/dev/stdin") return STDIN_FILENO;
+    if (path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    const std::string own = "/proc/" + std::to_string(getpid()) + "/fd/";
+    for (const std::string& prefix :
+         {std::string("/dev/fd/"), std::string("/proc/self/fd/"), std::string("/proc/thread-self/fd/"), own}) {
+        const int number = NumberAfter(path, prefix);
+        if (number >= 0) return number;
+    }
+    return -1;
+}
+
+// The descriptor of the process that a path names, itself or through
+// symbolic links (a link to /dev/stdout), or -1.  Such a name leads to
+// whatever the descriptor holds (a terminal, a pipe, a file a shell opened
+// for appending), which only the descriptor itself writes as it was meant.
+int NamedDescriptor(std::string path) {
+    for (int hop = 0; hop < 40; ++hop) {
+        const int descriptor = DescriptorOfName(path);
+        if (descriptor >= 0) return descriptor;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return -1;
+        char target[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length <= 0) return -1;
+        const std::string next(target, static_cast<std::size_t>(length));
+        const std::string::size_type slash = path.rfind('/');
+        path = next[0] == '/' || slash == std::string::npos ? next : path.substr(0, slash + 1) + next;
+    }
+    return -1;
+}
 
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), path_(target_) {
+    const int named = NamedDescriptor(path_);
+    if (named >= 0) {
+        const int fd = fcntl(named, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (fd < 0) {
+            Fail(KHERE, "Cannot open the output file ", errno);
+        }
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            close(fd);
+            Fail(KHERE, "Cannot open the output file ", EBADF);
+        }
+        WriteDirectly(fd);
+        return;
+    }
     struct stat info {};
     if (lstat(path_.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
         if (char* resolved = realpath(path_.c_str(), nullptr)) {
@@ -29,11 +94,12 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
     }
     const bool exists = stat(path_.c_str(), &info) == 0;
     if (exists && !S_ISREG(info.st_mode)) {
-        auto direct = std::make_unique<std::ofstream>(path_, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!*direct) {
+        // Opened as it is: nothing to truncate on a device or a pipe.
+        const int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
             Fail(KHERE, "Cannot open the output file ", errno);
         }
-        stream_ = std::move(direct);
+        WriteDirectly(fd);
         return;
     }
 
@@ -51,7 +117,7 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
         Fail(KHERE, "Cannot open the output file ", error);
     }
     try {
-        buffer_ = std::make_unique<TemporaryBuffer>(fd, std::ios::out | std::ios::binary);
+        buffer_ = std::make_unique<DescriptorBuffer>(fd, std::ios::out | std::ios::binary);
         stream_ = std::make_unique<std::ostream>(buffer_.get());
     } catch (...) {
         if (!buffer_) close(fd);
@@ -81,22 +147,32 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
+void ReplacingFile::WriteDirectly(int fd) {
+    try {
+        buffer_ = std::make_unique<DescriptorBuffer>(fd, std::ios::out | std::ios::binary);
+        stream_ = std::make_unique<std::ostream>(buffer_.get());
+    } catch (...) {
+        if (!buffer_) close(fd);
+        throw;
+    }
+}
+
 void ReplacingFile::Commit() {
     errno = 0;
     stream_->flush();
     if (!*stream_) {
         Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
+    auto& buffer = static_cast<DescriptorBuffer&>(*buffer_);
     if (temporary_.empty()) {
-        auto& direct = static_cast<std::ofstream&>(*stream_);
-        direct.close();
-        if (direct.fail()) {
+        errno = 0;
+        if (buffer.close() == nullptr) {
             Fail(KHERE, "Cannot write the report to the output file ", errno);
         }
         committed_ = true;
+        EndingSignals::Done();
         return;
     }
-    auto& buffer = static_cast<TemporaryBuffer&>(*buffer_);
     if (fsync(buffer.fd()) != 0) {
         Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
@@ -104,11 +180,10 @@ void ReplacingFile::Commit() {
     if (buffer.close() == nullptr) {
         Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    if (EndingSignals::PutInPlace(temporary_, path_) != 0) {
         Fail(KHERE, "Cannot replace the output file ", errno);
     }
     committed_ = true;
-    EndingSignals::Release(temporary_);
 }
 
 void ReplacingFile::Fail(SourcePlace where, const std::string& what, int error) const {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "frame/EndingSignals.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
 #include "frame/Raise.h"
@@ -25,4 +26,5 @@ void StdOutputHandler::Output() {
         const std::string message = "Cannot write the report to standard output";
         KRAISE(message + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()), message);
     }
+    EndingSignals::Done();
 }

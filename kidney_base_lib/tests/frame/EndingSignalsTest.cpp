@@ -1,8 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -19,10 +21,16 @@ namespace {
 extern "C" void Swallow(int) {}
 
 // The process lives at most this long after the signal, then exits with
-// status 0: a signal that ends nothing fails the case instead of hanging it.
+// status 3: a signal that ends nothing fails the case instead of hanging it.
 [[noreturn]] void Linger() {
     for (int i = 0; i < 300; ++i) usleep(100 * 1000);
-    _exit(0);
+    _exit(3);
+}
+
+// SIGQUIT ends a process with a core file where the limits allow one.
+void NoCoreFile() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
 }
 
 std::vector<std::string> Listing(const std::string& dir) {
@@ -42,12 +50,13 @@ std::vector<std::string> Listing(const std::string& dir) {
 // signal: the process ends by it, and the files guarded then are gone while
 // a released one stays.
 TEST(EndingSignals, EndTheProcessWhateverHandlerIsInPlace) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(signal);
         std::string dir = ::testing::TempDir() + "ending_XXXXXX";
         ASSERT_NE(mkdtemp(dir.data()), nullptr);
         EXPECT_EXIT(
             {
+                NoCoreFile();
                 EndingSignals::Start();
                 std::signal(signal, Swallow);
                 std::string guarded = dir + "/guarded_XXXXXX";
@@ -96,5 +105,31 @@ TEST(EndingSignals, ASignalIgnoredOrBlockedAtTheStartEndsNothing) {
                 Linger();
             },
             ::testing::KilledBySignal(SIGTERM), "");
+    }
+}
+
+// Once the work is in place a signal ends the process with status 0, which
+// says so; a file guarded after that puts the work in hand again: the
+// signal removes it and ends the process by itself.
+TEST(EndingSignals, EndWithStatusZeroOnceTheWorkIsDone) {
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "a file guarded after Done" : "Done");
+        std::string dir = ::testing::TempDir() + "done_XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
+        const auto statement = [&] {
+            EndingSignals::Start();
+            EndingSignals::Done();
+            std::string guarded = dir + "/guarded_XXXXXX";
+            if (again && EndingSignals::MakeGuardedFile(guarded) < 0) _exit(2);
+            kill(getpid(), SIGTERM);
+            Linger();
+        };
+        if (again) {
+            EXPECT_EXIT(statement(), ::testing::KilledBySignal(SIGTERM), "");
+        } else {
+            EXPECT_EXIT(statement(), ::testing::ExitedWithCode(0), "");
+        }
+        EXPECT_THAT(Listing(dir), ::testing::IsEmpty());
+        rmdir(dir.c_str());
     }
 }

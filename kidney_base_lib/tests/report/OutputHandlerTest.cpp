@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <csignal>
 #include <cstdio>
@@ -68,6 +72,11 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool FileExists(const std::string& path) {
@@ -214,7 +223,31 @@ TEST_F(OutputHandlerTest, StandardOutputThatCannotBeWrittenIsAnError) {
     std::cout.clear();
 }
 
-// SIGTERM or SIGINT while the report is written, in a process whose ending
+// The process lives at most this long after the signal, then exits with
+// status 3: a signal that ends nothing fails the case instead of hanging it.
+[[noreturn]] void Linger() {
+    for (int i = 0; i < 300; ++i) usleep(100 * 1000);
+    _exit(3);
+}
+
+// SIGQUIT ends a process with a core file where the limits allow one.
+void NoCoreFile() {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+}
+
+std::vector<std::string> Listing(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(dir.c_str())) {
+        while (const dirent* entry = readdir(listing)) {
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        }
+        closedir(listing);
+    }
+    return names;
+}
+
+// An ending signal while the report is written, in a process whose ending
 // signals are taken (as the program's): the temporary file goes, an existing
 // report stays, and the process ends as the signal ends it.
 TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) {
@@ -222,32 +255,109 @@ TEST_F(OutputHandlerTest, SignalWhileTheReportIsWrittenRemovesTheTemporaryFile) 
     mkdir(dir.c_str(), 0700);
     const std::string target = dir + "/report.xml";
     std::ofstream(target) << "previous report";
-    for (const int signal : {SIGTERM, SIGINT}) {
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
         SCOPED_TRACE(signal);
         EXPECT_EXIT(
             {
+                NoCoreFile();
                 EndingSignals::Start();
                 ReplacingFile file(target);
                 file.Stream() << "part of a new report";
                 kill(getpid(), signal);
-                // Ended by the signal at once; one that ends nothing fails
-                // the case (status 0 after 10 s) instead of hanging it.
-                for (int i = 0; i < 100; ++i) usleep(100 * 1000);
-                _exit(0);
+                Linger();
             },
             ::testing::KilledBySignal(signal), "");
-        std::vector<std::string> left;
-        if (DIR* listing = opendir(dir.c_str())) {
-            while (const dirent* entry = readdir(listing)) {
-                if (entry->d_name[0] != '.') left.push_back(entry->d_name);
-            }
-            closedir(listing);
-        }
-        EXPECT_EQ(std::vector<std::string>{"report.xml"}, left);
+        EXPECT_EQ(std::vector<std::string>{"report.xml"}, Listing(dir));
         EXPECT_EQ("previous report", ReadFile(target));
     }
     std::remove(target.c_str());
     rmdir(dir.c_str());
+}
+
+// Once the report is in place, renamed over the earlier one or written
+// through a descriptor, a signal ends the process with status 0: a status
+// that says "killed" always means the earlier report stayed.
+TEST_F(OutputHandlerTest, SignalAfterTheReportIsInPlaceEndsWithStatusZero) {
+    const std::string dir = ::testing::TempDir() + "placed_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    const std::string report = dir + "/report.xml";
+    const std::string appended = dir + "/appended.xml";
+    for (const bool direct : {false, true}) {
+        SCOPED_TRACE(direct ? "through a descriptor" : "renamed");
+        std::ofstream(report) << "previous report";
+        std::ofstream(appended) << "previous report";
+        EXPECT_EXIT(
+            {
+                EndingSignals::Start();
+                const int fd = open(appended.c_str(), O_WRONLY | O_APPEND);
+                if (fd < 0) _exit(2);
+                ReplacingFile file(direct ? "/dev/fd/" + std::to_string(fd) : report);
+                file.Stream() << "<report/>";
+                file.Commit();
+                kill(getpid(), SIGTERM);
+                Linger();
+            },
+            ::testing::ExitedWithCode(0), "");
+        EXPECT_EQ(direct ? "previous report" : "<report/>", ReadFile(report));
+        EXPECT_EQ(direct ? "previous report<report/>" : "previous report", ReadFile(appended));
+        EXPECT_EQ((std::vector<std::string>{"appended.xml", "report.xml"}), Sorted(Listing(dir)));
+    }
+    std::remove(report.c_str());
+    std::remove(appended.c_str());
+    rmdir(dir.c_str());
+}
+
+// A name of one of the process's descriptors, or a link to one, is written
+// through that descriptor as it was opened: a file a shell opened for
+// appending (>>) keeps what it held and gets the report after it, and is
+// neither truncated nor replaced.
+TEST_F(OutputHandlerTest, DescriptorNamesAreWrittenThroughAsTheyWereOpened) {
+    std::ofstream(path_) << "PREVIOUS\n";
+    struct stat before {};
+    ASSERT_EQ(0, stat(path_.c_str(), &before));
+    const int fd = open(path_.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    const std::string number = std::to_string(fd);
+    const std::string link = path_ + ".link";
+    ASSERT_EQ(0, symlink(("/dev/fd/" + number).c_str(), link.c_str()));
+    std::string expected = "PREVIOUS\n";
+    for (const std::string& name : {"/dev/fd/" + number, "/proc/self/fd/" + number,
+                                    "/proc/" + std::to_string(getpid()) + "/fd/" + number, link}) {
+        SCOPED_TRACE(name);
+        FileOutputHandler handler(name, display_);
+        handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>("<report " + name + "/>"));
+        handler.Output();
+        expected += "<report " + name + "/>";
+        EXPECT_EQ(expected, ReadFile(path_));
+        struct stat after {};
+        ASSERT_EQ(0, stat(path_.c_str(), &after));
+        EXPECT_EQ(before.st_ino, after.st_ino);
+    }
+    close(fd);
+    std::remove(link.c_str());
+}
+
+TEST_F(OutputHandlerTest, ADescriptorThatCannotBeWrittenIsAnErrorNamingIt) {
+    std::ofstream(path_) << "PREVIOUS";
+    const int readOnly = open(path_.c_str(), O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    int closed = dup(readOnly);
+    ASSERT_GE(closed, 0);
+    close(closed);
+    for (const int fd : {readOnly, closed}) {
+        const std::string name = "/dev/fd/" + std::to_string(fd);
+        SCOPED_TRACE(name);
+        FileOutputHandler handler(name, display_);
+        handler.SetAlgorithm(std::make_shared<FixedTextAlgorithm>("<report/>"));
+        try {
+            handler.Output();
+            ADD_FAILURE() << "no error";
+        } catch (const KidneyException& e) {
+            EXPECT_EQ("Cannot open the output file " + name, e.what());
+        }
+    }
+    close(readOnly);
+    EXPECT_EQ("PREVIOUS", ReadFile(path_));
 }
 
 TEST_F(OutputHandlerTest, OutputWithoutAlgorithmIsAnError) {

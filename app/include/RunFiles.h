@@ -1,0 +1,29 @@
+#ifndef KIDNEY_RUN_FILES_H
+#define KIDNEY_RUN_FILES_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The files a run reads or writes (the pool, the log, the configuration,
+// the scripts, the templates), each with what it is to the run, and the
+// check that the report is written over none of them.
+class RunFiles {
+public:
+    // what: how a message names the file ("pool", "log file"); an empty
+    // path is no file.
+    void Add(const std::string& what, const std::string& path);
+
+    // Raises (an "ERROR" record and a KidneyException naming both) when the
+    // report file `output` is one of the files: the same file, by device and
+    // inode, whatever the names and links that lead to it; for a file not
+    // made yet (the log), the same name in the same directory.  A name that
+    // leads to no regular file (a device, a pipe, a terminal behind
+    // /dev/stdout) is written through as it is and clashes with nothing.
+    void CheckOutput(const std::string& output) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> files_;  // (what, path)
+};
+
+#endif
