@@ -18,7 +18,6 @@
 #include "LuaExecutor.h"
 #include "report/OutputHandler.h"
 #include "report/OutputHandlerFactory.h"
-#include "input/Parser.h"
 #include "input/ParserFactory.h"
 
 Application::Application(std::ostream& standardOutput) : standardOutput_(standardOutput) {}
@@ -52,11 +51,7 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     auto timer = std::make_shared<CustomTimer>(appConfig->GetMaxRunTimeSecs(), 0);
     timer->start = static_cast<int64_t>(std::time(nullptr));
 
-    auto parser = ParserFactory::CreateForFile(options.Input());
-    if (!parser) {
-        throw KidneyException("Unknown file type for file " + options.Input());
-    }
-    auto input = parser->ParseFile(options.Input());
+    auto input = ParserFactory::ParseFile(options.Input());
 
     auto context = options.CreateAlgorithmContext();
     appConfig->FillAlgorithmContext(context);

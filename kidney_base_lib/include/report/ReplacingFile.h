@@ -20,8 +20,8 @@
 // link and the file it leads to is replaced.  A target that exists and is
 // no regular file (a device such as /dev/null, a pipe) is written directly.
 //
-// Every failure is an "ERROR" record (with the system's reason) and a
-// KidneyException naming the target.
+// Every failure is an "ERROR" record and a KidneyException naming the
+// target and the system's reason.
 //
 // The temporary file is guarded (EndingSignals::MakeGuardedFile) while it
 // exists: in a process whose SIGINT and SIGTERM the EndingSignals thread
