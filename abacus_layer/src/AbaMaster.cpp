@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -74,13 +73,27 @@ void AbaMaster::pricingFreq(int frequency) {
 void AbaMaster::varElimMode(VarElimMode mode) { varElimMode_ = mode; }
 
 void AbaMaster::maxCowTime(const std::string& hhmmss) {
-    static const std::regex form("^([0-9]+):([0-9]{1,2}):([0-9]{1,2})$");
-    std::smatch m;
-    if (!std::regex_match(hhmmss, m, form) || std::stoi(m[2].str()) > 59 || std::stoi(m[3].str()) > 59 ||
-        m[1].str().size() > 6) {
+    // Hours of 1 to 6 digits, then minutes and seconds of 1 or 2 digits each,
+    // below 60, joined by colons.  Read by hand: a regular expression's
+    // matcher recurses once per character and overflows the stack on a long
+    // text.
+    const std::size_t maxDigits[] = {6, 2, 2};
+    const long maxValue[] = {999999, 59, 59};
+    long field[3] = {0, 0, 0};
+    std::size_t at = 0;
+    bool valid = true;
+    for (int i = 0; i < 3 && valid; ++i) {
+        if (i > 0) valid = at < hhmmss.size() && hhmmss[at++] == ':';
+        const std::size_t start = at;
+        while (valid && at < hhmmss.size() && hhmmss[at] >= '0' && hhmmss[at] <= '9' && at - start < maxDigits[i]) {
+            field[i] = field[i] * 10 + (hhmmss[at++] - '0');
+        }
+        valid = valid && at > start && field[i] <= maxValue[i];
+    }
+    if (!valid || at != hhmmss.size()) {
         throw std::invalid_argument("AbaMaster: the time limit \"" + hhmmss + "\" is not of the form hh:mm:ss");
     }
-    maxCowSeconds_ = std::stod(m[1].str()) * 3600.0 + std::stoi(m[2].str()) * 60.0 + std::stoi(m[3].str());
+    maxCowSeconds_ = static_cast<double>(field[0]) * 3600.0 + field[1] * 60.0 + field[2];
 }
 
 void AbaMaster::nBranchingVariableCandidates(int n) {

@@ -54,11 +54,7 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     auto timer = std::make_shared<CustomTimer>(appConfig->GetMaxRunTimeSecs(), 0);
     timer->start = static_cast<int64_t>(std::time(nullptr));
 
-    auto parser = ParserFactory::CreateForFile(options.Input());
-    if (!parser) {
-        throw KidneyException("Unknown file type for file " + options.Input());
-    }
-    auto input = parser->ParseFile(options.Input());
+    auto input = ParserFactory::ParseFile(options.Input());
 
     auto context = options.CreateAlgorithmContext();
     appConfig->FillAlgorithmContext(context);

@@ -124,8 +124,7 @@ int main(int argc, char** argv) {
         const double megabytes = static_cast<double>(sized.tellg()) / 1e6;
 
         auto start = std::chrono::steady_clock::now();
-        auto parser = ParserFactory::CreateForFile(path);
-        auto input = parser->ParseFile(path);
+        auto input = ParserFactory::ParseFile(path);
         const double parse = Seconds(start);
         const size_t parsed = input->GetEntries()->size();
 

@@ -17,16 +17,20 @@ enum class LogLevel : int {
     DEBUG = 3  // model building, pricing, seeding, branching
 };
 
-// One log record.  A Log lives for one record: its constructor opens the log
-// file for appending, Get starts the record with its header, the caller
-// streams the message, and the destructor writes the whole record in one go
-// under a process-wide lock and closes the file, so that records written on
-// several threads never share a line.  Use it through KLOG, which skips
-// building the record when the level is switched off.
+// One log record.  A Log lives for one record: Get starts the record with
+// its header, the caller streams the message, and the destructor appends the
+// whole record to the log file in one write under a process-wide lock (the
+// file is opened for that write only), so that records written on several
+// threads never share a line.  Use it through KLOG, which skips building the
+// record when the level is switched off.
 //
 // Record layout: line end, "- ", timestamp (asctime form), " : ", level name, " : ",
 // "[file:line]", tab, message.  The file therefore starts with an empty line
 // and its last record has no line end.
+//
+// A log file that cannot be opened or written drops the record and says so
+// on standard error, "Cannot write the log file <name>: <reason>", once for
+// each file name; the run goes on.
 class Log {
 public:
     Log();
@@ -56,7 +60,6 @@ public:
     static int CurrentLevel;      // records above this level are dropped
 
 private:
-    std::ofstream stream_;
     std::ostringstream record_;
 };
 

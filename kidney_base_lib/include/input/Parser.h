@@ -14,7 +14,8 @@ class InputData;
 // Reads one input file into an InputData: the arcs, already rewritten to
 // internal indices, and the IdMapperManager that numbered them.  Each parser
 // owns its own manager (made by the constructor) and reads one file.
-// ParserFactory picks the concrete parser from the file's first character.
+// ParserFactory reads a file once and picks the concrete parser from the
+// text's first character that is not white space.
 class Parser {
 public:
     Parser();
@@ -25,19 +26,20 @@ public:
     // Parse on a stream the caller has opened.  A read of it that fails
     // throws what the stream's buffer threw.
     virtual std::shared_ptr<InputData> ParseStream(std::istream& in);
-    // Opens the file and parses it; "Cannot find file <name>" when it cannot
-    // be opened, "Cannot read file <name>: <reason>" when a read of it fails.
+    // Opens the file and parses it with this parser; "Cannot find file
+    // <name>" when it cannot be opened, "Cannot read file <name>: <reason>"
+    // when a read of it fails (both with their "ERROR" record).
     virtual std::shared_ptr<InputData> ParseFile(const std::string& fileName);
     virtual std::string Name() const = 0;
 
     std::shared_ptr<IdMapperManager> GetIdMapperManager() const { return idMapperManager_; }
 
-    // Opens an input file for reading; raises "Cannot find file <name>" when
-    // it cannot be opened or names a directory.
+    // Opens an input file for reading; raises "Cannot find file <name>" (with
+    // its "ERROR" record) when it cannot be opened or names a directory.
     static void OpenInputFile(const std::string& fileName, std::ifstream& in);
     // Opens the input file and returns read(stream); a read of the file that
-    // fails raises "Cannot read file <name>: <reason>" (std::bad_alloc, when
-    // memory runs out, passes through).
+    // fails raises "Cannot read file <name>: <reason>" with its "ERROR"
+    // record (std::bad_alloc, when memory runs out, passes through).
     template <typename Read>
     static auto ReadInputFile(const std::string& fileName, Read read) {
         std::ifstream in;

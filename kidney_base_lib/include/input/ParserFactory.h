@@ -1,10 +1,10 @@
 #ifndef KIDNEY_PARSER_FACTORY_H
 #define KIDNEY_PARSER_FACTORY_H
 
-#include <istream>
 #include <memory>
 #include <string>
 
+class InputData;
 class Parser;
 
 // The forms of an input file.  Fixed numbers: never renumber.
@@ -14,24 +14,25 @@ enum InputFileType {
     XML_FILE = 2    // XMLParser
 };
 
-// Makes the parser for an input file.  The form is recognised from the first
-// line that is not blank, with every blank and tab removed: "{" is JSON, "<"
-// is XML, anything else (an empty file too) plain text.  The factory keeps
-// nothing: the caller holds the parser it gets and calls ParseFile on it.
+// Reads an input file with the parser of its form.  The form is recognised
+// from the first character that is not white space: "{" is JSON, "<" is XML,
+// anything else (an empty file too) plain text.
 class ParserFactory {
 public:
-    // DetectFileType, then Create.  Raises "Cannot find file <name>" when the
-    // file cannot be opened, "Cannot read file <name>: <reason>" when a read
-    // of it fails; answers the empty pointer (with a "DEBUG" record) only for
-    // a form without a parser, which detection never gives.
-    static std::shared_ptr<Parser> CreateForFile(const std::string& fileName);
+    // Reads the file once, recognises its form from the text read and parses
+    // that text, so that a pipe, a FIFO or /dev/stdin reads as the file it
+    // carries.  Raises "Cannot find file <name>" when the file cannot be
+    // opened, "Cannot read file <name>: <reason>" when a read of it fails,
+    // and the parser's errors; each with its "ERROR" record.
+    static std::shared_ptr<InputData> ParseFile(const std::string& fileName);
+    // The parser of the text's form (FileTypeOfText, then Create).
+    static std::shared_ptr<Parser> CreateForText(const std::string& text);
     // TAB_FILE: a TabParser with 4 columns; JSON_FILE: a JsonParser;
     // XML_FILE: an XMLParser; any other value: the empty pointer.
     static std::shared_ptr<Parser> Create(InputFileType type);
-    static InputFileType DetectFileType(const std::string& fileName);
-    // The first line that is not empty once trimmed, trimmed; "" when none.
-    static std::string ReadFirstLine(std::istream& in);
-    static InputFileType FileTypeOfLine(const std::string& line);
+    // The form of a text from its first character that is not white space
+    // (blank, tab, line feed, carriage return, form feed, vertical tab).
+    static InputFileType FileTypeOfText(const std::string& text);
 };
 
 #endif

@@ -25,8 +25,8 @@
 // shell opened for appending (>>) gets the text appended.  Nothing is ever
 // truncated or renamed then.
 //
-// Every failure is an "ERROR" record (with the system's reason) and a
-// KidneyException naming the target.
+// Every failure is an "ERROR" record and a KidneyException naming the
+// target and the system's reason.
 //
 // The temporary file is guarded (EndingSignals::MakeGuardedFile) while it
 // exists: in a process whose ending signals the EndingSignals thread takes,

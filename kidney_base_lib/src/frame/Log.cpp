@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -72,26 +75,91 @@ std::size_t WriteHeader(char (&header)[kHeaderSize], int level, const char* file
     return length < 0 ? 0 : std::min(static_cast<std::size_t>(length), sizeof header - 1);
 }
 
-}  // namespace
-
-Log::Log() {
-    if (!FileName.empty()) {
-        stream_.open(FileName, std::ios::out | std::ios::app);
+// Writes the pieces whole, going on after a short write; 0, or the errno of
+// the write that failed.
+int WriteWhole(int file, iovec* pieces, int count) noexcept {
+    while (count > 0) {
+        const ssize_t written = ::writev(file, pieces, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        std::size_t left = static_cast<std::size_t>(written);
+        while (count > 0 && left >= pieces->iov_len) {
+            left -= pieces->iov_len;
+            ++pieces;
+            --count;
+        }
+        if (count > 0) {
+            pieces->iov_base = static_cast<char*>(pieces->iov_base) + left;
+            pieces->iov_len -= left;
+        }
     }
-    record_.precision(15);
+    return 0;
 }
 
+// FNV-1a of a text: tells which log file a failure was reported for without
+// keeping a copy of its name.
+std::uint64_t NameHash(const char* name) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char* c = name; *c != '\0'; ++c) {
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// The hash of the log file whose failure standard error was told of; 0: none.
+std::atomic<std::uint64_t> reportedFailure{0};
+
+// Tells standard error, once for each log file, that the log cannot be
+// written and why.  Allocates nothing: it may run when memory is short.
+void ReportFailure(int error) noexcept {
+    const char* name = Log::FileName.c_str();
+    const std::uint64_t hash = NameHash(name) | 1;  // never 0
+    if (reportedFailure.exchange(hash) == hash) {
+        return;
+    }
+    char buffer[256];
+    const char* reason = strerror_r(error, buffer, sizeof buffer);
+    const char* const parts[] = {"Cannot write the log file ", name, ": ", reason, "\n"};
+    iovec pieces[5];
+    for (int i = 0; i < 5; ++i) pieces[i] = {const_cast<char*>(parts[i]), std::strlen(parts[i])};
+    WriteWhole(STDERR_FILENO, pieces, 5);
+}
+
+// Appends the pieces to the log file, opened for this write only, under the
+// file lock; a failure to open or write it is reported (ReportFailure) and
+// the record dropped.
+void AppendToLog(iovec* pieces, int count) noexcept {
+    std::lock_guard<std::mutex> lock(FileMutex());
+    const int file = ::open(Log::FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (file < 0) {
+        ReportFailure(errno);
+        return;
+    }
+    int error = WriteWhole(file, pieces, count);
+    if (::close(file) != 0 && error == 0 && errno != EINTR) {
+        error = errno;
+    }
+    if (error != 0) {
+        ReportFailure(error);
+    }
+}
+
+}  // namespace
+
+Log::Log() { record_.precision(15); }
+
 Log::~Log() {
-    if (!stream_.is_open()) {
+    if (FileName.empty()) {
         return;
     }
     // A record that cannot be copied out (no memory left) is dropped, as one
     // the file refuses.
     try {
         const std::string text = record_.str();
-        std::lock_guard<std::mutex> lock(FileMutex());
-        stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream_.close();
+        iovec piece = {const_cast<char*>(text.data()), text.size()};
+        AppendToLog(&piece, 1);
     } catch (...) {
     }
 }
@@ -109,15 +177,7 @@ void Log::WriteWithoutAllocating(LogLevel level, SourcePlace where, const char* 
     char header[kHeaderSize];
     const std::size_t length = WriteHeader(header, static_cast<int>(level), where.file, where.line);
     iovec pieces[] = {{header, length}, {const_cast<char*>(message), std::strlen(message)}};
-    std::lock_guard<std::mutex> lock(FileMutex());
-    const int file = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (file < 0) {
-        return;
-    }
-    if (::writev(file, pieces, 2) < 0) {
-        // As a record the file refuses: dropped.
-    }
-    ::close(file);
+    AppendToLog(pieces, 2);
 }
 
 void Log::SetLogFile(const std::string& fileName) { FileName = fileName; }

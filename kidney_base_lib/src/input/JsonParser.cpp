@@ -1,7 +1,12 @@
 #include "input/JsonParser.h"
 
+#include <boost/algorithm/string/split.hpp>
+#include <boost/algorithm/string/trim.hpp>
+
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "input/IdMapperManager.h"
 #include "frame/InputExcerpt.h"
@@ -15,6 +20,20 @@ namespace {
 
 bool Absent(const Json::Value& value) { return value.isNull(); }
 
+// The reader's list of errors on one line, for its log record.
+std::string OneLine(const std::string& errors) {
+    std::vector<std::string> lines;
+    boost::algorithm::split(lines, errors, [](char c) { return c == '\n'; });
+    std::string joined;
+    for (auto& line : lines) {
+        boost::algorithm::trim(line);
+        if (line.empty()) continue;
+        if (!joined.empty()) joined += ' ';
+        joined += line;
+    }
+    return joined;
+}
+
 }  // namespace
 
 std::shared_ptr<PDPairEntryList> JsonParser::ReadEntries(std::istream& in) {
@@ -23,7 +42,7 @@ std::shared_ptr<PDPairEntryList> JsonParser::ReadEntries(std::istream& in) {
     Json::Value root;
     std::string errors;
     if (!JsonConversion::Parse(in, root, errors)) {
-        throw KidneyException(errors);
+        KRAISE("Problem parsing JSON file: " + OneLine(errors), errors);
     }
     if (!root.isObject() && !root.isNull()) {
         KRAISE("It appears that the root element is not an object");

@@ -8,6 +8,7 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
 
 Parser::Parser() : idMapperManager_(std::make_shared<IdMapperManager>()) {}
 
@@ -20,13 +21,13 @@ void Parser::OpenInputFile(const std::string& fileName, std::ifstream& in) {
         in.open(fileName, std::ios::in | std::ios::binary);
     }
     if (!in.is_open()) {
-        throw KidneyException("Cannot find file " + fileName);
+        KRAISE("Cannot find file " + fileName);
     }
     CheckedRead::RaiseOnFailure(in);
 }
 
 void Parser::FailRead(const std::string& fileName, const std::ios_base::failure& failure) {
-    throw KidneyException(CheckedRead::Message("Cannot read file " + fileName, failure));
+    KRAISE(CheckedRead::Message("Cannot read file " + fileName, failure));
 }
 
 std::shared_ptr<InputData> Parser::ParseFile(const std::string& fileName) {

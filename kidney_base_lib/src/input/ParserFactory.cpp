@@ -1,24 +1,33 @@
 #include "input/ParserFactory.h"
 
-#include <boost/algorithm/string/erase.hpp>
-#include <boost/algorithm/string/trim.hpp>
+#include <sstream>
 
-#include <filesystem>
-#include <fstream>
-
-#include "input/JsonParser.h"
-#include "frame/KidneyException.h"
+#include "frame/CheckedRead.h"
 #include "frame/Log.h"
+#include "frame/Raise.h"
+#include "input/InputData.h"
+#include "input/JsonParser.h"
+#include "input/Parser.h"
 #include "input/TabParser.h"
 #include "input/XMLParser.h"
 
-std::shared_ptr<Parser> ParserFactory::CreateForFile(const std::string& fileName) {
-    auto parser = Create(DetectFileType(fileName));
+std::shared_ptr<InputData> ParserFactory::ParseFile(const std::string& fileName) {
+    std::istringstream in;
+    std::shared_ptr<Parser> parser;
+    {
+        // One read of the file: a pipe gives its text only once.
+        const std::string text = Parser::ReadInputFile(fileName, CheckedRead::ReadAll);
+        parser = CreateForText(text);
+        in.str(text);
+    }
     if (!parser) {
         KLOG(DEBUG) << "Unknown file type for file " << fileName;
+        KRAISE("Unknown file type for file " + fileName);
     }
-    return parser;
+    return parser->ParseStream(in);
 }
+
+std::shared_ptr<Parser> ParserFactory::CreateForText(const std::string& text) { return Create(FileTypeOfText(text)); }
 
 std::shared_ptr<Parser> ParserFactory::Create(InputFileType type) {
     switch (type) {
@@ -32,30 +41,17 @@ std::shared_ptr<Parser> ParserFactory::Create(InputFileType type) {
     return nullptr;
 }
 
-InputFileType ParserFactory::DetectFileType(const std::string& fileName) {
-    return FileTypeOfLine(Parser::ReadInputFile(fileName, ReadFirstLine));
-}
-
-std::string ParserFactory::ReadFirstLine(std::istream& in) {
-    std::string line;
-    while (std::getline(in, line)) {
-        boost::algorithm::trim(line);
-        if (!line.empty()) {
-            return line;
-        }
+InputFileType ParserFactory::FileTypeOfText(const std::string& text) {
+    const std::string::size_type first = text.find_first_not_of(" \t\n\r\f\v");
+    if (first == std::string::npos) {
+        return TAB_FILE;
     }
-    return std::string();
-}
-
-InputFileType ParserFactory::FileTypeOfLine(const std::string& line) {
-    std::string text = line;
-    boost::algorithm::erase_all(text, " ");
-    boost::algorithm::erase_all(text, "\t");
-    if (!text.empty() && text[0] == '{') {
-        return JSON_FILE;
+    switch (text[first]) {
+        case '{':
+            return JSON_FILE;
+        case '<':
+            return XML_FILE;
+        default:
+            return TAB_FILE;
     }
-    if (!text.empty() && text[0] == '<') {
-        return XML_FILE;
-    }
-    return TAB_FILE;
 }

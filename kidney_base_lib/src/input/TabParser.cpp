@@ -5,7 +5,7 @@
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
 #include "frame/InputExcerpt.h"
-#include "frame/KidneyException.h"
+#include "frame/Raise.h"
 #include "input/TextNumbers.h"
 
 void TabParser::Read() { (void)ParseFile(fileName_); }
@@ -30,7 +30,7 @@ std::shared_ptr<PDPairEntryList> TabParser::ReadEntries(std::istream& in) {
                           TextNumbers::ReadDouble(cursor, score) && TextNumbers::ReadInt(cursor, donorAge) &&
                           (columns_ != 5 || TextNumbers::ReadInt(cursor, donor));
         if (!read || source == -1 || recipient == -1 || donorAge == -1 || TextNumbers::NearlyEqual(score, -1.0)) {
-            throw KidneyException("There appears to be a problem with your input file near - " + InputExcerpt(line));
+            KRAISE("There appears to be a problem with your input file near - " + InputExcerpt(line));
         }
         auto entry = std::make_shared<PDPairEntry>(source, donor, recipient, score, donorAge, false);
         idMapperManager_->AddEntry(entry);

@@ -213,7 +213,7 @@ int XMLParser::ParseInteger(const std::string& text, int donorId) const {
         if (donorId != -1) {
             message += " near donor with id " + std::to_string(donorId);
         }
-        throw KidneyException(message);
+        KRAISE(message);
     }
     return value;
 }
@@ -221,12 +221,11 @@ int XMLParser::ParseInteger(const std::string& text, int donorId) const {
 void XMLParser::ReadSources(const Node& entry, int donorId, std::vector<int>& sources) const {
     const Node* list = entry.first_node("sources");
     if (list == nullptr) {
-        throw KidneyException("There appears to be no <sources> element for donor " + std::to_string(donorId));
+        KRAISE("There appears to be no <sources> element for donor " + std::to_string(donorId));
     }
     const Node* source = list->first_node("source");
     if (source == nullptr) {
-        throw KidneyException("You have a <sources> element yet no <source> elements for donor " +
-                              std::to_string(donorId));
+        KRAISE("You have a <sources> element yet no <source> elements for donor " + std::to_string(donorId));
     }
     for (; source != nullptr; source = source->next_sibling("source")) {
         const int id = ParseInteger(Text(*source), -1);
@@ -242,12 +241,10 @@ int XMLParser::AltruistSource(int donorId, const Node& entry) {
     }
     const Node* source = list->first_node("source");
     if (source == nullptr) {
-        throw KidneyException("Altruistic donor " + std::to_string(donorId) +
-                              " supplied a sources element with no sources");
+        KRAISE("Altruistic donor " + std::to_string(donorId) + " supplied a sources element with no sources");
     }
     if (source->next_sibling("source") != nullptr) {
-        throw KidneyException("Altruistic donor " + std::to_string(donorId) +
-                              " should only have a single source element");
+        KRAISE("Altruistic donor " + std::to_string(donorId) + " should only have a single source element");
     }
     const int id = ParseInteger(Text(*source), donorId);
     altruists_.CheckPatient(id, donorId, "source");
@@ -258,15 +255,14 @@ int XMLParser::AltruistSource(int donorId, const Node& entry) {
 void XMLParser::CheckMatches(const Node* matches, int donorId, bool altruistic) const {
     if (matches != nullptr) {
         if (matches->first_node("match") == nullptr) {
-            throw KidneyException("You have a <matches> element with no <match> elements for donor " +
-                                  std::to_string(donorId) +
-                                  " If this donor does not have any possible matches then remove the <matches> "
-                                  "element.");
+            KRAISE("You have a <matches> element with no <match> elements for donor " + std::to_string(donorId) +
+                   " If this donor does not have any possible matches then remove the <matches> "
+                   "element.");
         }
         return;
     }
     KLOG(WARNING) << "Donor with id " << donorId << " has no <matches> element";
     if (altruistic) {
-        throw KidneyException("A <matches> element is required for altruistic donor " + std::to_string(donorId));
+        KRAISE("A <matches> element is required for altruistic donor " + std::to_string(donorId));
     }
 }

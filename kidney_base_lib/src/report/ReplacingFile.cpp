@@ -187,7 +187,7 @@ void ReplacingFile::Commit() {
 }
 
 void ReplacingFile::Fail(SourcePlace where, const std::string& what, int error) const {
-    const std::string message = what + target_;
-    // The system's reason goes to the log only.
-    RaiseAt(where, message + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()), message);
+    // The system's reason is part of the message: standard error shows it
+    // even when the log cannot be written (a read-only run folder).
+    RaiseAt(where, what + target_ + (error != 0 ? std::string(": ") + std::strerror(error) : std::string()));
 }

@@ -60,7 +60,7 @@ TEST(ReadFailureTest, AFileThatOpensButCannotBeReadIsAnErrorNamingIt) {
         {"plain-text pool", [&] { TabParser(4).ParseFile(file); }, "Cannot read file " + file + io},
         {"XML pool", [&] { XMLParser().ParseFile(file); }, "Cannot read file " + file + io},
         {"JSON pool", [&] { JsonParser().ParseFile(file); }, "Cannot read file " + file + io},
-        {"form of the pool", [&] { ParserFactory::CreateForFile(file); }, "Cannot read file " + file + io},
+        {"pool of any form", [&] { ParserFactory::ParseFile(file); }, "Cannot read file " + file + io},
         {"app config file", [&] { AppConfig config(file); }, "Problem reading app config file " + file + io},
         {"app config directory", [&] { AppConfig config(dir); }, "Problem reading app config file " + dir + isDir},
         {"weight file", [&] { WeightConfig weights(file); }, "Problem reading weight config file " + file + io},

@@ -145,12 +145,17 @@ TEST(JsonParserTest, ReportsTheFirstFault) {
     }
 }
 
-TEST(JsonParserTest, InvalidJsonRaisesTheReadersErrorsWithoutARecord) {
+// The reader's list of errors, one line each, is raised as it stands and
+// recorded on one line.
+TEST(JsonParserTest, InvalidJsonRaisesTheReadersErrorsAndRecordsThemOnOneLine) {
     LogCapture log;
     JsonParser parser;
     const std::string message = ParseError(parser, "{\"data\": ");
-    EXPECT_EQ(message.rfind("* Line 1, Column", 0), 0u) << message;
-    EXPECT_EQ(log.Text().find(": ERROR :"), std::string::npos);
+    EXPECT_EQ(message, "* Line 1, Column 10\n  Syntax error: value, object or array expected.\n");
+    EXPECT_TRUE(log.Has("ERROR",
+                        "Problem parsing JSON file: * Line 1, Column 10 Syntax error: value, object or array "
+                        "expected."))
+        << log.Text();
 }
 
 TEST(JsonParserTest, PairedDonorWithoutMatchesIsWarnedAbout) {

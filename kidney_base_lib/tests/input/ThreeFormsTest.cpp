@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "graph/FilteredExchangeList.h"
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
@@ -35,9 +38,11 @@ Arc External(const PDPairEntry& e, const IdMapperManager& manager) {
 
 Result Read(const std::string& file) {
     Result result;
-    auto parser = ParserFactory::CreateForFile(file);
-    result.parser = parser->Name();
-    auto input = parser->ParseFile(file);
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    result.parser = ParserFactory::CreateForText(text.str())->Name();
+    auto input = ParserFactory::ParseFile(file);
     auto manager = input->GetIdMapperManager();
     for (const auto& e : *input->GetEntries()) result.parsed.push_back(External(*e, *manager));
     result.patients = Patients(*manager);

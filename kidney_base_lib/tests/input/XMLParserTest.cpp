@@ -93,79 +93,70 @@ TEST(XMLParserTest, NumbersPatientsAndDonorsAsRead) {
     EXPECT_EQ(*manager->GetDonorAges(), (DonorAgeMap{{0, 50}, {1, 50}}));
 }
 
+// Every fault is an "ERROR" record too.
 TEST(XMLParserTest, ReportsTheFirstFault) {
     const auto m2 = Matches(Match("2", "0.9"));
     const auto s1 = "<sources>" + Source("1") + "</sources>";
     const struct {
         std::string text;
         std::string message;
-        bool logged;
     } cases[] = {
-        {"<data><entry>", "Problem parsing XML file: unexpected end of data", true},
-        {"<root/>", "Cannot find root element <data> in XML data", true},
-        {Data(Nested(1000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels", true},
+        {"<data><entry>", "Problem parsing XML file: unexpected end of data"},
+        {"<root/>", "Cannot find root element <data> in XML data"},
+        {Data(Nested(1000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels"},
         // Far beyond what the stack of the recursive parser holds.
-        {Data(Nested(50000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels", true},
-        {Data("<entry><dage>5</dage></entry>"), "Could not find a donor attribute attached to at least one entry.",
-         true},
-        {Data("<entry donor_id=\"x\"/>"), "Problem converting one of the integer XML elements to an actual integer",
-         false},
+        {Data(Nested(50000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels"},
+        {Data("<entry><dage>5</dage></entry>"), "Could not find a donor attribute attached to at least one entry."},
+        {Data("<entry donor_id=\"x\"/>"), "Problem converting one of the integer XML elements to an actual integer"},
         {Data("<entry donor_id=\"7\"><altruistic>True</altruistic></entry>"),
-         "Problem converting the altruistic element to a boolean. Make sure the value is true or false, case sensitive.",
-         true},
+         "Problem converting the altruistic element to a boolean. Make sure the value is true or false, case sensitive."},
         {Data("<entry donor_id=\"7\"><Dage>5</Dage></entry>"),
-         "At least one element is missing an XML entry for \"dage\"", true},
+         "At least one element is missing an XML entry for \"dage\""},
         {Data("<entry donor_id=\"7\"><dage>old</dage></entry>"),
-         "Problem converting one of the XML elements to an integer", true},
+         "Problem converting one of the XML elements to an integer"},
         {Data(Paired(7, Source("1"), m2, 151)),
-         "XML integer element with upper bound of 150 was not met (Value was: 151)", true},
-        {Data(Paired(7, Source("1"), m2, -1)), "XML integer element with lower bound of 0 was not met (Value was: -1)",
-         true},
-        {Data("<entry donor_id=\"7\"><dage>5</dage></entry>"), "There appears to be no <sources> element for donor 7",
-         false},
-        {Data(Paired(7, "", m2)), "You have a <sources> element yet no <source> elements for donor 7", false},
-        {Data(Paired(7, Source("x"), m2)), "Problem converting one of the integer XML elements to an actual integer",
-         false},
-        {Data(Altruist(3, "<sources/>", m2)), "Altruistic donor 3 supplied a sources element with no sources", false},
+         "XML integer element with upper bound of 150 was not met (Value was: 151)"},
+        {Data(Paired(7, Source("1"), m2, -1)), "XML integer element with lower bound of 0 was not met (Value was: -1)"},
+        {Data("<entry donor_id=\"7\"><dage>5</dage></entry>"), "There appears to be no <sources> element for donor 7"},
+        {Data(Paired(7, "", m2)), "You have a <sources> element yet no <source> elements for donor 7"},
+        {Data(Paired(7, Source("x"), m2)), "Problem converting one of the integer XML elements to an actual integer"},
+        {Data(Altruist(3, "<sources/>", m2)), "Altruistic donor 3 supplied a sources element with no sources"},
         {Data(Altruist(3, "<sources>" + Source("1") + Source("2") + "</sources>", m2)),
-         "Altruistic donor 3 should only have a single source element", false},
+         "Altruistic donor 3 should only have a single source element"},
         {Data(Altruist(3, "<sources>" + Source("x") + "</sources>", m2)),
-         "Problem converting one of the integer XML elements to an actual integer near donor with id 3", false},
+         "Problem converting one of the integer XML elements to an actual integer near donor with id 3"},
         {Data(Paired(7, Source("1"), "<matches/>")),
          "You have a <matches> element with no <match> elements for donor 7 If this donor does not have any possible "
-         "matches then remove the <matches> element.",
-         false},
-        {Data(Altruist(3, "", "")), "A <matches> element is required for altruistic donor 3", false},
+         "matches then remove the <matches> element."},
+        {Data(Altruist(3, "", "")), "A <matches> element is required for altruistic donor 3"},
         {Data(Paired(7, Source("1"), Matches("<match><score>1</score></match>"))),
-         "At least one element is missing an XML entry for \"recipient\"", true},
+         "At least one element is missing an XML entry for \"recipient\""},
         {Data(Paired(7, Source("1"), Matches(Match("2", "abc")))),
-         "Problem converting one of the XML elements to a double", true},
+         "Problem converting one of the XML elements to a double"},
         // Ids of -1 (or below) mean "none" and are rejected.
-        {Data("<entry donor_id=\"-1\"/>"), "The donor id -1 is negative; ids must be 0 or greater", true},
-        {Data(Paired(7, Source("-1"), m2)), "Donor with id 7 has the negative source id -1; ids must be 0 or greater",
-         true},
+        {Data("<entry donor_id=\"-1\"/>"), "The donor id -1 is negative; ids must be 0 or greater"},
+        {Data(Paired(7, Source("-1"), m2)), "Donor with id 7 has the negative source id -1; ids must be 0 or greater"},
         {Data(Paired(7, Source("1"), Matches(Match("-4", "1")))),
-         "Donor with id 7 has the negative recipient id -4; ids must be 0 or greater", true},
+         "Donor with id 7 has the negative recipient id -4; ids must be 0 or greater"},
         // A real patient on a synthetic id, either way round.
         {Data(Altruist(3, "", m2) + Paired(7, Source("2147483647"), m2)),
-         "The source id 2147483647 of donor with id 7 is also the id given to altruistic donor 3, which names no source",
-         true},
+         "The source id 2147483647 of donor with id 7 is also the id given to altruistic donor 3, which names no source"},
         {Data(Paired(7, Source("1"), Matches(Match("2147483647", "1"))) + Altruist(3, "", m2)),
-         "Patient id 2147483647 is also the id given to altruistic donor 3, which names no source", true},
+         "Patient id 2147483647 is also the id given to altruistic donor 3, which names no source"},
         {Data(Altruist(3, s1, m2) + Altruist(9, s1, m2)),
-         "Altruistic donors 3 and 9 both name patient 1 as their source", true},
+         "Altruistic donors 3 and 9 both name patient 1 as their source"},
         // An altruist on a paired donor's patient, either way round.
         {Data(Paired(1, Source("10"), m2) + Altruist(9, "<sources>" + Source("10") + "</sources>", m2)),
-         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1", true},
+         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1"},
         {Data(Altruist(9, "<sources>" + Source("10") + "</sources>", m2) + Paired(1, Source("3") + Source("10"), m2)),
-         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1", true},
+         "Altruistic donor 9 names patient 10 as its source, who is the patient of donor 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         LogCapture log;
         XMLParser parser;
         EXPECT_EQ(ParseError(parser, c.text), c.message);
-        EXPECT_EQ(log.Has("ERROR", c.message), c.logged);
+        EXPECT_TRUE(log.Has("ERROR", c.message)) << log.Text();
     }
 }
 

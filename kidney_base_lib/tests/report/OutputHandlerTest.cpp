@@ -183,7 +183,7 @@ TEST_F(OutputHandlerTest, FileThatCannotBeOpenedIsAnErrorNamingIt) {
         handler.Output();
         FAIL() << "no error";
     } catch (const KidneyException& e) {
-        EXPECT_EQ("Cannot open the output file " + path, e.what());
+        EXPECT_EQ("Cannot open the output file " + path + ": No such file or directory", e.what());
     }
 }
 
