@@ -353,7 +353,7 @@ TEST_F(OutputHandlerTest, ADescriptorThatCannotBeWrittenIsAnErrorNamingIt) {
             handler.Output();
             ADD_FAILURE() << "no error";
         } catch (const KidneyException& e) {
-            EXPECT_EQ("Cannot open the output file " + name, e.what());
+            EXPECT_EQ("Cannot open the output file " + name + ": Bad file descriptor", e.what());
         }
     }
     close(readOnly);
