@@ -97,7 +97,7 @@ public:
 private:
     lua_State* state_ = nullptr;
     std::string path_;
-    // What stops the running script (see the source); one per state.
+    // What stops the running script (src/LuaScriptWatch.h); one per state.
     std::unique_ptr<LuaScriptWatch> watch_;
 };
 
