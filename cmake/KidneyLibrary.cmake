@@ -1,14 +1,15 @@
 # Every test registered with ctest has a time limit of its own: a fault that
 # hangs a test, or makes it run on for ever, ends it at the limit, and ctest
 # reports it by its name ("***Timeout").  A test program's limit is given in
-# the seconds of a Release build, generous for its slowest test;
+# the seconds of a Release build, generous for its slowest test on a busy
+# machine (a machine loaded four times over made them six times as long);
 # KIDNEY_TEST_TIMEOUT is the limit of the programs that name none.  The
 # sanitizer's build (Debug, every allocation watched) gets
 # KIDNEY_SANITIZE_SLOWDOWN times as long: some tests take 70 times as long
 # there (AbaMasterTest.RandomSetPackingMatchesCbcOnTheFullColumnList, under
-# a second in Release, about 50 s), and a busy machine several times more.
-set(KIDNEY_TEST_TIMEOUT 60)
-set(KIDNEY_SANITIZE_SLOWDOWN 20)
+# a second in Release, about 50 s), on top of the limit's own margin.
+set(KIDNEY_TEST_TIMEOUT 120)
+set(KIDNEY_SANITIZE_SLOWDOWN 10)
 
 # kidney_test_timeout(VAR SECONDS): the limit of this build for a test
 # program whose Release limit is SECONDS (empty: KIDNEY_TEST_TIMEOUT).
