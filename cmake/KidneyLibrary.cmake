@@ -1,12 +1,15 @@
 # Every test registered with ctest has a time limit of its own: a fault that
 # hangs a test, or makes it run on for ever, ends it at the limit, and ctest
 # reports it by its name ("***Timeout").  A test program's limit is given in
-# the seconds of a Release build, generous for its slowest test;
+# the seconds of a Release build, generous for its slowest test on a busy
+# machine (a machine loaded four times over made them six times as long);
 # KIDNEY_TEST_TIMEOUT is the limit of the programs that name none.  The
 # sanitizer's build (Debug, every allocation watched) gets
-# KIDNEY_SANITIZE_SLOWDOWN times as long.
-set(KIDNEY_TEST_TIMEOUT 60)
-set(KIDNEY_SANITIZE_SLOWDOWN 5)
+# KIDNEY_SANITIZE_SLOWDOWN times as long: some tests take 70 times as long
+# there (AbaMasterTest.RandomSetPackingMatchesCbcOnTheFullColumnList, under
+# a second in Release, about 50 s), on top of the limit's own margin.
+set(KIDNEY_TEST_TIMEOUT 120)
+set(KIDNEY_SANITIZE_SLOWDOWN 10)
 
 # kidney_test_timeout(VAR SECONDS): the limit of this build for a test
 # program whose Release limit is SECONDS (empty: KIDNEY_TEST_TIMEOUT).
@@ -55,7 +58,7 @@ endfunction()
 # run in the folder's tests/ directory so that fixture files can be named
 # relative to it, and include the test support headers of that tests/
 # directory by their plain name.  A program whose tests fail allocations at
-# will takes kidney_failing_new among its DEPS.
+# will takes kidney_failing_new among its DEPS (TEST_DEPS of kidney_library).
 function(kidney_tests name)
   cmake_parse_arguments(KT "" "TIMEOUT" "DEPS" ${ARGN})
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)

@@ -30,9 +30,10 @@
 namespace {
 
 // What a step that the deadline stops may allocate beyond the memory the
-// process holds: far more than it takes (some MB), far less than the
-// machine has, which a step that missed the deadline would fill.
-constexpr std::size_t kMemoryAllowance = std::size_t{2} << 30;
+// process holds: far more than it takes (the process holds under 300 MB of
+// address space in all), far less than the machine has, which a step that
+// missed the deadline would fill within seconds.
+constexpr std::size_t kMemoryAllowance = std::size_t{512} << 20;
 
 // A pool in internal ids: arcs (source, recipient, donor, score, age,
 // altruistic) and the altruistic donors' nodes with their donor.
