@@ -10,6 +10,9 @@
 // number of counted allocations is written to standard error at exit.  A
 // run that ends before it makes the allocation to fail says so on standard
 // error at exit: a test that meant to fail it sees that nothing failed.
+// With KIDNEY_COUNT_HELD set, the number of blocks still held when the
+// process ends (made, whatever their size, and not freed) is written to
+// standard error then: "held: N".
 //
 // The copy links tests/fixed_seed too: with KIDNEY_RANDOM_SEED the run, and
 // so its allocations, repeat exactly.
@@ -26,6 +29,7 @@ std::atomic<long> made{0};
 long failing = 0;         // 0: none
 bool onward = false;      // every one after it fails too
 std::size_t counted = 0;  // the least size counted
+std::atomic<long> held{0};
 // Allocations made before the settings are read (by the initialisation of
 // other objects) are not counted: none of them could fail.
 std::atomic<bool> ready{false};
@@ -42,6 +46,9 @@ struct Setting {
         const char* text = std::getenv("KIDNEY_FAIL_ALLOCATION");
         if (const char* size = std::getenv("KIDNEY_FAIL_ALLOCATION_SIZE")) {
             counted = static_cast<std::size_t>(std::atol(size));
+        }
+        if (std::getenv("KIDNEY_COUNT_HELD") != nullptr) {
+            AtEitherExit([] { std::fprintf(stderr, "held: %ld\n", held.load()); });
         }
         if (text != nullptr && std::strcmp(text, "count") == 0) {
             AtEitherExit([] { std::fprintf(stderr, "allocations: %ld\n", made.load()); });
@@ -68,8 +75,17 @@ void* Allocate(std::size_t size) {
         if (handler == nullptr) throw std::bad_alloc();
         handler();
     }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        held.fetch_add(1, std::memory_order_relaxed);
+        return block;
+    }
     throw std::bad_alloc();
+}
+
+void Free(void* block) noexcept {
+    if (block == nullptr) return;
+    held.fetch_sub(1, std::memory_order_relaxed);
+    std::free(block);
 }
 
 const Setting setting;
@@ -86,9 +102,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block) noexcept { Free(block); }
+void operator delete[](void* block) noexcept { Free(block); }
+void operator delete(void* block, std::size_t) noexcept { Free(block); }
+void operator delete[](void* block, std::size_t) noexcept { Free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Free(block); }
