@@ -6,6 +6,7 @@
 std::atomic<long> failing_new::allocationsLeft{-1};
 std::atomic<bool> failing_new::onward{false};
 std::atomic<std::size_t> failing_new::leastCounted{0};
+std::atomic<long> failing_new::blocksHeld{0};
 
 namespace {
 
@@ -28,11 +29,20 @@ void* Allocate(std::size_t size) {
         handler();
     }
     for (;;) {
-        if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+        if (void* block = std::malloc(size == 0 ? 1 : size)) {
+            failing_new::blocksHeld.fetch_add(1, std::memory_order_relaxed);
+            return block;
+        }
         const std::new_handler handler = std::get_new_handler();
         if (handler == nullptr) throw std::bad_alloc();
         handler();
     }
+}
+
+void Free(void* block) noexcept {
+    if (block == nullptr) return;
+    failing_new::blocksHeld.fetch_sub(1, std::memory_order_relaxed);
+    std::free(block);
 }
 
 }  // namespace
@@ -47,9 +57,9 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     }
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block) noexcept { Free(block); }
+void operator delete[](void* block) noexcept { Free(block); }
+void operator delete(void* block, std::size_t) noexcept { Free(block); }
+void operator delete[](void* block, std::size_t) noexcept { Free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { Free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { Free(block); }

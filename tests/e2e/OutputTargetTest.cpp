@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,7 +271,9 @@ TEST(OutputTarget, AnEndingSignalWhileTheReportIsWrittenKeepsTheEarlierReport) {
         }
         kill(child, signal);
         ASSERT_TRUE(Ended(child, status)) << "still running " << kBoundSecs << " s after the signal";
-        EXPECT_THAT(TemporaryFiles(run, LargeReport::kReport), IsEmpty());
+        const std::vector<std::string> left = TemporaryFiles(run, LargeReport::kReport);
+        EXPECT_THAT(left, IsEmpty());
+        for (const std::string& name : left) run.Remove(name);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             // Too late: the report was in place already.
             EXPECT_TRUE(IsReport(run.ReadFile(LargeReport::kReport)));
@@ -305,6 +308,53 @@ TEST(OutputTarget, ASignalJustAfterTheReportIsInPlaceEndsTheRunWithStatusZero) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
         EXPECT_TRUE(IsReport(run.ReadFile(LargeReport::kReport)));
     }
+}
+
+// The number of blocks the process still held when it ended ("held: N" of
+// the test copy of the program), or -1.
+long Held(const RunResult& result) {
+    std::smatch m;
+    return std::regex_search(result.err, m, std::regex("held: ([0-9]+)")) ? std::stol(m[1]) : -1;
+}
+
+// When the run is over (its report written, or an error) the process ends
+// without freeing the run's data block by block, which takes seconds for
+// millions of cycles: it still holds them when it ends, the cycles of an
+// enumeration that an error cut short among them.
+TEST(OutputTarget, TheProcessEndsWithoutFreeingTheRunsData) {
+    LargeReport large;
+    E2eHarness& run = large.run;
+    const std::string counting = "export KIDNEY_COUNT_HELD=1 KIDNEY_FAIL_ALLOCATION=";
+
+    const RunResult whole = run.Run(large.Args(), counting + "count", KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+    ASSERT_EQ(whole.exitStatus, 0) << whole.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(whole.err, m, std::regex("allocations: ([0-9]+)"))) << whole.err;
+    const long allocations = std::stol(m[1]);
+    const std::string log = run.ReadFile("kidney_log.txt");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(log, found, std::regex("Found ([0-9]+) cycles in total"))) << log;
+    const long cycles = std::stol(found[1]);
+    EXPECT_GE(Held(whole), cycles) << whole.err;
+
+    // Allocations that fail one after the other further into the run: the
+    // last before the enumeration of every cycle, and the last within it,
+    // when most of its cycles are made.
+    long before = -1;
+    long within = -1;
+    for (long k = allocations / 128; k < allocations; k += allocations / 128) {
+        run.Remove("kidney_log.txt");
+        const RunResult failed =
+            run.Run(large.Args(), counting + std::to_string(k), KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+        ASSERT_EQ(failed.exitStatus, 1) << failed.err;
+        ASSERT_THAT(failed.err, HasSubstr("The run ran out of memory"));
+        const std::string reached = run.ReadFile("kidney_log.txt");
+        if (reached.find("cycles in total") != std::string::npos) break;
+        (reached.find("Finding all cycles of size less than") == std::string::npos ? before : within) = Held(failed);
+    }
+    ASSERT_GE(before, 0);
+    ASSERT_GE(within, 0);
+    EXPECT_GE(within - before, cycles / 2) << "held before the enumeration " << before << ", within it " << within;
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 // number of counted allocations is written to standard error at exit.  A
 // run that ends before it makes the allocation to fail says so on standard
 // error at exit: a test that meant to fail it sees that nothing failed.
+// With KIDNEY_COUNT_HELD set, the number of blocks still held when the
+// process ends (made, whatever their size, and not freed) is written to
+// standard error then: "held: N".
 //
 // The copy links tests/fixed_seed too: with KIDNEY_RANDOM_SEED the run, and
 // so its allocations, repeat exactly.
@@ -41,6 +44,9 @@ void AtEitherExit(void (*report)()) {
 
 struct Setting {
     Setting() {
+        if (std::getenv("KIDNEY_COUNT_HELD") != nullptr) {
+            AtEitherExit([] { std::fprintf(stderr, "held: %ld\n", failing_new::blocksHeld.load()); });
+        }
         const char* text = std::getenv("KIDNEY_FAIL_ALLOCATION");
         if (text == nullptr) return;
         if (const char* size = std::getenv("KIDNEY_FAIL_ALLOCATION_SIZE")) {

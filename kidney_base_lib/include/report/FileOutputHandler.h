@@ -8,7 +8,9 @@
 // Writes the report to a named file, created or replaced.  The file is
 // replaced only by a complete report (ReplacingFile): a rendering error or a
 // write that fails part-way (disk full, file-size limit) leaves an existing
-// file as it was.  A file that cannot be created or written is an error
+// file as it was.  A device, a pipe or the name of one of the process's
+// descriptors (/dev/stdout) is written through as it is, and gets the whole
+// report at once.  A file that cannot be created or written is an error
 // naming it.
 class FileOutputHandler : public OutputHandler {
 public:

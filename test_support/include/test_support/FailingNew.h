@@ -25,4 +25,7 @@ extern std::atomic<bool> onward;
 // fail): a memory limit is met by the large ones.  0 (the start): all.
 extern std::atomic<std::size_t> leastCounted;
 
+// The blocks served and not yet freed, whatever their size.
+extern std::atomic<long> blocksHeld;
+
 }  // namespace failing_new
