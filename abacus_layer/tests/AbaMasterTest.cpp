@@ -318,13 +318,22 @@ TEST(AbaMasterTest, AProgrammeCutShortByTheClockGivesNoSolutionAndNoBound) {
 
 TEST(AbaMasterTest, TimeTextsAndGuarantee) {
     TestMaster m = triangle();
-    const std::pair<const char*, double> good[] = {{"00:00:00", 0}, {"01:02:03", 3723}, {"100:00:30", 360030}};
+    const std::pair<const char*, double> good[] = {
+        {"00:00:00", 0}, {"01:02:03", 3723}, {"100:00:30", 360030}, {"999999:59:59", 3599999999}, {"1:2:3", 3723}};
     for (const auto& [text, seconds] : good) {
         m.maxCowTime(text);
         EXPECT_DOUBLE_EQ(m.maxCowTimeSeconds(), seconds) << text;
     }
-    for (const char* bad : {"", "30", "1:2", "00:60:00", "00:00:61", "aa:bb:cc", "-1:00:00", "00:00:01 "}) {
-        EXPECT_THROW(m.maxCowTime(bad), std::invalid_argument) << bad;
+    // A long run of digits in any field is refused, never a crash (a regular
+    // expression's matcher recursed once per character and overflowed the
+    // stack).
+    const std::string digits(1000000, '1');
+    for (const std::string& bad :
+         {std::string(), std::string("30"), std::string("1:2"), std::string("00:60:00"), std::string("00:00:61"),
+          std::string("aa:bb:cc"), std::string("-1:00:00"), std::string("00:00:01 "), std::string("1000000:00:00"),
+          std::string("00:001:00"), std::string("00:00:001"), std::string("00:00:00:00"), digits, digits + ":00:00",
+          "00:" + digits + ":00", "00:00:" + digits}) {
+        EXPECT_THROW(m.maxCowTime(bad), std::invalid_argument) << bad.substr(0, 20);
     }
     EXPECT_THROW(m.nBranchingVariableCandidates(0), std::invalid_argument);
 

@@ -59,6 +59,63 @@ TEST(InputFile, FaultsAndAMissingWeightFileAreReported) {
     }
 }
 
+// Errors of the pool are written to the log as every other failure is.
+TEST(InputFile, ErrorsOfThePoolAreRecordedInTheLog) {
+    const struct {
+        const char* pool;  // nullptr: no pool file at all
+        std::string message;
+    } cases[] = {
+        {"1 2 0.5\n", "There appears to be a problem with your input file near - 1 2 0.5"},
+        {"{\"data\": ",
+         "Problem parsing JSON file: * Line 1, Column 10 Syntax error: value, object or array expected."},
+        {"<data><entry donor_id=\"x\"/></data>",
+         "Problem converting one of the integer XML elements to an actual integer"},
+        {nullptr, "Cannot find file pool.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        if (c.pool != nullptr) run.WriteFile("pool.dat", c.pool);
+        const RunResult result = run.Run({"-i", "pool.dat"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.err, HasSubstr("The application encountered a problem: \n\t"));
+        EXPECT_TRUE(HasRecord(run.LogRecords(), "ERROR", c.message)) << run.ReadFile("kidney_log.txt");
+    }
+}
+
+// A pipe, standard input, a process substitution or a FIFO gives its text
+// once: the pool is read once, and its form recognised from what was read.
+TEST(InputFile, APoolThroughAPipeOrAFifoGivesTheReportOfTheFile) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples");
+    // Every wait is bounded: a reader that opens the FIFO a second time finds
+    // no writer and would wait for ever.
+    const std::string program = "timeout 30 '" + std::string(KIDNEY_EXECUTABLE) + "' -a 0 -t json -i ";
+    auto expectTheFilesReport = [&](const std::string& pool, const std::string& route, const std::string& script) {
+        SCOPED_TRACE(pool + " through " + route);
+        const RunResult file = run.Run({"-a", "0", "-t", "json", "-i", pool});
+        ASSERT_EQ(file.exitStatus, 0) << file.err;
+        EXPECT_THAT(file.out, HasSubstr("\"total_transplants\": 11,"));
+        const RunResult result = run.Run({"-c", script}, "", "/bin/bash");
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, file.out);
+    };
+    for (const std::string form : {"txt", "json", "xml"}) {
+        const std::string pool = "examples/example_pool." + form;
+        expectTheFilesReport(pool, "a pipe to standard input", "cat " + pool + " | " + program + "/dev/stdin");
+        expectTheFilesReport(pool, "a process substitution", program + "<(cat " + pool + ")");
+    }
+    // One form is enough for the FIFO: a reader that opens it twice waits out
+    // the whole bound.
+    const std::string pool = "examples/example_pool.txt";
+    expectTheFilesReport(
+        pool, "a FIFO",
+        "mkfifo pool.fifo && { timeout 30 sh -c 'cat " + pool + " > pool.fifo' & } && " + program + "pool.fifo");
+}
+
 TEST(ExamplePool, TheThreeFormsGiveTheSameAnswer) {
     E2eHarness run;
     run.CopyRunTimeFiles();

@@ -111,6 +111,51 @@ TEST(Messages, LongInputIsQuotedByItsStartAndItsLength) {
     }
 }
 
+// Settings of a million characters, far beyond what the command line takes:
+// each is refused with its message, never a crash.  The time of branch and
+// price was matched by a regular expression that recursed once per
+// character and overflowed the stack from about 30,000 on.
+TEST(Messages, ASettingOfAMillionCharactersIsRefusedWithItsMessage) {
+    const std::string digits(1000000, '1');
+    const std::string cut = digits.substr(0, 100);
+    auto noted = [](std::size_t length) { return "... (" + std::to_string(length) + " characters)"; };
+    auto time = [](const std::string& text) -> FileEdits {
+        return {
+            {"\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}"},
+            {"\"max_col_gen_iteration_time\"\\s*:\\s*\"[^\"]*\"", "\"max_col_gen_iteration_time\": \"" + text + "\""}};
+    };
+    const std::string isNotATime = "\" is not of the form hh:mm:ss";
+    const struct {
+        const char* name;
+        FileEdits config;
+        std::string message;
+    } cases[] = {
+        {"time of digits", time(digits), "The max_col_gen_iteration_time \"" + cut + noted(1000000) + isNotATime},
+        {"hours of digits", time(digits + ":00:00"),
+         "The max_col_gen_iteration_time \"" + cut + noted(1000006) + isNotATime},
+        {"seconds of digits", time("00:00:" + digits),
+         "The max_col_gen_iteration_time \"00:00:" + cut.substr(0, 94) + noted(1000006) + isNotATime},
+        {"log level",
+         {{"\"log_level\"\\s*:\\s*\"[^\"]*\"", "\"log_level\": \"" + digits + "\""}},
+         "ERROR: The log level specified does not correspond to a valid log level"},
+        {"seed limits nested",
+         {{"\"random_seed_limits\"\\s*:\\s*\\[[^\\n]*\\]",
+           "\"random_seed_limits\": " + std::string(1000000, '[') + std::string(1000000, ']')}},
+         "ERROR: * Values nest deeper than 1000 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        run.CopyFromSource("examples/example_pool.json");
+        run.EditFile("config/app_config.json", c.config);
+        const RunResult result = run.Run({"-i", "examples/example_pool.json"}, "ulimit -t 60");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_THAT(result.out + result.err, HasSubstr(c.message));
+        EXPECT_LT(result.out.size() + result.err.size(), 1000u);
+    }
+}
+
 // Expects the log's last record to be the out-of-memory record written at
 // the given source file.
 void ExpectOutOfMemoryRecord(const E2eHarness& run, const std::string& file) {

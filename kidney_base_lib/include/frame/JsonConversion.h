@@ -32,8 +32,11 @@ public:
     // fails throws the stream buffer's exception (CheckedRead::ReadAll), and
     // memory running out while the document is read or parsed throws
     // std::bad_alloc, also where JsonCpp would report it as a fault of the
-    // text.
+    // text.  Values nested deeper than kMaxDepth levels are such an error
+    // ("* Values nest deeper than 1000 levels").
     static bool Parse(std::istream& in, Json::Value& root, std::string& errors);
+
+    static constexpr int kMaxDepth = 1000;
 };
 
 #endif

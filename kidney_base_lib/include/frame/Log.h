@@ -29,8 +29,8 @@ enum class LogLevel : int {
 // and its last record has no line end.
 //
 // A log file that cannot be opened or written drops the record and says so
-// on standard error, "Cannot write the log file <name>: <reason>", once for
-// each file name; the run goes on.
+// on standard error, "Cannot write the log file <name>: <reason>": once, and
+// again only after the log file has changed.  The run goes on.
 class Log {
 public:
     Log();

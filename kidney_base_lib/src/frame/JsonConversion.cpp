@@ -133,9 +133,19 @@ bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& err
     builder["strictRoot"] = false;
     builder["allowTrailingCommas"] = false;
     builder["failIfExtra"] = false;
+    // The reader recurses once for every level of nesting; deeper than this
+    // it throws instead of overflowing the stack.
+    builder["stackLimit"] = kMaxDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const FailedAllocationWatch watch;
-    const bool parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    bool parsed = false;
+    try {
+        parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+    } catch (const Json::RuntimeError&) {
+        // Its only error thrown rather than listed is the depth.
+        errors = "* Values nest deeper than " + std::to_string(kMaxDepth) + " levels\n";
+        return false;
+    }
     if (watch.Failed()) {
         // The reader caught it (a number it could not convert): the document
         // may well be fine, the memory is not.

@@ -108,11 +108,12 @@ std::uint64_t NameHash(const char* name) {
     return hash;
 }
 
-// The hash of the log file whose failure standard error was told of; 0: none.
+// The hash of the log file whose failure standard error was last told of;
+// 0: none.
 std::atomic<std::uint64_t> reportedFailure{0};
 
-// Tells standard error, once for each log file, that the log cannot be
-// written and why.  Allocates nothing: it may run when memory is short.
+// Tells standard error that the log cannot be written and why: once, and
+// again only after the log file has changed.  Allocates nothing: it may run when memory is short.
 void ReportFailure(int error) noexcept {
     const char* name = Log::FileName.c_str();
     const std::uint64_t hash = NameHash(name) | 1;  // never 0

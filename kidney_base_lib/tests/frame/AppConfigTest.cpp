@@ -139,9 +139,11 @@ TEST(AppConfigTest, BadValuesRaiseTheirMessages) {
         {R"({"log_file": 5})", "Type is not convertible to string"},
         {R"({"pricing_steps": 1e12})", "Real out of int range"},
         {R"({"pricing_steps": [1]})", "Type is not convertible to int"},
+        {R"({"random_seed_limits": )" + std::string(1000000, '[') + std::string(1000000, ']') + "}",
+         "* Values nest deeper than 1000 levels\n"},
     };
     for (const auto& testCase : cases) {
-        EXPECT_EQ(LoadError(testCase.first), testCase.second) << testCase.first;
+        EXPECT_EQ(LoadError(testCase.first), testCase.second) << testCase.first.substr(0, 100);
     }
     EXPECT_THAT(LoadError("{ \"log_file\": "), ::testing::HasSubstr("Line 1"));
 }

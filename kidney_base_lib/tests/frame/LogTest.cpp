@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <regex>
@@ -137,6 +138,29 @@ TEST_F(LogTest, AnEmptyFileNameSwitchesLoggingOff) {
     Log::SetLogFile(path_);
     std::ifstream in(path_);
     EXPECT_FALSE(in.good());
+}
+
+// A log file that cannot be opened or written drops its records and says so
+// on standard error once until the file changes, whichever way the record
+// is made.
+TEST_F(LogTest, ALogThatCannotBeWrittenIsReportedOnceUntilTheFileChanges) {
+    const std::string folder = ::testing::TempDir() + "log_test_folder";
+    std::filesystem::create_directories(folder);
+    ::testing::internal::CaptureStderr();
+    for (const std::string& file : {folder, std::string("/dev/full"), folder}) {
+        Log::SetLogFile(file);
+        KLOG(ERROR) << "first";
+        KLOG(INFO) << "second";
+        Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, "without memory");
+    }
+    Log::SetLogFile(path_);
+    KLOG(ERROR) << "written";
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(err, "Cannot write the log file " + folder + ": Is a directory\n" +
+                       "Cannot write the log file /dev/full: No space left on device\n" + "Cannot write the log file " +
+                       folder + ": Is a directory\n");
+    EXPECT_THAT(ReadAll(path_), ::testing::EndsWith("\twritten"));
 }
 
 TEST_F(LogTest, RecordsWrittenOnSeveralThreadsAtOnceStayWholeLines) {

@@ -158,6 +158,22 @@ TEST(JsonParserTest, InvalidJsonRaisesTheReadersErrorsAndRecordsThemOnOneLine) {
         << log.Text();
 }
 
+// The reader recurses once per level: nesting far deeper than its stack
+// holds is refused with a message and its record, never a crash.
+TEST(JsonParserTest, ValuesNestedTooDeepAreRefused) {
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    LogCapture log;
+    JsonParser parser;
+    EXPECT_EQ(ExternalArcs(*ParseText(parser, Data(Paired("7", "[1]", ", \"x\": " + nested(990))))),
+              (std::vector<ExternalArc>{{1, 2, 7, 50, 0.9, false}}));
+    for (const int levels : {1000, 1000000}) {
+        SCOPED_TRACE(levels);
+        EXPECT_EQ(ParseError(parser, Data(Paired("7", "[1]", ", \"x\": " + nested(levels)))),
+                  "* Values nest deeper than 1000 levels\n");
+    }
+    EXPECT_TRUE(log.Has("ERROR", "Problem parsing JSON file: * Values nest deeper than 1000 levels")) << log.Text();
+}
+
 TEST(JsonParserTest, PairedDonorWithoutMatchesIsWarnedAbout) {
     LogCapture log;
     JsonParser parser;
