@@ -56,6 +56,7 @@ inline constexpr Tolerance kDualSign(1e-9);
 // not decide is solved again.
 inline constexpr double kPrimalFeasibility = 1e-7;
 inline constexpr double kStrictPrimalFeasibility = 1e-10;
+inline constexpr double kStrictRowPrimalFeasibility = 1e-12;
 
 // The coin route's column filter leaves a column out only when its reduced
 // cost passes the gap by this much more, relative to the relaxation's
