@@ -10,6 +10,7 @@
 #include "AbaBuffer.h"
 #include "AbaTypes.h"
 #include "coin/Deadline.h"
+#include "coin/ValueTolerances.h"
 
 class AbaConstraint;
 class AbaLp;
@@ -53,10 +54,10 @@ public:
     enum class OutLevel { Silent, Statistics, Subproblem, LinearProgram, Full };
 
     // cutting must be false (rows are never separated); eps is the
-    // framework's tolerance, machineEps the one for zero, infinity the value
-    // standing for no bound.
-    AbaMaster(const std::string& problemName, bool cutting, bool pricing, AbaOptSense sense, double eps = 1e-4,
-              double machineEps = 1e-7, double infinity = 1e30, bool readParamFromFile = false);
+    // framework's tolerance, machineEps the one for zero (both settings of
+    // coin/ValueTolerances.h), infinity the value standing for no bound.
+    AbaMaster(const std::string& problemName, bool cutting, bool pricing, AbaOptSense sense, double eps = kAbacusEps,
+              double machineEps = kAbacusMachineEps, double infinity = 1e30, bool readParamFromFile = false);
     virtual ~AbaMaster();
     AbaMaster(const AbaMaster&) = delete;
     AbaMaster& operator=(const AbaMaster&) = delete;

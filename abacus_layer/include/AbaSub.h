@@ -7,6 +7,7 @@
 #include "AbaBranchRule.h"
 #include "AbaBuffer.h"
 #include "AbaTypes.h"
+#include "coin/ValueTolerances.h"
 
 class AbaConstraint;
 class AbaMaster;
@@ -54,7 +55,7 @@ public:
     const std::vector<double>& dualRay() const { return y_; }
     // Every binary active variable within integerTolerance() of 0 or 1.
     bool integerFeasible() const;
-    static double integerTolerance() { return 1e-6; }
+    static double integerTolerance() { return kIntegral.epsilon(); }
     // c - y'a of any column (active or not) over the current duals.
     double redCost(const AbaVariable& var) const;
     // The same for active variable i, from the column the pool holds.

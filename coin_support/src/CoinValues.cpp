@@ -21,7 +21,7 @@ double CoinValues::SolverBound(double bound) {
 
 bool CoinValues::ZeroMeetsRows(const double* rowLower, const double* rowUpper, int rows) {
     for (int i = 0; i < rows; ++i) {
-        if (rowLower[i] > kFeasibility || rowUpper[i] < -kFeasibility) {
+        if (rowLower[i] > kPrimalFeasibility || rowUpper[i] < -kPrimalFeasibility) {
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #include "coin/GuardedZeroHalf.h"
+#include "coin/ValueTolerances.h"
 
 #include <sys/resource.h>
 
@@ -84,7 +85,7 @@ std::size_t GuardedZeroHalf::WorkSpace(const OsiSolverInterface& si) {
     std::vector<char> between(static_cast<std::size_t>(columns), 0);
     double nodes = 1.0;
     for (int j = 0; j < columns; ++j) {
-        if (si.isInteger(j) && x[j] > lower[j] + 1e-9 && x[j] < upper[j] - 1e-9) {
+        if (si.isInteger(j) && kBetweenBounds.less(lower[j], x[j]) && kBetweenBounds.less(x[j], upper[j])) {
             between[static_cast<std::size_t>(j)] = 1;
             nodes += 1.0;
         }

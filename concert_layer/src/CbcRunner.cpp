@@ -1,5 +1,7 @@
 #include "CbcRunner.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -7,6 +9,7 @@
 #include "CbcHeuristicFPump.hpp"
 #include "CbcHeuristicLocal.hpp"
 #include "CbcModel.hpp"
+#include "CoinFinite.hpp"
 #include "CglClique.hpp"
 #include "CglGomory.hpp"
 #include "CglKnapsackCover.hpp"
@@ -16,6 +19,7 @@
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
+#include "coin/ValueTolerances.h"
 
 namespace {
 
@@ -23,6 +27,7 @@ constexpr const char* kTimeLimitReason = "the time limit was reached before any 
 constexpr const char* kInfeasibleReason = "the model is proven to be infeasible";
 constexpr const char* kUnboundedReason = "the model is infeasible or unbounded";
 constexpr const char* kAbandonedReason = "the solver abandoned the search";
+constexpr const char* kBrokenRowReason = "the solution found breaks a row beyond the solver's tolerances";
 
 }  // namespace
 
@@ -42,17 +47,36 @@ concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::
     }
 
     StreamMessageHandler handler(out);
-    auto clp = std::make_unique<OsiClpSolverInterface>();
-    CoinQuiet::Route(*clp, handler);
-    runner.Load(*clp);
-    if (runner.integers_.empty()) {
-        runner.SolveLinear(*clp);
-    } else {
-        OsiSolverInterface* solver = clp.release();  // Cbc takes it over
-        runner.SolveInteger(solver, handler);
+    runner.Solve(handler, kPrimalFeasibility);
+    // An integer solution that misses a row by more than the round-off of
+    // its sum, or a proof that there is none, may rest on the usual
+    // tolerance: the model is solved again under the strict one.
+    if (!runner.integers_.empty() && runner.result_.status != IloCplex::Unknown && !runner.RowsHold()) {
+        if (runner.limit_.Expired()) {
+            runner.SetNoSolution(IloCplex::Unknown, kTimeLimitReason);
+        } else {
+            runner.SetNoSolution(IloCplex::Unknown, "");
+            runner.Solve(handler, kStrictRowPrimalFeasibility);
+            if (!runner.result_.values.empty() && !runner.RowsHold()) {
+                runner.SetNoSolution(IloCplex::Error, kBrokenRowReason);
+            }
+        }
     }
     runner.EvaluateObjective();
     return runner.result_;
+}
+
+void CbcRunner::Solve(StreamMessageHandler& handler, double primalTolerance) {
+    auto clp = std::make_unique<OsiClpSolverInterface>();
+    CoinQuiet::Route(*clp, handler);
+    Load(*clp);
+    clp->setDblParam(OsiPrimalTolerance, primalTolerance);
+    if (integers_.empty()) {
+        SolveLinear(*clp);
+    } else {
+        OsiSolverInterface* solver = clp.release();  // Cbc takes it over
+        SolveInteger(solver, handler);
+    }
 }
 
 void CbcRunner::ExtractRows() {
@@ -139,12 +163,78 @@ void CbcRunner::ExtractColumns() {
     if (columns == 0) {
         return;
     }
+    ScaleRows(indices.get(), elements.get(), next);
     CoinBigIndex* startArray = starts.release();
     int* lengthArray = lengths.release();
     int* indexArray = indices.release();
     double* elementArray = elements.release();
     matrix_.assignMatrix(true, result_.rows, result_.columns, nonZeros_, elementArray, indexArray, startArray,
                          lengthArray);
+}
+
+// Each row is multiplied by the power of two that brings its largest
+// coefficient into [1, 2), which changes no digit of any coefficient or
+// bound.  Clp's primal tolerance and Cbc's check of a solution are absolute:
+// on a row of weights of 1e10 Clp, which scales rows itself, lets a point
+// miss the row by a thousand, Cbc's check then throws the point away and
+// takes its node for infeasible.  On rows of unit size both mean the same
+// share of the row's largest coefficient.
+void CbcRunner::ScaleRows(const int* indices, double* elements, CoinBigIndex count) {
+    std::vector<double> largest(static_cast<std::size_t>(result_.rows), 0.0);
+    for (CoinBigIndex k = 0; k < count; ++k) {
+        double& row = largest[static_cast<std::size_t>(indices[k])];
+        row = std::max(row, std::fabs(elements[k]));
+    }
+    rowShift_.assign(largest.size(), 0);
+    for (std::size_t r = 0; r < largest.size(); ++r) {
+        if (largest[r] == 0.0) continue;
+        int exponent = 0;
+        std::frexp(largest[r], &exponent);
+        const int shift = 1 - exponent;
+        rowShift_[r] = shift;
+        if (std::fabs(rowLower_[r]) < COIN_DBL_MAX) rowLower_[r] = std::ldexp(rowLower_[r], shift);
+        if (std::fabs(rowUpper_[r]) < COIN_DBL_MAX) rowUpper_[r] = std::ldexp(rowUpper_[r], shift);
+    }
+    for (CoinBigIndex k = 0; k < count; ++k) {
+        elements[k] = std::ldexp(elements[k], rowShift_[static_cast<std::size_t>(indices[k])]);
+    }
+}
+
+// The solution meets every row within the round-off of its sum (relative
+// to the size of its terms and bound, as a solution of branch and price is
+// judged).  Scaling by powers of two leaves every relation unchanged.
+bool CbcRunner::RowsHold() const {
+    if (result_.values.empty()) {
+        return false;
+    }
+    const auto rows = static_cast<std::size_t>(result_.rows);
+    std::vector<double> sum(rows, 0.0), size(rows, 0.0);
+    const CoinBigIndex* starts = matrix_.getVectorStarts();
+    const int* lengths = matrix_.getVectorLengths();
+    const int* indices = matrix_.getIndices();
+    const double* elements = matrix_.getElements();
+    for (int j = 0; j < result_.columns; ++j) {
+        const double x = result_.values[static_cast<std::size_t>(j)];
+        if (x == 0.0) continue;
+        for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
+            const double term = elements[k] * x;
+            sum[static_cast<std::size_t>(indices[k])] += term;
+            size[static_cast<std::size_t>(indices[k])] += std::fabs(term);
+        }
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double lower = rowLower_[r];
+        const double upper = rowUpper_[r];
+        const double bound = lower > -COIN_DBL_MAX ? std::fabs(lower) : 0.0;
+        const double other = upper < COIN_DBL_MAX ? std::fabs(upper) : 0.0;
+        // the slack in the row's own units, then scaled as the row is
+        const double unscaledSize = std::ldexp(size[r] + std::max(bound, other), -rowShift_[r]);
+        const double slack = std::ldexp(kRowSums.relative(unscaledSize), rowShift_[r]);
+        if (sum[r] < lower - slack || sum[r] > upper + slack) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CbcRunner::SolveWithoutColumns() {

@@ -38,6 +38,15 @@ private:
     // Fills the column-ordered matrix, handed over without a copy, and the
     // columns' bounds, objective and types.
     void ExtractColumns();
+    // Every row times the power of two that brings its largest coefficient
+    // into [1, 2): the solvers' absolute tolerances then mean the same
+    // share of every row.
+    void ScaleRows(const int* indices, double* elements, CoinBigIndex count);
+    // The model solved under Clp's given primal tolerance.
+    void Solve(StreamMessageHandler& handler, double primalTolerance);
+    // Whether the solution found meets every row within the round-off of its
+    // sum; false without one.
+    bool RowsHold() const;
     // The answer of a model without columns.
     void SolveWithoutColumns();
     // The problem loaded into Clp.
@@ -59,6 +68,7 @@ private:
     std::vector<int> rowOfRange_;
     int objective_ = -1;
     std::vector<double> rowLower_, rowUpper_;
+    std::vector<int> rowShift_;  // row r is scaled by 2^rowShift_[r]
     std::vector<double> colLower_, colUpper_, objectiveCoefs_;
     std::vector<int> integers_;
     CoinBigIndex nonZeros_ = 0;

@@ -428,3 +428,63 @@ TEST(IloCplexTest, TheTimeLimitInsideTheRootRelaxationIsNoProofOfInfeasibility) 
 #endif
     EXPECT_EQ(cplex.getStatus(), IloCplex::Unknown);
 }
+
+// The second criterion (size) of a pool of nine donors, two of them
+// altruistic, after its first (weight): row 11 keeps the best weight.  Two
+// exchanges of the same size, columns 6 and 7, differ in weight by 231,
+// far below what the solvers' tolerances let a point miss such a row by
+// once Clp has scaled it; only column 7 with column 8 meets the row.  The
+// solve must neither call the model infeasible nor hand back column 6.
+// The weights grow to 1e13 with the scale; their difference stays.
+TEST(IloCplexTest, ARowOfLargeWeightsHoldsExactlyAtItsBound) {
+    struct Column {
+        double size;
+        std::vector<int> rows;
+        double scoreWeight, ageWeight;  // the weight: scoreWeight * scale + ageWeight
+    };
+    const std::vector<Column> columns = {
+        {2, {1, 4}, 10086000000, 14712},
+        {2, {2, 6, 7, 8}, 5070000000, 2025},
+        {2, {2, 6, 7, 8}, 5070000000, 6481},
+        {2, {3, 4, 9, 10}, 4273000000, 6844},
+        {3, {0, 2, 6, 7, 8}, 9396000000, 9121},
+        {3, {1, 3, 4, 9, 10}, 13296000000, 14200},
+        {3, {3, 4, 5, 9, 10}, 11234000000, 8213},
+        {3, {3, 4, 5, 9, 10}, 11234000000, 8444},
+        {4, {0, 1, 2, 6, 7, 8}, 16697000000, 16882},
+        {4, {3, 4, 5, 6, 9, 10}, 18305000000, 9965},
+        {4, {3, 4, 5, 6, 9, 10}, 18305000000, 14253},
+        {0, {7, 8}, 0, 0},
+        {0, {9, 10}, 0, 0},
+    };
+    for (const double scale : {1.0, 1e2, 1e3}) {
+        SCOPED_TRACE("scores times " + std::to_string(scale));
+        const auto weight = [scale](const Column& c) { return c.scoreWeight * scale + c.ageWeight; };
+        IloEnv env;
+        IloRangeArray rows(env);
+        for (int r = 0; r < 11; ++r) {
+            rows.add(r == 8 || r == 10 ? IloRange(env, 1.0, IloInfinity) : IloRange(env, 0.0, 1.0));
+        }
+        rows.add(IloRange(env, weight(columns[7]) + weight(columns[8]), IloInfinity));
+        IloObjective size(env, 0.0, IloObjective::Maximize);
+        IloNumVarArray x(env);
+        for (const Column& c : columns) {
+            IloNumColumn column = size(c.size);
+            for (int r : c.rows) column += rows[r](1.0);
+            if (weight(c) != 0.0) column += rows[11](weight(c));
+            x.add(IloBoolVar(column));
+            column.end();
+        }
+        IloModel model(env);
+        model.add(rows);
+        model.add(size);
+        IloCplex cplex(model);
+        ASSERT_TRUE(cplex.solve()) << cplex.getStatus();
+        EXPECT_EQ(cplex.getStatus(), IloCplex::Optimal);
+        EXPECT_EQ(cplex.getObjValue(), 7.0);
+        EXPECT_EQ(cplex.getValue(x[6]), 0.0);
+        EXPECT_EQ(cplex.getValue(x[7]), 1.0);
+        EXPECT_EQ(cplex.getValue(x[8]), 1.0);
+        env.end();
+    }
+}

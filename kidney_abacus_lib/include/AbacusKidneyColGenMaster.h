@@ -93,8 +93,8 @@ public:
     // terms (coin/ValueTolerances.h); report: log a broken row as a warning.
     bool EvaluateSolution(const CycleList& entries, double& value, int& unused, bool report = true) const;
     // Whether a value counts as an improvement of the primal bound: above it
-    // by more than the rounding of an all-integer criterion or a relative
-    // 1e-9 otherwise.
+    // by more than the rounding of an all-integer criterion or kValues
+    // otherwise (coin/ValueTolerances.h).
     bool Improves(double value) const;
     // Whether the bounds meet: no solution can be better than the primal.
     bool BoundsMeet(double dual) const;

@@ -4,14 +4,16 @@
 #include <string>
 
 #include "AbaMaster.h"
+#include "coin/ValueTolerances.h"
 
 // The framework's master as every kidney master starts it: problem name,
-// no cutting planes, pricing on, the sense, eps 1e-4, machine eps 1e-7,
-// infinity 1e30; parameters are set in code only.
+// no cutting planes, pricing on, the sense, the framework's eps and machine
+// eps (coin/ValueTolerances.h), infinity 1e30; parameters are set in code
+// only.
 class AbacusKidneyMasterBase : public AbaMaster {
 public:
     AbacusKidneyMasterBase(const std::string& problemName, AbaOptSense sense)
-        : AbaMaster(problemName, false, true, sense, 1e-4, 1e-7, 1e30, false) {}
+        : AbaMaster(problemName, false, true, sense, kAbacusEps, kAbacusMachineEps, 1e30, false) {}
 };
 
 #endif

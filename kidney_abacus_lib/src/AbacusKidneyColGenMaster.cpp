@@ -25,7 +25,6 @@
 #include "frame/InputExcerpt.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-#include "frame/NumbersEqual.h"
 #include "graph/ExchangeList.h"
 #include "input/IdMapperManager.h"
 #include "input/InputData.h"
@@ -283,7 +282,7 @@ AbaSub* AbacusKidneyColGenMaster::firstSub() { return new AbacusKidneyColGenSub(
 
 void AbacusKidneyColGenMaster::SeedIncumbent() {
     const double p = boundsCalculator_->PrimalBound(dataStore_);
-    if (NumbersEqual(-1.0, p, 1e-4)) return;
+    if (std::fabs(p + 1.0) < kNoBoundAnswer.relative(p)) return;
     const auto last = dataStore_->GetLastResult();
     if (!last) return;
     double value = 0.0;

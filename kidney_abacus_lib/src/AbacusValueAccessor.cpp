@@ -158,7 +158,7 @@ bool AbacusValueAccessor::AtMost(const double* values, const int32_t* pairs, std
     }
     // The variable sums the same terms in another order: a column this
     // close to the threshold is left to the exact test.
-    return reducedCost <= threshold - kOtherOrder.epsilon() * (1.0 + scale);
+    return reducedCost <= threshold - kOtherOrder.relative(1.0 + scale);
 }
 
 bool AbacusValueAccessor::ScanKnown(std::size_t poolColumns, double threshold,

@@ -11,8 +11,8 @@ class CPlexKidneyModel;
 // Solves a built CPlexKidneyModel and turns the chosen columns into the
 // result: a cycle's column chooses the cycle, an altruistic donor's column
 // counts the donor as unused.  A column is chosen when its value is 1 within
-// a relative 1e-6, so a solver value a rounding error away from 1 still
-// counts.
+// the integrality tolerance (kIntegral, coin/ValueTolerances.h), so a solver
+// value a rounding error away from 1 still counts.
 //
 // No time limit is set, whatever the run's timer holds, and the solver's
 // output is discarded.  Set the model, the cycle strategy (its list of all

@@ -10,16 +10,8 @@
 #include "input/InputData.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-#include "frame/NumbersEqual.h"
+#include "coin/ValueTolerances.h"
 #include "coin/StdoutSilencer.h"
-
-namespace {
-
-// A column counts as chosen when its value is 1 within this relative
-// tolerance: the solver's values are floating-point.
-constexpr double kChosenTolerance = 1e-6;
-
-}  // namespace
 
 std::string CPlexKidneyAlgorithm::Name() const { return FormatName("CPLEX"); }
 
@@ -59,7 +51,9 @@ void CPlexKidneyAlgorithm::Run() {
         CycleList chosen;
         int32_t unused = 0;
         for (IloInt i = 0; i < variables.getSize(); ++i) {
-            if (!NumbersEqual(cplex.getValue(variables[i]), 1.0, kChosenTolerance)) {
+            // The solver's values are floating-point: a column is chosen at 1
+            // within the integrality tolerance.
+            if (kIntegral.different(cplex.getValue(variables[i]), 1.0)) {
                 continue;
             }
             if (i < total) {

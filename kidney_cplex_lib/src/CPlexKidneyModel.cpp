@@ -13,17 +13,14 @@
 #include "model/SolverValueCheck.h"
 #include "frame/KidneyException.h"
 #include "frame/Log.h"
-#include "frame/NumbersEqual.h"
 #include "input/InputData.h"
 #include "model/DonorRows.h"
 
 namespace {
 
-// A row coefficient is entered unless it is exactly 0 (NumbersEqual against
-// 0 holds only for 0 itself, whatever the tolerance).
-constexpr double kZeroTolerance = 1e-5;
-
-bool IsEntered(double coefficient) { return !NumbersEqual(coefficient, 0.0, kZeroTolerance); }
+// A row coefficient is entered unless it is exactly 0: however tiny or
+// negative, it is part of the row.
+bool IsEntered(double coefficient) { return coefficient != 0.0; }
 
 void CheckRowCoefficient(double coefficient, const KidneyConstraint& row, int32_t column) {
     if (!SolverValueCheck::Acceptable(coefficient)) {

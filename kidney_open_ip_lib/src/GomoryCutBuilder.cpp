@@ -8,32 +8,13 @@
 #include "OsiClpSolverInterface.hpp"
 
 #include "coin/CoinValues.h"
-#include "coin/Tolerance.h"
+#include "coin/ValueTolerances.h"
 #include "frame/Log.h"
 
 namespace {
 
 // A row bound at least this large is no bound.
 constexpr double kInfinite = CoinValues::kInfinity;
-// Gomory cuts are read off rows whose basic column lies this far from 0 and
-// 1 at least, and kept when their right-hand side's fraction is this far
-// from an integer.
-constexpr double kFractional = 0.02;
-// A cut is kept only when the relaxation's solution misses it by this much.
-constexpr double kViolation = 1e-3;
-// A basis multiplier this small is 0.
-constexpr double kZeroMultiplier = 1e-11;
-// A Gomory cut is read off a row only when its basic column's coefficient
-// is 1 within this.
-constexpr double kBasicCoefficient = 1e-6;
-// A cut coefficient within this of 0 is dropped.
-constexpr Tolerance kCutCoefficient(1e-12);
-// A cut's right-hand side gives way by this, relative to 1 + its size, and
-// by this per row for its largest coefficient: the rounding in the
-// coefficients (a solution has at most as many columns above 0 as there
-// are rows).
-constexpr double kCutRounding = 1e-7;
-constexpr double kCutRoundingPerRow = 1e-9;
 // A cut with a coefficient beyond this is numerically unsafe: dropped.
 constexpr double kLargestCoefficient = 1e5;
 
@@ -124,7 +105,7 @@ void SiftedRelaxation::GomoryCutBuilder::ReadFractionalRows(int most) {
             x = activity_[i];
         }
         const double f = x - std::floor(x);
-        if (f >= kFractional && f <= 1.0 - kFractional) fractional.emplace_back(std::fabs(f - 0.5), r);
+        if (f >= kGomoryFractional && f <= 1.0 - kGomoryFractional) fractional.emplace_back(std::fabs(f - 0.5), r);
     }
     std::sort(fractional.begin(), fractional.end());
     if (static_cast<int>(fractional.size()) > most) fractional.resize(most);
@@ -142,26 +123,26 @@ SiftedRelaxation::GomoryCutBuilder::Outcome SiftedRelaxation::GomoryCutBuilder::
     std::fill(a_.begin(), a_.end(), 0.0);
     relaxation_.Combine(u, a_);
     const int basic = basicColumn_[row];
-    if (basic >= 0 && std::fabs(a_[basic] - 1.0) > kBasicCoefficient) {
+    if (basic >= 0 && kBasicCoefficient.different(a_[basic], 1.0)) {
         KLOG(DEBUG) << "Gomory cut skipped: its basic column's coefficient is " << a_[basic];
         return Outcome::BasicCoefficientOff;
     }
     const double beta = RightHandSide(u);
     const double f0 = beta - std::floor(beta);
-    if (f0 < kFractional || f0 > 1.0 - kFractional) return Outcome::RightHandSideIntegral;
+    if (f0 < kGomoryFractional || f0 > 1.0 - kGomoryFractional) return Outcome::RightHandSideIntegral;
     AddSlackTerms(u, f0);
     AddColumnTerms(f0, cut);
     if (largest_ > kLargestCoefficient) return Outcome::Unsafe;
     if (cut.index.empty()) return Outcome::Empty;
     AllowForRounding();
-    if (gamma_ - lhs_ < kViolation) return Outcome::NotViolated;
+    if (gamma_ - lhs_ < kCutViolation) return Outcome::NotViolated;
     cut.lower = gamma_;
     return Outcome::Cut;
 }
 
 void SiftedRelaxation::GomoryCutBuilder::WriteRowsFromNearerBounds(std::vector<double>& u) {
     for (int i = 0; i < rowsAndCuts_; ++i) {
-        if (std::fabs(u[i]) < kZeroMultiplier) u[i] = 0.0;
+        if (!kZeroMultiplier.nonZero(u[i])) u[i] = 0.0;
         const double lower = relaxation_.RowLower(i), upper = relaxation_.RowUpper(i);
         const bool lowerFinite = lower > -kInfinite, upperFinite = upper < kInfinite;
         if (!lowerFinite && !upperFinite) u[i] = 0.0;
@@ -225,5 +206,5 @@ void SiftedRelaxation::GomoryCutBuilder::AddColumnTerms(double f0, Cut& cut) {
 }
 
 void SiftedRelaxation::GomoryCutBuilder::AllowForRounding() {
-    gamma_ -= kCutRounding * (1.0 + std::fabs(gamma_)) + kCutRoundingPerRow * rows_ * largest_;
+    gamma_ -= kCutRounding.relative(1.0 + std::fabs(gamma_)) + kCutRoundingPerRow * rows_ * largest_;
 }

@@ -209,7 +209,7 @@ std::vector<int> SiftedRelaxation::RayCandidates(bool* proven) const {
                 scale -= sign * along[j] * columnUpper_[j];
             }
         }
-        if (certificate < -kCertificate * (1.0 + scale)) {
+        if (certificate < -kCertificate.relative(1.0 + scale)) {
             *proven = true;
             return {};
         }
@@ -357,7 +357,7 @@ void SiftedRelaxation::DropSlackCuts() {
     for (std::size_t c = 0; c < cuts_.size(); ++c) {
         const int row = rows + static_cast<int>(c);
         const bool slack = duals_[row] == 0.0 &&
-                           activity[row] > cuts_[c].lower + kCutSlack * (1.0 + std::fabs(cuts_[c].lower));
+                           activity[row] > cuts_[c].lower + kCutSlack.relative(1.0 + std::fabs(cuts_[c].lower));
         if (slack) {
             dropped.push_back(row);
             continue;

@@ -4,8 +4,11 @@
 // and scaling every weight changes no other criterion on either route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,69 @@ constexpr int kShare = 1;
 TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
     const int pools = PoolCount(30) / kShare;
     for (int i = 0; i < pools; ++i) ComparePool(i);
+}
+
+// The pool with each score s (a whole number times scale) replaced by one of
+// three: s mod 3 + 1, times scale.  Exchanges of the same size then often
+// differ in weight by their donors' age terms alone, a few hundred in a
+// weight of 1e10 or more.
+std::string ThreeScores(const std::string& pool, double scale) {
+    static const std::regex score("\"score\": ([-+.0-9e]+)");
+    std::string out;
+    auto from = pool.cbegin();
+    for (std::sregex_iterator m(pool.begin(), pool.end(), score), end; m != end; ++m) {
+        out.append(from, (*m)[1].first);
+        const auto s = static_cast<long long>(std::llround(std::stod((*m)[1].str()) / scale));
+        std::ostringstream value;
+        value.precision(17);
+        value << static_cast<double>(s % 3 + 1) * scale;
+        out += value.str();
+        from = (*m)[1].second;
+    }
+    out.append(from, pool.cend());
+    return out;
+}
+
+// The cplex setting's full enumeration against the coin setting's, on pools
+// of 5 to 60 pairs, half of them with altruistic donors, scores times 1e2 to
+// 1e7 (weights of up to 1e12 a transplant; the largest scale on pools small
+// enough that no value reaches the solvers' limit of 1e14), three score
+// values on every other pool (ThreeScores), criteria lists
+// with the weight before other criteria: the same bound for every
+// criterion, and a valid report.  (Scores times 1e8 are left out: there the
+// coin setting's own search once ended without a proof.)
+TEST(LargeValues, CplexEnumerationReachesTheCoinEnumerationOnScaledScores) {
+    const int pools = PoolCount(60) / kShare;
+    for (int i = 0; i < pools; ++i) {
+        std::mt19937 random(static_cast<unsigned>(5000 + i));
+        const double scale = std::pow(10.0, 2 + i % 6);
+        const int mostPairs = std::min(60, static_cast<int>(9e13 / (1.03e5 * scale)));
+        const int pairs = 5 + static_cast<int>(random() % static_cast<unsigned>(mostPairs - 4));
+        const int altruists = i % 2 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+        const int cycleLimit = 2 + static_cast<int>(random() % 3);
+        const int chainLimit = altruists == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+        const double density = 0.05 + 0.3 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 20.0 / pairs;
+        const std::string drawn = GeneratePool(pairs, altruists, density, random, scale);
+        const bool ties = i / 6 % 2 == 0;
+        const std::string pool = ties ? ThreeScores(drawn, scale) : drawn;
+        const char* criteria = kCriteria[static_cast<std::size_t>(i / 12) % kCriteria.size()];
+        const std::vector<std::string> args = {
+            "-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t", "json"};
+        SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " +
+                     std::to_string(altruists) + " altruists, -c " + std::to_string(cycleLimit) + " -a " +
+                     std::to_string(chainLimit) + ", scores times " + std::to_string(scale) +
+                     (ties ? " (three values)" : "") + ", criteria " + criteria);
+        const auto settings = [criteria](const char* solver) {
+            return Settings{{"optimal", criteria}, {"col_gen_detect", kNoColumnGeneration}, {"solver", solver}};
+        };
+        const Solved coin = Solve(pool, settings("\"coin\""), args);
+        const Solved cplex = Solve(pool, settings("\"cplex\""), args);
+        ASSERT_EQ(coin.result.exitStatus, 0) << coin.result.err;
+        ASSERT_EQ(cplex.result.exitStatus, 0) << cplex.result.err;
+        EXPECT_NE(cplex.result.out.find("(CPLEX)"), std::string::npos);
+        ExpectSameBounds(coin, cplex);
+        CheckReport(cplex.result.out, cycleLimit, chainLimit);
+    }
 }
 
 // Scores, the age bonus and the age term all times 1e6 scale every weight by

@@ -87,7 +87,9 @@ void CheckReport(const std::string& out, int cycleLimit, int chainLimit) {
     std::istringstream in(out);
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &report, nullptr)) << out;
     std::map<int, Json::Value> collected;
-    for (const auto& cycle : report["collected_cycles"]) collected[cycle["id"].asInt()] = cycle;
+    // Branch and price lists the cycles it collected, full enumeration all.
+    const char* listed = report.isMember("collected_cycles") ? "collected_cycles" : "all_cycles";
+    for (const auto& cycle : report[listed]) collected[cycle["id"].asInt()] = cycle;
     std::set<std::string> patients, donors;
     for (const auto& id : report["exchange_data"][0]["chosen_cycles"]) {
         ASSERT_TRUE(collected.count(id.asInt())) << "chosen cycle " << id << " is not among the collected cycles";

@@ -43,7 +43,8 @@ Solved Solve(const std::string& pool, const Settings& settings, const std::vecto
              const std::string& poolFile = "pool.json", int seed = kNoSeed);
 
 // The chosen exchanges of a JSON report share no patient and no donor, keep
-// the length limits and appear among the collected cycles.
+// the length limits and appear among the collected cycles (all cycles, on
+// full enumeration).
 void CheckReport(const std::string& out, int cycleLimit, int chainLimit);
 
 // The pool under the settings by full enumeration and by forced branch and

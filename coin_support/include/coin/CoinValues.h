@@ -10,9 +10,6 @@ public:
     // A bound at or beyond this (in magnitude) is no bound.  Every finite
     // number handed to a solver stays below it.
     static constexpr double kInfinity = 1e20;
-    // How far a row may miss its bounds and still hold: the solvers' own
-    // primal tolerance.
-    static constexpr double kFeasibility = kPrimalFeasibility;
 
     // Whether a column of a 0/1 solution is chosen: above one half.  The
     // solvers leave integer columns within their integer tolerance (far
@@ -26,7 +23,7 @@ public:
     // infinity.
     static double SolverBound(double bound);
     // Whether a problem without columns holds: every row admits a sum of 0
-    // within kFeasibility.
+    // within the solvers' own primal tolerance (kPrimalFeasibility).
     static bool ZeroMeetsRows(const double* rowLower, const double* rowUpper, int rows);
 };
 

@@ -6,12 +6,21 @@
 #include "coin/Tolerance.h"
 
 // Every tolerance with which the solving layers compare values (objective
-// values, bounds, sums over a solution's columns, reduced costs, duals): the
-// exact solves of the coin route, the column-generation framework, its
-// nodes, pricing and the root's proof.  A criterion's values may be counts
-// of a few or weights of 1e11 a transplant, so each tolerance is relative to
-// the size of what it compares (Tolerance::relative(v) is
-// epsilon * max(1, |v|)), and none is written down anywhere else.
+// values, bounds, row sums, reduced costs, duals, rays, a column's value
+// against 0 or 1, cuts), named by what it compares, and the solvers'
+// settings that decide how far their own answers may err: the coin and
+// cplex back-ends, the Concert-style and ABACUS-style layers, the
+// column-generation framework, its nodes, pricing, the root's proof and the
+// cut generators.  None is written down anywhere else.
+//
+// A criterion's values may be counts of a few or weights of 1e13 a
+// transplant, so a tolerance is relative to the size of what it compares:
+// Tolerance::relative(v) is epsilon * max(1, |v|), with v the size named
+// beside it (a value, a bound, the sum of a row's terms' magnitudes).  A
+// column's value lies in [0, 1], where relative and absolute agree.  The
+// two that are not of this form say why beside them.
+
+// --- Objective values and bounds ---
 
 // Values of an objective that is not integral are equal within this,
 // relative to their size: far below any gap between two solutions' values,
@@ -27,14 +36,29 @@ inline constexpr Tolerance kValues(1e-9);
 // their size, and never compared more finely.
 inline constexpr Tolerance kSums(1e-6);
 
+// The coin route's column filter leaves a column out only when its reduced
+// cost passes the gap by this much more, relative to the relaxation's
+// value: the relaxation's reduced costs carry the solver's tolerances.
+inline constexpr Tolerance kFilterMargin(1e-5);
+
+// A criterion answers -1 for "no primal bound known": a bound within this
+// of -1, relative to its size, is that answer.
+inline constexpr Tolerance kNoBoundAnswer(1e-4);
+
+// --- Row sums ---
+
 // A solution's row sums are exact sums of the scripts' coefficients, as the
 // row's bound is (summed in another order): a row holds within this,
-// relative to the size of its terms, far above their round-off and far
-// below one unit of a weight of 1e11.
+// relative to the size of its terms and its bound, far above their
+// round-off and far below one unit of a weight of 1e11.  Branch and price
+// judges its solutions by it, the Concert-style layer every solution Cbc
+// hands back.
 inline constexpr Tolerance kRowSums(1e-12);
 
+// --- Reduced costs ---
+
 // A reduced cost the pricing search sums in another order than the node's
-// exact test differs from it by round-off; this much of the size of its
+// exact test differs from it by round-off; this much of 1 + the size of its
 // terms, far above that round-off and far below any reduced cost a search
 // tells apart, leaves a column that close to its threshold to the exact
 // test.
@@ -47,29 +71,81 @@ inline constexpr double kReducedCostFloor = 1e-7;
 inline constexpr Tolerance kReducedCosts(1e-12);
 inline double ReducedCostSlack(double size) { return std::max(kReducedCostFloor, kReducedCosts.relative(size)); }
 
+// --- Duals and rays ---
+
 // A dual of the wrong sign for its row within this, relative to the largest
 // dual, is round-off.
 inline constexpr Tolerance kDualSign(1e-9);
 
-// The primal tolerance of Clp's solves of column generation's programme:
-// its own default, and the strict one under which a node the default could
-// not decide is solved again.
-inline constexpr double kPrimalFeasibility = 1e-7;
-inline constexpr double kStrictPrimalFeasibility = 1e-10;
-
-// The coin route's column filter leaves a column out only when its reduced
-// cost passes the gap by this much more, relative to the relaxation's
-// value: the relaxation's reduced costs carry the solver's tolerances.
-inline constexpr Tolerance kFilterMargin(1e-5);
-
 // The sifted relaxation: a ray proves the relaxation infeasible over every
 // column when its certificate falls below 0 by this much, relative to 1 +
 // the sum of its terms' magnitudes; a column whose product with the ray is
-// below 0 by more than kRayProduct lessens the infeasibility; a cut the
-// relaxation's solution meets by kCutSlack more, relative to 1 + its
-// right-hand side, has room to spare.
-inline constexpr double kCertificate = 1e-7;
+// below 0 by more than kRayProduct lessens the infeasibility.
+inline constexpr Tolerance kCertificate(1e-7);
 inline constexpr Tolerance kRayProduct(1e-9);
-inline constexpr double kCutSlack = 1e-6;
+
+// --- A column's value against 0 or 1 ---
+
+// A column of an integer programme is integral within this of 0 or 1: the
+// framework's nodes and the cplex back-end's reading of a column at 1.
+inline constexpr Tolerance kIntegral(1e-6);
+
+// Cbc's zero-half cuts: an integer column counts as strictly between its
+// bounds when it lies beyond this from both.
+inline constexpr Tolerance kBetweenBounds(1e-9);
+
+// --- Cuts ---
+
+// A cut the sifted relaxation's solution meets by this much more, relative
+// to 1 + its right-hand side, has room to spare.
+inline constexpr Tolerance kCutSlack(1e-6);
+
+// The sifted relaxation's Gomory cuts:
+// - they are read off rows whose basic column lies kGomoryFractional from 0
+//   and 1 at least (an absolute share of a column's range: a column's value
+//   lies in [0, 1]), and kept when their right-hand side's fraction is as
+//   far from an integer;
+// - a cut is kept only when the relaxation's solution misses it by
+//   kCutViolation;
+// - a basis multiplier within kZeroMultiplier of 0 is 0;
+// - a row's basic column has coefficient 1 within kBasicCoefficient;
+// - a cut coefficient within kCutCoefficient of 0 is dropped;
+//   these four are absolute: they compare entries of one row of the basis
+//   inverse and the cut made from it, whose size is about 1 whatever the
+//   criterion's values (only the rows of earlier criteria carry those, and
+//   their cuts are dropped as unsafe beyond a coefficient of 1e5);
+// - a cut's right-hand side gives way by kCutRounding, relative to 1 + its
+//   size, and by kCutRoundingPerRow per row times its largest coefficient:
+//   the rounding in the coefficients, which grows with the rows summed (a
+//   solution has at most as many columns above 0 as there are rows), not
+//   with the right-hand side.
+inline constexpr double kGomoryFractional = 0.02;
+inline constexpr double kCutViolation = 1e-3;
+inline constexpr Tolerance kZeroMultiplier(1e-11);
+inline constexpr Tolerance kBasicCoefficient(1e-6);
+inline constexpr Tolerance kCutCoefficient(1e-12);
+inline constexpr Tolerance kCutRounding(1e-7);
+inline constexpr double kCutRoundingPerRow = 1e-9;
+
+// --- Solver settings ---
+
+// Clp's primal tolerance (absolute, on the rows as Clp has scaled them): its
+// own default, with which every programme is solved first, and the strict
+// one under which a node of column generation that the default could not
+// decide is solved again.
+inline constexpr double kPrimalFeasibility = 1e-7;
+inline constexpr double kStrictPrimalFeasibility = 1e-10;
+// The Concert-style layer hands Cbc every row scaled to a largest
+// coefficient of 1 to 2, so that Clp's primal tolerance and Cbc's check of a
+// solution are shares of the row's largest term; a solution that breaks
+// kRowSums under kPrimalFeasibility is sought again under this, which is
+// kRowSums itself.
+inline constexpr double kStrictRowPrimalFeasibility = kRowSums.epsilon();
+
+// The ABACUS-style framework's own parameters, which its interface keeps:
+// eps (the framework compares nothing with it) and machine eps, which is
+// the reduced-cost floor above.
+inline constexpr double kAbacusEps = 1e-4;
+inline constexpr double kAbacusMachineEps = kReducedCostFloor;
 
 #endif
