@@ -17,7 +17,7 @@
 #include "frame/KidneyException.h"
 #include "LuaExecutor.h"
 #include "model/ProblemInfo.h"
-#include "ProcessGroups.h"
+#include "test_support/ProcessGroups.h"
 #include "ResultHolder.h"
 #include "ScriptTestSupport.h"
 

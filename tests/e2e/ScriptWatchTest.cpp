@@ -12,7 +12,7 @@
 #include <string>
 
 #include "E2eHarness.h"
-#include "ProcessGroups.h"
+#include "test_support/ProcessGroups.h"
 
 namespace {
 

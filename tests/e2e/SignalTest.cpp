@@ -24,7 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "E2eHarness.h"
-#include "ProcessGroups.h"
+#include "test_support/ProcessGroups.h"
 #include "RouteComparison.h"
 
 namespace {

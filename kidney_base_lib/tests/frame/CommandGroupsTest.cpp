@@ -14,7 +14,7 @@
 
 #include "frame/CommandGroups.h"
 #include "frame/EndingSignals.h"
-#include "ProcessGroups.h"
+#include "test_support/ProcessGroups.h"
 
 extern char** environ;
 

@@ -1,5 +1,5 @@
-#ifndef KIDNEY_PROCESS_GROUPS_H
-#define KIDNEY_PROCESS_GROUPS_H
+#ifndef KIDNEY_TEST_SUPPORT_PROCESS_GROUPS_H
+#define KIDNEY_TEST_SUPPORT_PROCESS_GROUPS_H
 
 #include <dirent.h>
 #include <sys/types.h>
