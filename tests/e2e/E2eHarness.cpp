@@ -8,7 +8,12 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 namespace fs = std::filesystem;
 
@@ -149,4 +154,34 @@ std::vector<std::string> E2eHarness::LogRecords(const std::string& logFile) cons
         if (!line.empty()) records.push_back(line);
     }
     return records;
+}
+
+pid_t E2eHarness::Start(const std::vector<std::string>& args, const std::string& executable,
+                        const std::vector<std::pair<std::string, std::string>>& environment) const {
+    // Everything the child needs is made before the fork: after it, only
+    // calls that are safe in the copy of a threaded process.
+    std::vector<std::string> words{executable};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(&word[0]);
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child != 0) return child;
+    for (const auto& setting : environment) setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
+        std::signal(signal, SIG_DFL);
+        sigaddset(&ending, signal);
+    }
+    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
+    const rlimit noCoreFile{0, 0};
+    setrlimit(RLIMIT_CORE, &noCoreFile);
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(dir_.c_str()) != 0) _exit(127);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
 }

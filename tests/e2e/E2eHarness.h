@@ -1,6 +1,8 @@
 #ifndef KIDNEY_E2E_HARNESS_H
 #define KIDNEY_E2E_HARNESS_H
 
+#include <sys/types.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,14 @@ public:
     // the test: on a valid pool either is a fault.
     RunResult Run(const std::vector<std::string>& args, const std::string& shellSetup = "",
                   const std::string& executable = KIDNEY_EXECUTABLE) const;
+
+    // Starts the program in the working directory without waiting for it:
+    // its standard streams on /dev/null, SIGHUP, SIGINT, SIGQUIT and SIGTERM
+    // as an interactive shell leaves them (whatever the tests were started
+    // with), no core file (SIGQUIT would write one).  `environment` holds
+    // (name, value) settings of the child.  The caller waits for the child.
+    pid_t Start(const std::vector<std::string>& args, const std::string& executable = KIDNEY_EXECUTABLE,
+                const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
 
     // The log records (without the leading empty line), one per element.
     std::vector<std::string> LogRecords(const std::string& logFile = "kidney_log.txt") const;

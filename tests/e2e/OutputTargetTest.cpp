@@ -176,34 +176,6 @@ TEST(OutputTarget, ADescriptorsNameWritesThroughItAsTheShellOpenedIt) {
     EXPECT_EQ(run.ReadFile("pool.json"), pool);
 }
 
-// Starts the program in the run's directory, its standard streams on
-// /dev/null, with the ending signals as an interactive shell leaves them
-// and no core file (SIGQUIT would write one).
-pid_t Start(const E2eHarness& run, const std::vector<std::string>& args) {
-    const pid_t child = fork();
-    if (child != 0) return child;
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) {
-        std::signal(signal, SIG_DFL);
-        sigaddset(&ending, signal);
-    }
-    sigprocmask(SIG_UNBLOCK, &ending, nullptr);
-    const rlimit noCoreFile{0, 0};
-    setrlimit(RLIMIT_CORE, &noCoreFile);
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || chdir(run.Dir().c_str()) != 0) _exit(127);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KIDNEY_EXECUTABLE));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(KIDNEY_EXECUTABLE, argv.data());
-    _exit(127);
-}
-
 // Waits, within the bound, until the child has ended (its status in status)
 // or until reached() holds; answers whether reached() held first.
 template <class Condition>
@@ -258,7 +230,7 @@ TEST(OutputTarget, AnEndingSignalWhileTheReportIsWrittenKeepsTheEarlierReport) {
     for (const int signal : {SIGHUP, SIGQUIT, SIGINT, SIGTERM}) {
         SCOPED_TRACE(strsignal(signal));
         run.WriteFile(LargeReport::kReport, LargeReport::kEarlier);
-        const pid_t child = Start(run, large.Args());
+        const pid_t child = run.Start(large.Args());
         ASSERT_GT(child, 0);
         int status = 0;
         bool ended = false;
@@ -295,7 +267,7 @@ TEST(OutputTarget, ASignalJustAfterTheReportIsInPlaceEndsTheRunWithStatusZero) {
         run.WriteFile(LargeReport::kReport, LargeReport::kEarlier);
         struct stat earlier {};
         ASSERT_EQ(stat(report.c_str(), &earlier), 0);
-        const pid_t child = Start(run, large.Args());
+        const pid_t child = run.Start(large.Args());
         ASSERT_GT(child, 0);
         int status = 0;
         bool ended = false;

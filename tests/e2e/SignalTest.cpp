@@ -52,34 +52,12 @@ constexpr std::size_t kEveryNthTry = 1;
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// Starts the program in the run's directory, its standard streams on
-// /dev/null, with SIGINT and SIGTERM as an interactive shell leaves them
-// (whatever the tests were started with).  A seed of 0 or more runs the test
-// copy of the program with its random draws starting from that seed.
+// Starts the program in the run's directory (see E2eHarness::Start).  A
+// seed of 0 or more runs the test copy of the program with its random draws
+// starting from that seed.
 pid_t Start(const E2eHarness& run, const std::vector<std::string>& args, int seed = kNoSeed) {
-    const char* const executable = seed == kNoSeed ? KIDNEY_EXECUTABLE : KIDNEY_FIXED_SEED_EXECUTABLE;
-    const std::string seedText = std::to_string(seed);
-    const pid_t child = fork();
-    if (child != 0) return child;
-    if (seed != kNoSeed) setenv("KIDNEY_RANDOM_SEED", seedText.c_str(), 1);
-    sigset_t both;
-    sigemptyset(&both);
-    for (const int signal : {SIGINT, SIGTERM}) {
-        std::signal(signal, SIG_DFL);
-        sigaddset(&both, signal);
-    }
-    sigprocmask(SIG_UNBLOCK, &both, nullptr);
-    const int null = open("/dev/null", O_RDWR);
-    if (null < 0 || chdir(run.Dir().c_str()) != 0) _exit(127);
-    dup2(null, STDIN_FILENO);
-    dup2(null, STDOUT_FILENO);
-    dup2(null, STDERR_FILENO);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(executable));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(executable, argv.data());
-    _exit(127);
+    if (seed == kNoSeed) return run.Start(args);
+    return run.Start(args, KIDNEY_FIXED_SEED_EXECUTABLE, {{"KIDNEY_RANDOM_SEED", std::to_string(seed)}});
 }
 
 // The child's status once it has ended, or nothing within the bound.

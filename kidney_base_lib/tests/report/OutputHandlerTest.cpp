@@ -25,6 +25,7 @@
 #include "report/OutputHandlerFactory.h"
 #include "report/ReplacingFile.h"
 #include "report/StdOutputHandler.h"
+#include "SignalTestSupport.h"
 
 namespace {
 
@@ -221,30 +222,6 @@ TEST_F(OutputHandlerTest, StandardOutputThatCannotBeWrittenIsAnError) {
     }
     std::cout.rdbuf(saved);
     std::cout.clear();
-}
-
-// The process lives at most this long after the signal, then exits with
-// status 3: a signal that ends nothing fails the case instead of hanging it.
-[[noreturn]] void Linger() {
-    for (int i = 0; i < 300; ++i) usleep(100 * 1000);
-    _exit(3);
-}
-
-// SIGQUIT ends a process with a core file where the limits allow one.
-void NoCoreFile() {
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-}
-
-std::vector<std::string> Listing(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* listing = opendir(dir.c_str())) {
-        while (const dirent* entry = readdir(listing)) {
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        }
-        closedir(listing);
-    }
-    return names;
 }
 
 // An ending signal while the report is written, in a process whose ending
