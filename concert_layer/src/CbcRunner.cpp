@@ -19,6 +19,7 @@
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
+#include "coin/RowScaling.h"
 #include "coin/ValueTolerances.h"
 
 namespace {
@@ -172,69 +173,18 @@ void CbcRunner::ExtractColumns() {
                          lengthArray);
 }
 
-// Each row is multiplied by the power of two that brings its largest
-// coefficient into [1, 2), which changes no digit of any coefficient or
-// bound.  Clp's primal tolerance and Cbc's check of a solution are absolute:
-// on a row of weights of 1e10 Clp, which scales rows itself, lets a point
-// miss the row by a thousand, Cbc's check then throws the point away and
-// takes its node for infeasible.  On rows of unit size both mean the same
-// share of the row's largest coefficient.
+// Rows of weights are scaled so that the solvers' tolerances are shares of
+// each row (RowScaling).
 void CbcRunner::ScaleRows(const int* indices, double* elements, CoinBigIndex count) {
-    std::vector<double> largest(static_cast<std::size_t>(result_.rows), 0.0);
-    for (CoinBigIndex k = 0; k < count; ++k) {
-        double& row = largest[static_cast<std::size_t>(indices[k])];
-        row = std::max(row, std::fabs(elements[k]));
-    }
-    rowShift_.assign(largest.size(), 0);
-    for (std::size_t r = 0; r < largest.size(); ++r) {
-        if (largest[r] == 0.0) continue;
-        int exponent = 0;
-        std::frexp(largest[r], &exponent);
-        const int shift = 1 - exponent;
-        rowShift_[r] = shift;
-        if (std::fabs(rowLower_[r]) < COIN_DBL_MAX) rowLower_[r] = std::ldexp(rowLower_[r], shift);
-        if (std::fabs(rowUpper_[r]) < COIN_DBL_MAX) rowUpper_[r] = std::ldexp(rowUpper_[r], shift);
-    }
-    for (CoinBigIndex k = 0; k < count; ++k) {
-        elements[k] = std::ldexp(elements[k], rowShift_[static_cast<std::size_t>(indices[k])]);
-    }
+    rowShift_ = RowScaling::Apply(result_.rows, count, indices, elements, rowLower_.data(), rowUpper_.data());
 }
 
 // The solution meets every row within the round-off of its sum (relative
 // to the size of its terms and bound, as a solution of branch and price is
 // judged).  Scaling by powers of two leaves every relation unchanged.
 bool CbcRunner::RowsHold() const {
-    if (result_.values.empty()) {
-        return false;
-    }
-    const auto rows = static_cast<std::size_t>(result_.rows);
-    std::vector<double> sum(rows, 0.0), size(rows, 0.0);
-    const CoinBigIndex* starts = matrix_.getVectorStarts();
-    const int* lengths = matrix_.getVectorLengths();
-    const int* indices = matrix_.getIndices();
-    const double* elements = matrix_.getElements();
-    for (int j = 0; j < result_.columns; ++j) {
-        const double x = result_.values[static_cast<std::size_t>(j)];
-        if (x == 0.0) continue;
-        for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
-            const double term = elements[k] * x;
-            sum[static_cast<std::size_t>(indices[k])] += term;
-            size[static_cast<std::size_t>(indices[k])] += std::fabs(term);
-        }
-    }
-    for (std::size_t r = 0; r < rows; ++r) {
-        const double lower = rowLower_[r];
-        const double upper = rowUpper_[r];
-        const double bound = lower > -COIN_DBL_MAX ? std::fabs(lower) : 0.0;
-        const double other = upper < COIN_DBL_MAX ? std::fabs(upper) : 0.0;
-        // the slack in the row's own units, then scaled as the row is
-        const double unscaledSize = std::ldexp(size[r] + std::max(bound, other), -rowShift_[r]);
-        const double slack = std::ldexp(kRowSums.relative(unscaledSize), rowShift_[r]);
-        if (sum[r] < lower - slack || sum[r] > upper + slack) {
-            return false;
-        }
-    }
-    return true;
+    return !result_.values.empty() &&
+           RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), result_.values.data());
 }
 
 void CbcRunner::SolveWithoutColumns() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CoinPackedMatrix.hpp"
 #include "coin/CoinTimeLimit.h"
 
 class CbcModel;
@@ -51,12 +52,17 @@ public:
     static double MaximisingValue(const CbcModel& cbc);
 
 private:
-    // The criterion over the given columns, loaded into Clp as the
-    // minimisation of its maximising form negated (CoinMipStart).
-    void Load(const std::vector<int>& columns, OsiClpSolverInterface& solver) const;
+    // The criterion over the given columns, its rows scaled (RowScaling),
+    // loaded into Clp as the minimisation of its maximising form negated
+    // (CoinMipStart).
+    void Load(const std::vector<int>& columns, OsiClpSolverInterface& solver);
     // The start restricted to the given columns; empty when it chooses a
     // column left out.
     static std::vector<double> StartWithin(const std::vector<int>& columns, const std::vector<double>& start);
+    // The search of SolveOver on the loaded problem from the given start,
+    // the given settings (a primal tolerance) added to each run.
+    std::unique_ptr<CbcModel> Search(const OsiClpSolverInterface& solver, std::vector<double> startHere,
+                                     bool exhaustive, double enough, const std::vector<std::string>& tolerance);
     // One run of the driver on the loaded problem with the given settings,
     // from the given solution (none when empty).
     std::unique_ptr<CbcModel> Run(const OsiClpSolverInterface& solver, const std::vector<std::string>& settings,
@@ -67,6 +73,10 @@ private:
     const Limits limits_;
     std::unique_ptr<CoinMessageHandler> handler_;
     std::vector<int> columns_;
+    // The last solve's rows, scaled: row r times 2^rowShift_[r].
+    CoinPackedMatrix matrix_;
+    std::vector<double> rowLower_, rowUpper_;
+    std::vector<int> rowShift_;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "CoinCbcDriver.h"
 
+#include <sstream>
 #include <string>
 
 #include "CbcModel.hpp"
@@ -14,7 +15,10 @@
 #include "coin/GuardedZeroHalf.h"
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
+#include "coin/CoinValues.h"
+#include "coin/RowScaling.h"
 #include "coin/StdoutSilencer.h"
+#include "coin/ValueTolerances.h"
 #include "frame/Log.h"
 
 CoinCbcDriver::CoinCbcDriver(const CoinProgramme& model, double sign, Limits limits)
@@ -22,7 +26,7 @@ CoinCbcDriver::CoinCbcDriver(const CoinProgramme& model, double sign, Limits lim
 
 CoinCbcDriver::~CoinCbcDriver() = default;
 
-void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface& solver) const {
+void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface& solver) {
     const int kept = static_cast<int>(columns.size());
     std::vector<double> lower(kept), upper(kept), objective(kept);
     for (int i = 0; i < kept; ++i) {
@@ -30,14 +34,21 @@ void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface&
         upper[i] = model_.ColumnUpper()[columns[i]];
         objective[i] = model_.ObjectiveValues()[columns[i]];
     }
-    CoinPackedMatrix matrix;
-    matrix.submatrixOf(model_.Matrix(), kept, columns.data());
+    // Rows scaled so that the solvers' tolerances are shares of each row
+    // (RowScaling): a weight's row of an earlier criterion is otherwise held
+    // to an absolute tolerance far below its round-off.
+    matrix_ = CoinPackedMatrix();
+    matrix_.submatrixOf(model_.Matrix(), kept, columns.data());
+    matrix_.removeGaps();
+    rowLower_ = model_.RowLower();
+    rowUpper_ = model_.RowUpper();
+    rowShift_ = RowScaling::Apply(matrix_.getNumRows(), matrix_.getNumElements(), matrix_.getIndices(),
+                                  matrix_.getMutableElements(), rowLower_.data(), rowUpper_.data());
     std::vector<int> integers(kept);
     for (int i = 0; i < kept; ++i) integers[i] = i;
 
     CoinQuiet::Silence(solver);
-    solver.loadProblem(matrix, lower.data(), upper.data(), objective.data(), model_.RowLower().data(),
-                       model_.RowUpper().data());
+    solver.loadProblem(matrix_, lower.data(), upper.data(), objective.data(), rowLower_.data(), rowUpper_.data());
     solver.setInteger(integers.data(), kept);
     solver.setObjSense(-sign_);
     // Cbc's driver reads a start right only on a minimisation.
@@ -108,21 +119,50 @@ std::unique_ptr<CbcModel> CoinCbcDriver::SolveOver(const std::vector<int>& colum
     columns_ = columns;
     OsiClpSolverInterface solver;
     Load(columns, solver);
-    std::vector<double> startHere = StartWithin(columns, start);
+    const std::vector<double> startHere = StartWithin(columns, start);
+    auto cbc = Search(solver, startHere, exhaustive, enough, {});
+    // A solution that misses a row by more than the round-off of its sum,
+    // or a search that ended without one, may rest on the usual tolerance:
+    // the criterion is solved again under the strict one.
+    const SolveOutcome outcome = CoinStatus::Of(*cbc);
+    if (outcome == SolveOutcome::TimeLimit) {
+        return cbc;
+    }
+    bool doubtful = outcome != SolveOutcome::NodeLimit;
+    if (const double* best = cbc->bestSolution()) {
+        // judged as it is read: each column at its integer
+        std::vector<double> values(best, best + columns_.size());
+        for (double& value : values) value = CoinValues::Integral(value, cbc->getIntegerTolerance());
+        doubtful = !RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), values.data());
+    }
+    if (doubtful) {
+        std::ostringstream strict;
+        strict << kStrictRowPrimalFeasibility;
+        solver.setDblParam(OsiPrimalTolerance, kStrictRowPrimalFeasibility);
+        KLOG(DEBUG) << "Solving again under a primal tolerance of " << strict.str();
+        cbc = Search(solver, startHere, exhaustive, enough, {"-primalT", strict.str()});
+    }
+    return cbc;
+}
 
+std::unique_ptr<CbcModel> CoinCbcDriver::Search(const OsiClpSolverInterface& solver, std::vector<double> startHere,
+                                                bool exhaustive, double enough,
+                                                const std::vector<std::string>& tolerance) {
     // Most criteria close at the root without preprocessing.  A search that
     // branches on is stopped after a few hundred nodes and handed, with its
     // best solution, to the driver's full settings (preprocessing on), which
     // close the rest; each setting alone stalls on some pools.
-    auto cbc = Run(solver, {"-preprocess", "off", "-maxNodes", "300"}, startHere);
+    std::vector<std::string> quick = {"-preprocess", "off", "-maxNodes", "300"};
+    quick.insert(quick.end(), tolerance.begin(), tolerance.end());
+    auto cbc = Run(solver, quick, startHere);
     const bool reached = cbc->bestSolution() && MaximisingValue(*cbc) >= enough;
     const SolveOutcome outcome = CoinStatus::Of(*cbc);
     if (exhaustive && !reached && outcome != SolveOutcome::Optimal && outcome != SolveOutcome::Infeasible &&
         outcome != SolveOutcome::TimeLimit) {
         if (cbc->bestSolution()) {
-            startHere.assign(cbc->bestSolution(), cbc->bestSolution() + columns.size());
+            startHere.assign(cbc->bestSolution(), cbc->bestSolution() + columns_.size());
         }
-        cbc = Run(solver, {}, startHere);
+        cbc = Run(solver, tolerance, startHere);
     }
     return cbc;
 }

@@ -85,46 +85,55 @@ std::string ThreeScores(const std::string& pool, double scale) {
     return out;
 }
 
-// The cplex setting's full enumeration against the coin setting's, on pools
-// of 5 to 60 pairs, half of them with altruistic donors, scores times 1e2 to
-// 1e7 (weights of up to 1e12 a transplant; the largest scale on pools small
+// The cplex setting's full enumeration against the coin setting's on pool
+// i: 5 to 60 pairs, altruistic donors on odd pools, scores times 1e2 to 1e8
+// (weights of up to 1e13 a transplant; the larger scales on pools small
 // enough that no value reaches the solvers' limit of 1e14), three score
-// values on every other pool (ThreeScores), criteria lists
-// with the weight before other criteria: the same bound for every
-// criterion, and a valid report.  (Scores times 1e8 are left out: there the
-// coin setting's own search once ended without a proof.)
+// values on half the pools (ThreeScores), criteria lists with
+// the weight before other criteria: the same bound for every criterion, and
+// a valid report.
+void CompareEnumerations(int i, bool ties) {
+    std::mt19937 random(static_cast<unsigned>(5000 + i));
+    const double scale = std::pow(10.0, 2 + i % 7);
+    const int mostPairs = std::min(60, static_cast<int>(9e13 / (1.03e5 * scale)));
+    const int pairs = 5 + static_cast<int>(random() % static_cast<unsigned>(mostPairs - 4));
+    const int altruists = i % 2 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+    const int cycleLimit = 2 + static_cast<int>(random() % 3);
+    const int chainLimit = altruists == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+    const double density = 0.05 + 0.3 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 20.0 / pairs;
+    const std::string drawn = GeneratePool(pairs, altruists, density, random, scale);
+    const std::string pool = ties ? ThreeScores(drawn, scale) : drawn;
+    const char* criteria = kCriteria[static_cast<std::size_t>(i / 12) % kCriteria.size()];
+    const std::vector<std::string> args = {"-c",  std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t",
+                                           "json"};
+    SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " + std::to_string(altruists) +
+                 " altruists, -c " + std::to_string(cycleLimit) + " -a " + std::to_string(chainLimit) +
+                 ", scores times " + std::to_string(scale) + (ties ? " (three values)" : "") + ", criteria " +
+                 criteria);
+    const auto settings = [criteria](const char* solver) {
+        return Settings{{"optimal", criteria}, {"col_gen_detect", kNoColumnGeneration}, {"solver", solver}};
+    };
+    const Solved coin = Solve(pool, settings("\"coin\""), args);
+    const Solved cplex = Solve(pool, settings("\"cplex\""), args);
+    ASSERT_EQ(coin.result.exitStatus, 0) << coin.result.err;
+    ASSERT_EQ(cplex.result.exitStatus, 0) << cplex.result.err;
+    EXPECT_NE(cplex.result.out.find("(CPLEX)"), std::string::npos);
+    ExpectSameBounds(coin, cplex);
+    CheckReport(cplex.result.out, cycleLimit, chainLimit);
+}
+
+// Pool 97 with its scores as drawn (times 1e8, 5 pairs, 3 altruistic
+// donors) is solved in every sample: there the coin setting's enumeration,
+// with the weight's row held to Clp's absolute tolerance, once stopped
+// without a proof; and pool 6 with three score values (times 1e8), where
+// the weight's row, scaled to a largest coefficient of 1 to 2, was held to
+// Clp's tolerance of 1e-7 of that coefficient, and a solution short of the
+// weight by some age terms passed it.
 TEST(LargeValues, CplexEnumerationReachesTheCoinEnumerationOnScaledScores) {
     const int pools = PoolCount(60) / kShare;
-    for (int i = 0; i < pools; ++i) {
-        std::mt19937 random(static_cast<unsigned>(5000 + i));
-        const double scale = std::pow(10.0, 2 + i % 6);
-        const int mostPairs = std::min(60, static_cast<int>(9e13 / (1.03e5 * scale)));
-        const int pairs = 5 + static_cast<int>(random() % static_cast<unsigned>(mostPairs - 4));
-        const int altruists = i % 2 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
-        const int cycleLimit = 2 + static_cast<int>(random() % 3);
-        const int chainLimit = altruists == 0 ? 0 : 1 + static_cast<int>(random() % 3);
-        const double density = 0.05 + 0.3 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 20.0 / pairs;
-        const std::string drawn = GeneratePool(pairs, altruists, density, random, scale);
-        const bool ties = i / 6 % 2 == 0;
-        const std::string pool = ties ? ThreeScores(drawn, scale) : drawn;
-        const char* criteria = kCriteria[static_cast<std::size_t>(i / 12) % kCriteria.size()];
-        const std::vector<std::string> args = {
-            "-c", std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t", "json"};
-        SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " +
-                     std::to_string(altruists) + " altruists, -c " + std::to_string(cycleLimit) + " -a " +
-                     std::to_string(chainLimit) + ", scores times " + std::to_string(scale) +
-                     (ties ? " (three values)" : "") + ", criteria " + criteria);
-        const auto settings = [criteria](const char* solver) {
-            return Settings{{"optimal", criteria}, {"col_gen_detect", kNoColumnGeneration}, {"solver", solver}};
-        };
-        const Solved coin = Solve(pool, settings("\"coin\""), args);
-        const Solved cplex = Solve(pool, settings("\"cplex\""), args);
-        ASSERT_EQ(coin.result.exitStatus, 0) << coin.result.err;
-        ASSERT_EQ(cplex.result.exitStatus, 0) << cplex.result.err;
-        EXPECT_NE(cplex.result.out.find("(CPLEX)"), std::string::npos);
-        ExpectSameBounds(coin, cplex);
-        CheckReport(cplex.result.out, cycleLimit, chainLimit);
-    }
+    for (int i = 0; i < pools; ++i) CompareEnumerations(i, i / 6 % 2 == 0);
+    CompareEnumerations(97, false);
+    CompareEnumerations(6, true);
 }
 
 // Scores, the age bonus and the age term all times 1e6 scale every weight by

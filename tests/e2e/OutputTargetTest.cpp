@@ -318,6 +318,14 @@ TEST(OutputTarget, TheProcessEndsWithoutFreeingTheRunsData) {
         run.Remove("kidney_log.txt");
         const RunResult failed =
             run.Run(large.Args(), counting + std::to_string(k), KIDNEY_FAILING_ALLOCATION_EXECUTABLE);
+        // A few allocations may fail without harm: a sort's temporary
+        // buffer, asked for without exceptions, falls back to sorting in
+        // place.  The run then ends normally, and the allocation after it
+        // is failed instead.
+        if (failed.exitStatus == 0 && failed.err.find("ran out of memory") == std::string::npos) {
+            k -= allocations / 128 - 1;
+            continue;
+        }
         ASSERT_EQ(failed.exitStatus, 1) << failed.err;
         ASSERT_THAT(failed.err, HasSubstr("The run ran out of memory"));
         const std::string reached = run.ReadFile("kidney_log.txt");

@@ -135,11 +135,11 @@ inline constexpr double kCutRoundingPerRow = 1e-9;
 // decide is solved again.
 inline constexpr double kPrimalFeasibility = 1e-7;
 inline constexpr double kStrictPrimalFeasibility = 1e-10;
-// The Concert-style layer hands Cbc every row scaled to a largest
-// coefficient of 1 to 2, so that Clp's primal tolerance and Cbc's check of a
-// solution are shares of the row's largest term; a solution that breaks
-// kRowSums under kPrimalFeasibility is sought again under this, which is
-// kRowSums itself.
+// The Concert-style layer and the coin back-end's Cbc driver hand Cbc every
+// row scaled to a largest coefficient of 1 to 2 (RowScaling), so that Clp's
+// primal tolerance and Cbc's check of a solution are shares of the row's
+// largest term; a solution that breaks kRowSums under kPrimalFeasibility is
+// sought again under this, which is kRowSums itself.
 inline constexpr double kStrictRowPrimalFeasibility = kRowSums.epsilon();
 
 // The ABACUS-style framework's own parameters, which its interface keeps:
