@@ -42,6 +42,18 @@ void WatchScript(E2eHarness& run, const std::string& line) {
     run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:watched\""}});
 }
 
+// Runs the example pool with the watched script under the limit of
+// kLimitSecs; the run must end within kBoundSecs.
+RunResult RunUnderTheLimit(E2eHarness& run, const std::string& line) {
+    WatchScript(run, line);
+    run.EditFile("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 2"}});
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(elapsed.count(), kBoundSecs);
+    return result;
+}
+
 TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
     const struct {
         const char* name;
@@ -102,14 +114,9 @@ TEST(ScriptWatch, AScriptEndsWithinTheRunsLimit) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         E2eHarness run;
-        WatchScript(run, test.script);
-        run.EditFile("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 2"}});
-        const auto start = std::chrono::steady_clock::now();
-        const RunResult result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const RunResult result = RunUnderTheLimit(run, test.script);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr(test.error));
-        EXPECT_LE(elapsed.count(), kBoundSecs);
         if (test.record != nullptr) {
             std::string log;
             for (const auto& record : run.LogRecords()) log += record + "\n";
@@ -133,14 +140,9 @@ TEST(ScriptWatch, ACommandTheScriptStartsEndsAtTheLimit) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         E2eHarness run;
-        WatchScript(run, test.script);
-        run.EditFile("config/app_config.json", {{"\"max_run_time_secs\": 0", "\"max_run_time_secs\": 2"}});
-        const auto start = std::chrono::steady_clock::now();
-        const RunResult result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        const RunResult result = RunUnderTheLimit(run, test.script);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr(kTimeLimit));
-        EXPECT_LE(elapsed.count(), kBoundSecs);
         ASSERT_TRUE(run.Exists("group")) << "the command did not start";
         const pid_t group = std::stoi(run.ReadFile("group"));
         EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
