@@ -19,6 +19,7 @@
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
+#include "coin/ExactRowSearch.h"
 #include "coin/RowScaling.h"
 #include "coin/ValueTolerances.h"
 
@@ -58,6 +59,9 @@ concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::
         } else {
             runner.SetNoSolution(IloCplex::Unknown, "");
             runner.Solve(handler, kStrictRowPrimalFeasibility);
+            if (!runner.RowsHold() && !runner.limit_.Expired()) {
+                runner.SearchExactly(handler);
+            }
             if (!runner.result_.values.empty() && !runner.RowsHold()) {
                 runner.SetNoSolution(IloCplex::Error, kBrokenRowReason);
             }
@@ -78,6 +82,51 @@ void CbcRunner::Solve(StreamMessageHandler& handler, double primalTolerance) {
         OsiSolverInterface* solver = clp.release();  // Cbc takes it over
         SolveInteger(solver, handler);
     }
+}
+
+// A programme of 0/1 columns under an earlier criterion's row of weights
+// too fine for Clp, decided without that row in the linear programmes
+// (ExactRowSearch); the strict solve's verdict stands where the search
+// cannot decide.
+void CbcRunner::SearchExactly(StreamMessageHandler& handler) {
+    if (integers_.size() != static_cast<std::size_t>(result_.columns)) {
+        return;
+    }
+    ExactRowSearch::Programme programme{matrix_,   rowLower_, rowUpper_,      rowShift_,
+                                        colLower_, colUpper_, objectiveCoefs_};
+    if (!maximise_) {
+        for (double& coefficient : programme.objective) coefficient = -coefficient;
+    }
+    const concert::SolveResult strict = result_;
+    const ExactRowSearch::Answer answer = ExactRowSearch::Run(
+        programme, [this, &handler](const ExactRowSearch::Programme& each) { return SolveProgramme(each, handler); });
+    if (limit_.Expired()) {
+        SetNoSolution(IloCplex::Unknown, kTimeLimitReason);
+    } else if (answer.verdict == ExactRowSearch::Verdict::Solved) {
+        result_.status = IloCplex::Optimal;
+        result_.reason = "";
+        result_.values = answer.values;
+    } else if (answer.verdict == ExactRowSearch::Verdict::Infeasible) {
+        SetNoSolution(IloCplex::Infeasible, kInfeasibleReason);
+    } else {
+        result_ = strict;
+    }
+}
+
+ExactRowSearch::Outcome CbcRunner::SolveProgramme(const ExactRowSearch::Programme& programme,
+                                                  StreamMessageHandler& handler) {
+    auto clp = std::make_unique<OsiClpSolverInterface>();
+    CoinQuiet::Route(*clp, handler);
+    clp->loadProblem(programme.matrix, programme.colLower.data(), programme.colUpper.data(), programme.objective.data(),
+                     programme.rowLower.data(), programme.rowUpper.data());
+    clp->setInteger(integers_.data(), static_cast<int>(integers_.size()));
+    clp->setObjSense(-1.0);
+    clp->setDblParam(OsiPrimalTolerance, kPrimalFeasibility);
+    SetNoSolution(IloCplex::Unknown, "");
+    OsiSolverInterface* solver = clp.release();  // Cbc takes it over
+    SolveInteger(solver, handler);
+    const bool proven = result_.status == IloCplex::Optimal || result_.status == IloCplex::Infeasible;
+    return {result_.values, proven};
 }
 
 void CbcRunner::ExtractRows() {

@@ -7,6 +7,7 @@
 #include "CoinPackedMatrix.hpp"
 #include "ConcertData.h"
 #include "coin/CoinTimeLimit.h"
+#include "coin/ExactRowSearch.h"
 
 class OsiClpSolverInterface;
 class OsiSolverInterface;
@@ -47,6 +48,13 @@ private:
     // Whether the solution found meets every row within the round-off of its
     // sum; false without one.
     bool RowsHold() const;
+    // After the strict solve found no solution that meets every row: the
+    // exact search under one fine row of weights, when the model is of its
+    // form.
+    void SearchExactly(StreamMessageHandler& handler);
+    // One search of the exact search's programmes (their maximising form),
+    // with the model's integer columns and cut generators.
+    ExactRowSearch::Outcome SolveProgramme(const ExactRowSearch::Programme& programme, StreamMessageHandler& handler);
     // The answer of a model without columns.
     void SolveWithoutColumns();
     // The problem loaded into Clp.

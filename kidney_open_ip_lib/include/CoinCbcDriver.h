@@ -56,6 +56,22 @@ private:
     // loaded into Clp as the minimisation of its maximising form negated
     // (CoinMipStart).
     void Load(const std::vector<int>& columns, OsiClpSolverInterface& solver);
+    // A programme over the last solve's columns (their bounds), its rows
+    // scaled, loaded into Clp with the given sense (1 minimises, -1
+    // maximises) and then as a minimisation (CoinMipStart).
+    void LoadInto(OsiClpSolverInterface& solver, const CoinPackedMatrix& matrix, const std::vector<double>& rowLower,
+                  const std::vector<double>& rowUpper, const std::vector<double>& objective, double sense) const;
+    // Whether the search's best solution, each column at its integer, meets
+    // every row within kRowSums; false without one.
+    bool RowsHold(const CbcModel& cbc) const;
+    // The search's best solution, each column at its integer; empty without
+    // one.
+    std::vector<double> Integral(const CbcModel& cbc) const;
+    // After the strict solve found no solution that meets every row: the
+    // exact search under one fine row of weights (ExactRowSearch), its
+    // answer as a search of the loaded problem with every column fixed at
+    // it; null when the search cannot decide.
+    std::unique_ptr<CbcModel> SearchExactly();
     // The start restricted to the given columns; empty when it chooses a
     // column left out.
     static std::vector<double> StartWithin(const std::vector<int>& columns, const std::vector<double>& start);
@@ -77,6 +93,8 @@ private:
     CoinPackedMatrix matrix_;
     std::vector<double> rowLower_, rowUpper_;
     std::vector<int> rowShift_;
+    // The last solve's columns' bounds and objective coefficients.
+    std::vector<double> colLower_, colUpper_, objective_;
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "CoinCbcDriver.h"
 
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "coin/CoinQuiet.h"
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
+#include "coin/ExactRowSearch.h"
 #include "coin/RowScaling.h"
 #include "coin/StdoutSilencer.h"
 #include "coin/ValueTolerances.h"
@@ -28,11 +30,13 @@ CoinCbcDriver::~CoinCbcDriver() = default;
 
 void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface& solver) {
     const int kept = static_cast<int>(columns.size());
-    std::vector<double> lower(kept), upper(kept), objective(kept);
+    colLower_.resize(kept);
+    colUpper_.resize(kept);
+    objective_.resize(kept);
     for (int i = 0; i < kept; ++i) {
-        lower[i] = model_.ColumnLower()[columns[i]];
-        upper[i] = model_.ColumnUpper()[columns[i]];
-        objective[i] = model_.ObjectiveValues()[columns[i]];
+        colLower_[i] = model_.ColumnLower()[columns[i]];
+        colUpper_[i] = model_.ColumnUpper()[columns[i]];
+        objective_[i] = model_.ObjectiveValues()[columns[i]];
     }
     // Rows scaled so that the solvers' tolerances are shares of each row
     // (RowScaling): a weight's row of an earlier criterion is otherwise held
@@ -44,13 +48,19 @@ void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface&
     rowUpper_ = model_.RowUpper();
     rowShift_ = RowScaling::Apply(matrix_.getNumRows(), matrix_.getNumElements(), matrix_.getIndices(),
                                   matrix_.getMutableElements(), rowLower_.data(), rowUpper_.data());
+    LoadInto(solver, matrix_, rowLower_, rowUpper_, objective_, -sign_);
+}
+
+void CoinCbcDriver::LoadInto(OsiClpSolverInterface& solver, const CoinPackedMatrix& matrix,
+                             const std::vector<double>& rowLower, const std::vector<double>& rowUpper,
+                             const std::vector<double>& objective, double sense) const {
+    const int kept = matrix.getNumCols();
     std::vector<int> integers(kept);
     for (int i = 0; i < kept; ++i) integers[i] = i;
-
     CoinQuiet::Silence(solver);
-    solver.loadProblem(matrix_, lower.data(), upper.data(), objective.data(), rowLower_.data(), rowUpper_.data());
+    solver.loadProblem(matrix, colLower_.data(), colUpper_.data(), objective.data(), rowLower.data(), rowUpper.data());
     solver.setInteger(integers.data(), kept);
-    solver.setObjSense(-sign_);
+    solver.setObjSense(sense);
     // Cbc's driver reads a start right only on a minimisation.
     CoinMipStart::Minimise(solver);
 }
@@ -128,21 +138,67 @@ std::unique_ptr<CbcModel> CoinCbcDriver::SolveOver(const std::vector<int>& colum
     if (outcome == SolveOutcome::TimeLimit) {
         return cbc;
     }
-    bool doubtful = outcome != SolveOutcome::NodeLimit;
-    if (const double* best = cbc->bestSolution()) {
-        // judged as it is read: each column at its integer
-        std::vector<double> values(best, best + columns_.size());
-        for (double& value : values) value = CoinValues::Integral(value, cbc->getIntegerTolerance());
-        doubtful = !RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), values.data());
+    if (outcome == SolveOutcome::NodeLimit && !cbc->bestSolution()) {
+        return cbc;
     }
-    if (doubtful) {
+    if (!RowsHold(*cbc)) {
         std::ostringstream strict;
         strict << kStrictRowPrimalFeasibility;
         solver.setDblParam(OsiPrimalTolerance, kStrictRowPrimalFeasibility);
         KLOG(DEBUG) << "Solving again under a primal tolerance of " << strict.str();
         cbc = Search(solver, startHere, exhaustive, enough, {"-primalT", strict.str()});
+        if (!RowsHold(*cbc) && CoinStatus::Of(*cbc) != SolveOutcome::TimeLimit) {
+            if (auto exact = SearchExactly()) cbc = std::move(exact);
+        }
     }
     return cbc;
+}
+
+bool CoinCbcDriver::RowsHold(const CbcModel& cbc) const {
+    const double* best = cbc.bestSolution();
+    if (!best) {
+        return false;
+    }
+    // judged as it is read: each column at its integer
+    const std::vector<double> values = Integral(cbc);
+    return RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), values.data());
+}
+
+std::vector<double> CoinCbcDriver::Integral(const CbcModel& cbc) const {
+    std::vector<double> values;
+    if (const double* best = cbc.bestSolution()) {
+        values.assign(best, best + columns_.size());
+        for (double& value : values) value = CoinValues::Integral(value, cbc.getIntegerTolerance());
+    }
+    return values;
+}
+
+// The criterion under an earlier criterion's row of weights too fine for
+// Clp, decided without that row in the linear programmes (ExactRowSearch).
+// Its answer comes back as the search of the programme with every column
+// fixed at it; none where the search cannot decide.
+std::unique_ptr<CbcModel> CoinCbcDriver::SearchExactly() {
+    ExactRowSearch::Programme programme{matrix_, rowLower_, rowUpper_, rowShift_, colLower_, colUpper_, objective_};
+    for (double& coefficient : programme.objective) coefficient *= sign_;
+    const auto solve = [this](const ExactRowSearch::Programme& each) {
+        OsiClpSolverInterface solver;
+        LoadInto(solver, each.matrix, each.rowLower, each.rowUpper, each.objective, -1.0);
+        const auto cbc = Search(solver, {}, true, std::numeric_limits<double>::infinity(), {});
+        const SolveOutcome outcome = CoinStatus::Of(*cbc);
+        return ExactRowSearch::Outcome{Integral(*cbc),
+                                       outcome == SolveOutcome::Optimal || outcome == SolveOutcome::Infeasible};
+    };
+    const ExactRowSearch::Answer answer = ExactRowSearch::Run(programme, solve);
+    if (answer.verdict != ExactRowSearch::Verdict::Solved) {
+        return nullptr;
+    }
+    KLOG(DEBUG) << "Solved exactly under a row of fine weights";
+    OsiClpSolverInterface solver;
+    Load(columns_, solver);
+    for (std::size_t j = 0; j < answer.values.size(); ++j) {
+        solver.setColBounds(static_cast<int>(j), answer.values[j], answer.values[j]);
+    }
+    return Search(solver, {}, true, std::numeric_limits<double>::infinity(), {});
 }
 
 std::unique_ptr<CbcModel> CoinCbcDriver::Search(const OsiClpSolverInterface& solver, std::vector<double> startHere,

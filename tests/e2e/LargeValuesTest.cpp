@@ -6,16 +6,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <json/json.h>
+
 #include "E2eHarness.h"
 #include "RouteComparison.h"
 
 namespace {
+
+// Pools of up to this many pairs are also solved by trying every set of
+// exchanges (TriedByHand).
+constexpr int kPairsTriedByHand = 10;
 
 const std::vector<const char*> kCriteria = {"\"weight:size:pairwise:backarc\"", "\"weight:size\"",
                                             "\"weight:backarc:size\"", "\"size:weight:pairwise\""};
@@ -85,6 +92,74 @@ std::string ThreeScores(const std::string& pool, double scale) {
     return out;
 }
 
+// Every criterion's optimum found by trying every set of disjoint exchanges
+// in the report's list of all cycles and chains, criterion after criterion
+// in the list's order (each maximised over the sets that reach the earlier
+// ones' optima): a reference that no linear programme stands behind, for
+// pools of a few pairs.
+std::vector<std::pair<std::string, double>> TriedByHand(const std::string& out, std::string criteria) {
+    struct Exchange {
+        std::vector<double> values;  // one per criterion
+        std::vector<int> people;     // patients and donors
+    };
+    criteria.erase(std::remove(criteria.begin(), criteria.end(), '"'), criteria.end());
+    std::vector<std::string> names;
+    std::istringstream list(criteria);
+    for (std::string name; std::getline(list, name, ':');) names.push_back(name);
+
+    Json::Value report;
+    std::istringstream in(out);
+    EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &report, nullptr)) << out;
+    std::vector<Exchange> exchanges;
+    for (const auto& cycle : report["all_cycles"]) {
+        const Json::Value& pairs = cycle["pairs"];
+        const bool chain = cycle.get("altruistic", false).asBool();
+        Exchange exchange;
+        for (const auto& name : names) {
+            const double value = name == "weight"    ? cycle["weight"].asDouble()
+                                 : name == "backarc" ? cycle["backarcs"].asDouble()
+                                 : name == "size"    ? static_cast<double>(pairs.size())
+                                                     : (pairs.size() == 2 && !chain ? 1.0 : 0.0);
+            exchange.values.push_back(value);
+        }
+        for (const auto& pair : pairs) {
+            // patients and donors share no numbers in the generated pools
+            if (pair.isMember("patient")) exchange.people.push_back(pair["patient"].asInt());
+            exchange.people.push_back(pair["donor"].asInt());
+        }
+        exchanges.push_back(exchange);
+    }
+    // a better than b, the first criterion that tells them apart deciding
+    const auto better = [](const std::vector<double>& a, const std::vector<double>& b) {
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            const double slack = 1e-12 * std::max(1.0, std::fabs(b[k]));
+            if (a[k] > b[k] + slack) return true;
+            if (a[k] < b[k] - slack) return false;
+        }
+        return false;
+    };
+    std::vector<double> best(names.size(), 0.0), sum(names.size(), 0.0);
+    std::set<int> used;
+    const auto tryFrom = [&](std::size_t first, const auto& self) -> void {
+        if (better(sum, best)) best = sum;
+        for (std::size_t i = first; i < exchanges.size(); ++i) {
+            const Exchange& exchange = exchanges[i];
+            if (std::any_of(exchange.people.begin(), exchange.people.end(), [&](int p) { return used.count(p); })) {
+                continue;
+            }
+            used.insert(exchange.people.begin(), exchange.people.end());
+            for (std::size_t k = 0; k < sum.size(); ++k) sum[k] += exchange.values[k];
+            self(i + 1, self);
+            for (std::size_t k = 0; k < sum.size(); ++k) sum[k] -= exchange.values[k];
+            for (int p : exchange.people) used.erase(p);
+        }
+    };
+    tryFrom(0, tryFrom);
+    std::vector<std::pair<std::string, double>> bounds;
+    for (std::size_t k = 0; k < names.size(); ++k) bounds.emplace_back(names[k], best[k]);
+    return bounds;
+}
+
 // The cplex setting's full enumeration against the coin setting's on pool
 // i: 5 to 60 pairs, altruistic donors on odd pools, scores times 1e2 to 1e8
 // (weights of up to 1e13 a transplant; the larger scales on pools small
@@ -120,6 +195,11 @@ void CompareEnumerations(int i, bool ties) {
     EXPECT_NE(cplex.result.out.find("(CPLEX)"), std::string::npos);
     ExpectSameBounds(coin, cplex);
     CheckReport(cplex.result.out, cycleLimit, chainLimit);
+    if (pairs <= kPairsTriedByHand) {
+        Solved byHand;
+        byHand.bounds = TriedByHand(cplex.result.out, criteria);
+        ExpectSameBounds(byHand, cplex);
+    }
 }
 
 // Pool 97 with its scores as drawn (times 1e8, 5 pairs, 3 altruistic
@@ -128,12 +208,20 @@ void CompareEnumerations(int i, bool ties) {
 // without a proof; and pool 6 with three score values (times 1e8), where
 // the weight's row, scaled to a largest coefficient of 1 to 2, was held to
 // Clp's tolerance of 1e-7 of that coefficient, and a solution short of the
-// weight by some age terms passed it.
+// weight by some age terms passed it.  Pools 33, 797, 804, 1014 and 1581
+// with three score values (times 1e7 to 1e8), where the strict tolerance
+// did not help: on 33 the cplex setting's enumeration called the backarc
+// criterion infeasible from the start, on 797 its solution was short of the
+// weight by 2409 in 1.7e12 and the strict solve then found none, on 804 the
+// coin setting's likewise for the pairwise criterion after the weight; on
+// 1014 (cplex) and 1581 (coin) the widened relaxation's best solutions of
+// the top value are all short of the weight but one of the next value is
+// not (ExactRowSearch).
 TEST(LargeValues, CplexEnumerationReachesTheCoinEnumerationOnScaledScores) {
     const int pools = PoolCount(60) / kShare;
     for (int i = 0; i < pools; ++i) CompareEnumerations(i, i / 6 % 2 == 0);
     CompareEnumerations(97, false);
-    CompareEnumerations(6, true);
+    for (int i : {6, 33, 797, 804, 1014, 1581}) CompareEnumerations(i, true);
 }
 
 // Scores, the age bonus and the age term all times 1e6 scale every weight by

@@ -55,6 +55,13 @@ inline constexpr Tolerance kNoBoundAnswer(1e-4);
 // hands back.
 inline constexpr Tolerance kRowSums(1e-12);
 
+// The exact search under a fine row of an earlier criterion
+// (ExactRowSearch) widens that row by this, relative to its bound, in the
+// relaxation it starts from: far above the errors with which Clp judges
+// such a row (seen up to 5e-7 of it), so that the relaxation is not called
+// infeasible; the solutions it lets in are judged by kRowSums.
+inline constexpr Tolerance kWidenedRow(1e-5);
+
 // --- Reduced costs ---
 
 // A reduced cost the pricing search sums in another order than the node's
