@@ -70,7 +70,8 @@ private:
     // After the strict solve found no solution that meets every row: the
     // exact search under one fine row of weights (ExactRowSearch), its
     // answer as a search of the loaded problem with every column fixed at
-    // it; null when the search cannot decide.
+    // it, or the search the time limit stopped; null when the search cannot
+    // decide.
     std::unique_ptr<CbcModel> SearchExactly();
     // The start restricted to the given columns; empty when it chooses a
     // column left out.

@@ -176,19 +176,28 @@ std::vector<double> CoinCbcDriver::Integral(const CbcModel& cbc) const {
 // The criterion under an earlier criterion's row of weights too fine for
 // Clp, decided without that row in the linear programmes (ExactRowSearch).
 // Its answer comes back as the search of the programme with every column
-// fixed at it; none where the search cannot decide.
+// fixed at it, a search the time limit stopped as it is; none where the
+// search cannot decide.
 std::unique_ptr<CbcModel> CoinCbcDriver::SearchExactly() {
     ExactRowSearch::Programme programme{matrix_, rowLower_, rowUpper_, rowShift_, colLower_, colUpper_, objective_};
     for (double& coefficient : programme.objective) coefficient *= sign_;
-    const auto solve = [this](const ExactRowSearch::Programme& each) {
+    // a search the run's time limit stopped is the answer: the limit ends
+    // the criterion
+    std::unique_ptr<CbcModel> stopped;
+    const auto solve = [this, &stopped](const ExactRowSearch::Programme& each) {
         OsiClpSolverInterface solver;
         LoadInto(solver, each.matrix, each.rowLower, each.rowUpper, each.objective, -1.0);
-        const auto cbc = Search(solver, {}, true, std::numeric_limits<double>::infinity(), {});
+        auto cbc = Search(solver, {}, true, std::numeric_limits<double>::infinity(), {});
         const SolveOutcome outcome = CoinStatus::Of(*cbc);
-        return ExactRowSearch::Outcome{Integral(*cbc),
-                                       outcome == SolveOutcome::Optimal || outcome == SolveOutcome::Infeasible};
+        const ExactRowSearch::Outcome found{Integral(*cbc),
+                                            outcome == SolveOutcome::Optimal || outcome == SolveOutcome::Infeasible};
+        if (outcome == SolveOutcome::TimeLimit) stopped = std::move(cbc);
+        return found;
     };
     const ExactRowSearch::Answer answer = ExactRowSearch::Run(programme, solve);
+    if (stopped) {
+        return stopped;
+    }
     if (answer.verdict != ExactRowSearch::Verdict::Solved) {
         return nullptr;
     }
