@@ -63,8 +63,9 @@ TEST(LogFile, TheReasonOfAnErrorReachesStandardErrorWhenTheLogCannotBeWritten) {
 }
 
 // A run folder the program may not write to: neither the log nor the report
-// can be made there.  Skipped where the folder stays writable (the super
-// user).
+// can be made there.  The super user writes anywhere by its capability to
+// override permissions: under it the program runs without that capability
+// (setpriv), and the folder is read-only for it as for anyone else.
 TEST(LogFile, AReadOnlyRunFolderReportsTheLogAndTheReasonOfTheReport) {
     E2eHarness run;
     for (const char* folder : {"config", "constraints", "templates"}) {
@@ -77,13 +78,17 @@ TEST(LogFile, AReadOnlyRunFolderReportsTheLogAndTheReasonOfTheReport) {
     for (const char* item : {"config", "constraints", "templates", "examples"}) {
         ASSERT_EQ(rename((run.Dir() + "/" + item).c_str(), (run.Dir() + "/folder/" + item).c_str()), 0) << item;
     }
+    std::string executable = KIDNEY_EXECUTABLE;
+    if (geteuid() == 0) {
+        executable = run.Dir() + "/no-override.sh";
+        run.WriteFile("no-override.sh", std::string("#!/bin/sh\nexec setpriv --bounding-set -dac_override '") +
+                                            KIDNEY_EXECUTABLE + "' \"$@\"\n");
+        ASSERT_EQ(chmod(executable.c_str(), 0755), 0);
+    }
     const std::string folder = run.Dir() + "/folder";
     ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-    const bool writable = access(folder.c_str(), W_OK) == 0;
-    RunResult result;
-    if (!writable) result = run.Run({"-i", "examples/example_pool.json", "-o", "report.xml"}, "cd folder");
+    const RunResult result = run.Run({"-i", "examples/example_pool.json", "-o", "report.xml"}, "cd folder", executable);
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
-    if (writable) GTEST_SKIP() << "the folder stays writable for this user";
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err,
               "Cannot write the log file kidney_log.txt: Permission denied\n"
