@@ -18,7 +18,11 @@ constexpr int kRounds = 50;
 
 bool Finite(double bound) { return std::fabs(bound) < COIN_DBL_MAX; }
 
-bool Count(double value) { return value == std::round(value) && std::fabs(value) <= ExactRowSearch::kLargestCount; }
+// Whole numbers up to this are told apart by Clp's tolerances with room to
+// spare.
+constexpr double kLargestCount = 1e6;
+
+bool Count(double value) { return value == std::round(value) && std::fabs(value) <= kLargestCount; }
 
 bool Holds(const Programme& programme, const std::vector<double>& values) {
     return !values.empty() && RowScaling::RowsHold(programme.matrix, programme.shift, programme.rowLower.data(),

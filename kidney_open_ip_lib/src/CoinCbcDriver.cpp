@@ -155,13 +155,10 @@ std::unique_ptr<CbcModel> CoinCbcDriver::SolveOver(const std::vector<int>& colum
 }
 
 bool CoinCbcDriver::RowsHold(const CbcModel& cbc) const {
-    const double* best = cbc.bestSolution();
-    if (!best) {
-        return false;
-    }
     // judged as it is read: each column at its integer
     const std::vector<double> values = Integral(cbc);
-    return RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), values.data());
+    return !values.empty() &&
+           RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), values.data());
 }
 
 std::vector<double> CoinCbcDriver::Integral(const CbcModel& cbc) const {

@@ -56,17 +56,13 @@ public:
 
     static Answer Run(const Programme& programme, const Solve& solve);
 
+private:
     // The one fine row of the programme: a row with a coefficient or a
-    // finite bound that is not a whole number of at most kLargestCount in
-    // its own units; -1 when there is none or more than one.
+    // finite bound that is not a count (a whole number of at most a million)
+    // in its own units; -1 when there is none or more than one.
     static int FineRow(const Programme& programme);
-    // Whether every objective coefficient is a whole number of at most
-    // kLargestCount.
+    // Whether every objective coefficient is a count.
     static bool Counts(const Programme& programme);
-
-    // Whole numbers up to this are told apart by Clp's tolerances with room
-    // to spare.
-    static constexpr double kLargestCount = 1e6;
 };
 
 #endif
