@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <regex>
+#include <string>
 
 #include "E2eHarness.h"
 
@@ -114,6 +116,80 @@ TEST(InputFile, APoolThroughAPipeOrAFifoGivesTheReportOfTheFile) {
     expectTheFilesReport(
         pool, "a FIFO",
         "mkfifo pool.fifo && { timeout 30 sh -c 'cat " + pool + " > pool.fifo' & } && " + program + "pool.fifo");
+}
+
+// A pool's lines may end with LF, CR LF or CR alone, in every form: the same
+// report.  A pool followed by anything but white space (and, in JSON,
+// comments) is refused, naming where that starts; an earlier report stays.
+TEST(InputFile, AnyLineEndsReadAlikeAndTextAfterThePoolIsRefused) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples");
+    const std::string report = "report.json";
+    const std::string earlier = "{\"an earlier\": \"report\"}\n";
+    auto reportOf = [&](const std::string& pool) {
+        run.Remove(report);
+        const RunResult result = run.Run({"-i", pool, "-t", "json", "-o", report});
+        EXPECT_EQ(result.exitStatus, 0) << pool << ": " << result.err;
+        return run.ReadFile(report);
+    };
+    // An example pool without its final line end.
+    auto example = [&](const std::string& form) {
+        std::string text = run.ReadFile("examples/example_pool." + form);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        return text;
+    };
+    auto withEnds = [](const std::string& text, const char* end) {
+        return std::regex_replace(text, std::regex("\n"), end);
+    };
+    // The number of the line after the text's last one, and n lines further.
+    auto lineAfter = [](const std::string& text, int n = 0) {
+        return std::to_string(std::count(text.begin(), text.end(), '\n') + 2 + n);
+    };
+    const std::string txt = example("txt");
+    const std::string json = example("json");
+    const std::string xml = example("xml");
+    const std::string extraJson = ", Column 1\n  Extra non-whitespace after JSON value.\n";
+    const std::string extraXml = "Problem parsing XML file: content outside the root element at line ";
+
+    const struct {
+        const char* what;
+        const char* name;
+        std::string pool;
+        std::string same;     // the file whose report it gives; "": refused
+        std::string message;  // the refusal
+    } cases[] = {
+        {"CR", "text.txt", withEnds(txt, "\r"), "examples/example_pool.txt", ""},
+        {"CR LF", "text.txt", withEnds(txt, "\r\n"), "examples/example_pool.txt", ""},
+        {"CR, a faulty line", "text.txt", "1 2 40.5 45\r2 1 17.2\r\r", "",
+         "There appears to be a problem with your input file near - 2 1 17.2"},
+        {"CR", "pool.json", withEnds(json, "\r"), "examples/example_pool.json", ""},
+        {"white space and comments after it", "pool.json", json + "\r\n// the end\r/* of the pool */ \t\r",
+         "examples/example_pool.json", ""},
+        {"a second pool", "pool.json", json + "\n" + json, "", "* Line " + lineAfter(json) + extraJson},
+        {"words", "pool.json", withEnds(json, "\r") + "\r\rany words", "", "* Line " + lineAfter(json, 1) + extraJson},
+        {"CR", "pool.xml", withEnds(xml, "\r"), "examples/example_pool.xml", ""},
+        {"white space, a comment and a processing instruction after it", "pool.xml",
+         xml + "\n<!-- the end -->\r<?of the pool?>\n", "examples/example_pool.xml", ""},
+        // The second pool's XML declaration is passed over, as at the start
+        // of a document: its root element is where the fault is named.
+        {"a second root element", "pool.xml", xml + "\n" + xml, "", extraXml + lineAfter(xml, 1) + ", column 1"},
+        {"CR, a second root element", "pool.xml", withEnds(xml, "\r") + "\r\r<data/>", "",
+         extraXml + lineAfter(xml, 1) + ", column 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.what);
+        run.WriteFile(c.name, c.pool);
+        if (!c.same.empty()) {
+            EXPECT_EQ(reportOf(c.name), reportOf(c.same));
+            continue;
+        }
+        run.WriteFile(report, earlier);
+        const RunResult result = run.Run({"-i", c.name, "-t", "json", "-o", report});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, "The application encountered a problem: \n\t" + c.message + "\n");
+        EXPECT_EQ(run.ReadFile(report), earlier);
+    }
 }
 
 TEST(ExamplePool, TheThreeFormsGiveTheSameAnswer) {

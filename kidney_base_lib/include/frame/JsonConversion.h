@@ -34,7 +34,12 @@ public:
     // std::bad_alloc, also where JsonCpp would report it as a fault of the
     // text.  Values nested deeper than kMaxDepth levels are such an error
     // ("* Values nest deeper than 1000 levels").
-    static bool Parse(std::istream& in, Json::Value& root, std::string& errors);
+    //
+    // Text after the document's value, other than white space and comments,
+    // is ignored, or with ExtraText::Refused an error naming where it starts
+    // ("* Line 3, Column 1" and "Extra non-whitespace after JSON value.").
+    enum class ExtraText { Ignored, Refused };
+    static bool Parse(std::istream& in, Json::Value& root, std::string& errors, ExtraText extra = ExtraText::Ignored);
 
     static constexpr int kMaxDepth = 1000;
 };

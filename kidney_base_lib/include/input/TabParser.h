@@ -8,7 +8,8 @@
 
 // The plain-text form: one arc per line, white-space separated
 //     source recipient score donor-age
-// Blank lines are skipped; text after the last value is ignored.  The form
+// A line ends at a line feed, a carriage return, or a carriage return and a
+// line feed.  Blank lines are skipped; text after the last value is ignored.  The form
 // has no donor ids (every arc gets donor -1) and no altruistic donors.  -1
 // cannot be given: a line with fewer readable values, or with -1 as source,
 // recipient, age or score, stops the parse with "There appears to be a
@@ -30,6 +31,10 @@ protected:
     std::shared_ptr<PDPairEntryList> ReadEntries(std::istream& in) override;
 
 private:
+    // One line, its line end taken off: an arc appended to entries, or none
+    // for a blank line.
+    void ReadLine(std::string line, PDPairEntryList& entries);
+
     std::string fileName_;
     int columns_;
 };

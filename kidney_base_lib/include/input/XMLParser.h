@@ -26,6 +26,9 @@
 // other elements are ignored.  The first fault stops the parse with a
 // message naming it and, where it can, the donor.  A document whose
 // elements nest deeper than 1,000 levels is refused before it is parsed.
+// The document is one element: a second one, or any other content beside it
+// but white space, comments and processing instructions, is refused as XML
+// that does not parse is, naming the line and column where it starts.
 class XMLParser : public Parser {
 public:
     using Node = rapidxml::xml_node<char>;

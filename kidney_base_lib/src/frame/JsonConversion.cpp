@@ -123,7 +123,7 @@ bool JsonConversion::ToBool(const Json::Value& value) {
     }
 }
 
-bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& errors) {
+bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& errors, ExtraText extra) {
     // Read here: parseFromStream copies the stream with operator<<, which
     // swallows a failed read or allocation and parses what it got so far.
     const std::string text = CheckedRead::ReadAll(in);
@@ -132,7 +132,7 @@ bool JsonConversion::Parse(std::istream& in, Json::Value& root, std::string& err
     builder["allowComments"] = true;
     builder["strictRoot"] = false;
     builder["allowTrailingCommas"] = false;
-    builder["failIfExtra"] = false;
+    builder["failIfExtra"] = extra == ExtraText::Refused;
     // The reader recurses once for every level of nesting; deeper than this
     // it throws instead of overflowing the stack.
     builder["stackLimit"] = kMaxDepth;

@@ -41,7 +41,8 @@ std::shared_ptr<PDPairEntryList> JsonParser::ReadEntries(std::istream& in) {
     altruists_.Reset();
     Json::Value root;
     std::string errors;
-    if (!JsonConversion::Parse(in, root, errors)) {
+    // A second pool, or any words, after the pool is a fault of the file.
+    if (!JsonConversion::Parse(in, root, errors, JsonConversion::ExtraText::Refused)) {
         KRAISE("Problem parsing JSON file: " + OneLine(errors), errors);
     }
     if (!root.isObject() && !root.isNull()) {

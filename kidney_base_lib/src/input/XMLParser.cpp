@@ -71,6 +71,28 @@ bool NestsTooDeep(const char* text) {
     return false;
 }
 
+// " at line L, column C" of the byte at offset in text, counted as a text
+// editor counts them: a line feed, a carriage return, or both, end a line;
+// columns count bytes from 1.
+std::string Place(const std::string& text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    return " at line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+// Where a node that rapidxml kept at the top of a document starts in its
+// buffer: an element at its "<", a CDATA section at its "<![CDATA[".
+const char* StartOf(const XMLParser::Node& node) {
+    return node.type() == rapidxml::node_element ? node.name() - 1 : node.value() - std::strlen("<![CDATA[");
+}
+
 }  // namespace
 
 std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
@@ -79,9 +101,12 @@ std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
     auto entries = std::make_shared<PDPairEntryList>();
 
     // rapidxml parses a NUL-terminated buffer in place; it must outlive the
-    // document.
-    std::vector<char> buffer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    buffer.push_back('\0');
+    // document.  What it writes there (the ends of names, entities replaced)
+    // leaves the places of its nodes as they were, but not the line ends
+    // before them: those are counted in the text as read.
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<char> buffer(text.size() + 1, '\0');
+    std::copy(text.begin(), text.end(), buffer.begin());
     if (NestsTooDeep(buffer.data())) {
         KRAISE("Problem parsing XML file: elements nest deeper than " + std::to_string(kMaxDepth) + " levels");
     }
@@ -89,7 +114,20 @@ std::shared_ptr<PDPairEntryList> XMLParser::ReadEntries(std::istream& in) {
     try {
         document.parse<0>(buffer.data());
     } catch (const rapidxml::parse_error& e) {
-        KRAISE(std::string("Problem parsing XML file: ") + e.what());
+        KRAISE(std::string("Problem parsing XML file: ") + e.what() +
+               Place(text, static_cast<std::size_t>(e.where<char>() - buffer.data())));
+    }
+    // One element is the document; rapidxml keeps no comment, processing
+    // instruction or declaration as a node, so anything else it kept there
+    // (a second element, a CDATA section) stands outside it.
+    const Node* root = nullptr;
+    for (const Node* node = document.first_node(); node != nullptr; node = node->next_sibling()) {
+        if (root == nullptr && node->type() == rapidxml::node_element) {
+            root = node;
+            continue;
+        }
+        KRAISE("Problem parsing XML file: content outside the root element" +
+               Place(text, static_cast<std::size_t>(StartOf(*node) - buffer.data())));
     }
     const Node* data = document.first_node("data");
     if (data == nullptr) {

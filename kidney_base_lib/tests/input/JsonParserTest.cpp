@@ -54,6 +54,9 @@ TEST(JsonParserTest, ReadsDonorsInKeyOrder) {
           {2147483646, 2, 9, 40, 0.9, true}}},
         {"altruist with one source", Data(Altruist("3", ", \"sources\": [12]")), {{12, 2, 3, 40, 0.9, true}}},
         {"paired donor without matches", Data(Donor("7", "\"dage\": 50, \"sources\": [1]")), {}},
+        {"white space and comments after the pool, lines ended by CR alone",
+         Data(Paired("7")) + "\r// a comment\r/* another */ \t\r\n",
+         {{1, 2, 7, 50, 0.9, false}}},
         {"key given twice keeps the later value",
          Data(Paired("7", "[1]") + ", " + Paired("7", "[4]")),
          {{4, 2, 7, 50, 0.9, false}}},
@@ -156,6 +159,29 @@ TEST(JsonParserTest, InvalidJsonRaisesTheReadersErrorsAndRecordsThemOnOneLine) {
                         "Problem parsing JSON file: * Line 1, Column 10 Syntax error: value, object or array "
                         "expected."))
         << log.Text();
+}
+
+// Anything after the pool but white space and comments (a second pool, any
+// word) is the reader's error, naming the line and column where it starts.
+TEST(JsonParserTest, TextAfterThePoolIsRefusedWhereItStarts) {
+    const std::string pool = Data(Paired("7"));
+    const struct {
+        std::string text;
+        const char* place;
+    } cases[] = {
+        {pool + "\n" + pool, "* Line 2, Column 1"},
+        {pool + " // pool\r\r  words", "* Line 3, Column 3"},
+        {pool + "\r\n/* c */ }", "* Line 2, Column 9"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        JsonParser parser;
+        EXPECT_EQ(ParseError(parser, c.text), std::string(c.place) + "\n  Extra non-whitespace after JSON value.\n");
+        EXPECT_TRUE(log.Has(
+            "ERROR", std::string("Problem parsing JSON file: ") + c.place + " Extra non-whitespace after JSON value."))
+            << log.Text();
+    }
 }
 
 // The reader recurses once per level: nesting far deeper than its stack

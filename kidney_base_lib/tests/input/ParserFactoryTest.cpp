@@ -56,7 +56,8 @@ TEST(ParserFactoryTest, RecognisesTheFormFromTheFirstCharacterThatIsNotWhiteSpac
         {"   <data></data>", XML_FILE, "XML Parser"}, {"\n  \t \n\t{\"data\": {}}", JSON_FILE, "JSON Parser"},
         {"\r\n\f\v <", XML_FILE, "XML Parser"},       {"", TAB_FILE, "Tab Parser"},
         {"\n \n\t\n", TAB_FILE, "Tab Parser"},        {"\xEF\xBB\xBF{\"data\": {}}", TAB_FILE, "Tab Parser"},
-        {"1 2 0.5 40\n{", TAB_FILE, "Tab Parser"},
+        {"1 2 0.5 40\n{", TAB_FILE, "Tab Parser"},    {"\r\r \t{\"data\": {}}", JSON_FILE, "JSON Parser"},
+        {"\r<data/>", XML_FILE, "XML Parser"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -14,6 +14,12 @@ TEST(TabParserTest, ReadsOneArcPerLine) {
         {"blank lines only", "\n  \n\t\n", {}},
         {"one line", "1 2 0.5 40\n", {{1, 2, -1, 40, 0.5, false}}},
         {"tabs, carriage return, no final line end", "1\t2\t0.5\t40\r", {{1, 2, -1, 40, 0.5, false}}},
+        {"lines ended by CR alone, by CR and LF, and mixed",
+         "1 2 0.5 40\r\r2 1 3 50\r\n\r\n3 1 2 60\n4 1 1 70\r",
+         {{1, 2, -1, 40, 0.5, false},
+          {2, 1, -1, 50, 3.0, false},
+          {3, 1, -1, 60, 2.0, false},
+          {4, 1, -1, 70, 1.0, false}}},
         {"fifth value ignored, blank lines skipped",
          "\n  1 2 0.5 40 99\n\n2 1 3 50\n",
          {{1, 2, -1, 40, 0.5, false}, {2, 1, -1, 50, 3.0, false}}},
@@ -43,10 +49,13 @@ TEST(TabParserTest, NumbersPatientsInOrderOfFirstAppearance) {
 TEST(TabParserTest, RejectsLinesWithMissingValues) {
     const char* lines[] = {"1 2 0.5",    "1 -1 0.5 40", "-1 2 0.5 40", "1 2 -1 40",  "1 2 -1.0000000001 40",
                            "1 2 0.5 -1", "1,2,0.5,40",  "a b c d",     "1 2 nan 40", "1 99999999999 0.5 40"};
-    for (const char* line : lines) {
-        TabParser parser(4);
-        EXPECT_EQ(ParseError(parser, std::string("1 2 3 4\n  ") + line + " \n"),
-                  std::string("There appears to be a problem with your input file near - ") + line);
+    for (const char* end : {"\n", "\r", "\r\n"}) {
+        for (const char* line : lines) {
+            SCOPED_TRACE(line);
+            TabParser parser(4);
+            EXPECT_EQ(ParseError(parser, std::string("1 2 3 4") + end + "  " + line + " " + end + "2 1 3 4" + end),
+                      std::string("There appears to be a problem with your input file near - ") + line);
+        }
     }
 }
 

@@ -67,6 +67,9 @@ TEST(XMLParserTest, ReadsArcsInDocumentOrder) {
          Data(Altruist(3, "<sources>" + Source("12") + "</sources>", m2)),
          {{12, 2, 3, 40, 0.9, true}}},
         {"paired donor without matches", Data(Paired(7, Source("1"), "")), {}},
+        {"white space, comments and processing instructions after the root, lines ended by CR alone",
+         Data(Paired(7, Source("1"), m2)) + "\r<!-- <data/> -->\r\n\t<?pi <data/> ?>\r",
+         {{1, 2, 7, 50, 0.9, false}}},
         // 1,000 levels with <data>; what looks like tags in comments,
         // CDATA and attribute values opens nothing.
         {"deepest nesting accepted",
@@ -101,8 +104,19 @@ TEST(XMLParserTest, ReportsTheFirstFault) {
         std::string text;
         std::string message;
     } cases[] = {
-        {"<data><entry>", "Problem parsing XML file: unexpected end of data"},
+        {"<data><entry>", "Problem parsing XML file: unexpected end of data at line 1, column 14"},
         {"<root/>", "Cannot find root element <data> in XML data"},
+        // Whatever follows the root element, on the line and column where it
+        // starts, counted in the text as read (rapidxml ends names in place).
+        {"<data\n>\n</data>\n<data></data>\n",
+         "Problem parsing XML file: content outside the root element at line 4, column 1"},
+        {"<data/>\r<!-- c -->\r  <other/>",
+         "Problem parsing XML file: content outside the root element at line 3, column 3"},
+        {"<data a='1&amp;\n'>\r\n</data>\r\n\r\n<![CDATA[x]]>",
+         "Problem parsing XML file: content outside the root element at line 5, column 1"},
+        {"<other/><data/>", "Problem parsing XML file: content outside the root element at line 1, column 9"},
+        {"<![CDATA[x]]><data/>", "Problem parsing XML file: content outside the root element at line 1, column 1"},
+        {"<data/>\r\rwords", "Problem parsing XML file: expected < at line 3, column 1"},
         {Data(Nested(1000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels"},
         // Far beyond what the stack of the recursive parser holds.
         {Data(Nested(50000, "<x>", "</x>")), "Problem parsing XML file: elements nest deeper than 1000 levels"},
