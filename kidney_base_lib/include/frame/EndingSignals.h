@@ -2,15 +2,17 @@
 #define KIDNEY_ENDING_SIGNALS_H
 
 #include <signal.h>
+#include <unistd.h>
 
+#include <cstddef>
 #include <string>
 
 // SIGHUP, SIGINT, SIGQUIT and SIGTERM end the process at once, wherever the
 // run is (inside a solve, a script, the writing of the report), as the
 // signal ends it by default: the parent sees the process killed by that
-// signal.  Once the process's work is in place (Done, PutInPlace), a signal
-// ends it at once with exit status 0 instead: a status that says "killed"
-// always means the work was not put in place.
+// signal.  Once the process's work is in place (Done, PutInPlace,
+// WriteWork), a signal ends it at once with exit status 0 instead: a status
+// that says "killed" always means the work was not put in place.
 //
 // Libraries put handlers of their own around their work: Clp's initial solve
 // takes SIGINT to stop its simplex early and goes on, the C library's
@@ -53,6 +55,22 @@ public:
     // The process's work is in place (its report written whole): from now on
     // an ending signal ends it with exit status 0.
     static void Done() noexcept;
+
+    // The call that writes: write(2), or a stand-in of a test.
+    using WriteCall = ssize_t (*)(int, const void*, std::size_t);
+    // Writes the size bytes of data through fd (standard output, a pipe, a
+    // device, a file a shell opened) as the process's work, which is done
+    // (Done) when its last byte has gone: a reader that has every byte finds
+    // the process ending with status 0 at any signal.  An ending signal
+    // during the write interrupts it (InterruptSignal, to the writing
+    // thread, until the write call returns): if every byte had gone by then,
+    // the process ends with status 0, otherwise by the signal, and this call
+    // never returns.  Answers 0 when every byte is written, or the errno of
+    // the write that failed (the work not done).
+    static int WriteWork(int fd, const char* data, std::size_t size, WriteCall write = ::write);
+    // The signal that interrupts WriteWork's write call; its handler does
+    // nothing (installed by Start, without SA_RESTART).
+    static int InterruptSignal();
 
     // The signal mask of the commands the process starts: the one it started
     // with, so that these signals reach a command as usual.  Before

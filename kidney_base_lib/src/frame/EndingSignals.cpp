@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <iterator>
 #include <atomic>
@@ -24,6 +27,10 @@ struct State {
     std::mutex mutex;
     std::vector<std::string> guarded;  // under mutex
     bool done = false;                 // under mutex: the process's work is in place
+    bool writing = false;              // under mutex: WriteWork's writer is at work
+    bool interrupted = false;          // under mutex: an ending signal stops the writer
+    pthread_t writer{};                // under mutex, while writing
+    std::condition_variable stopped;   // the writer stopped writing
     sigset_t startMask{};
     bool ignored[kSignalCount]{};  // ignored or blocked at start; set before the thread is made
 };
@@ -45,15 +52,31 @@ sigset_t Ending() {
     return ending;
 }
 
+extern "C" void Interrupted(int) {}
+
+// How often the writer is interrupted until it stops: one interruption that
+// comes just before its write call begins is lost.
+constexpr std::chrono::milliseconds kInterruptEvery(10);
+
 [[noreturn]] void End(int signal) {
     // The commands the program started end with it, the children of a shell
     // too.
     CommandGroups::EndAllForExit();
     State& state = TheState();
-    // Kept to the end: nothing is guarded anew while the process ends.
-    state.mutex.lock();
-    // The work is in place (a report renamed over the earlier one): ended
-    // now, the process says so.
+    // Kept to the end (but while the writer is waited for): nothing is
+    // guarded anew while the process ends.
+    std::unique_lock<std::mutex> lock(state.mutex);
+    // The work going through a descriptor: its write, interrupted, tells
+    // whether every byte had gone (a blocked one ends with part of them).
+    if (state.writing) {
+        state.interrupted = true;
+        while (state.writing) {
+            pthread_kill(state.writer, EndingSignals::InterruptSignal());
+            state.stopped.wait_for(lock, kInterruptEvery);
+        }
+    }
+    // The work is in place (a report renamed over the earlier one, written
+    // whole): ended now, the process says so.
     if (state.done) _exit(0);
     for (const std::string& path : state.guarded) unlink(path.c_str());
     sigset_t only;
@@ -94,6 +117,11 @@ void EndingSignals::Start() {
     }
     const sigset_t ending = Ending();
     if (pthread_sigmask(SIG_BLOCK, &ending, &state.startMask) != 0) return;
+    struct sigaction interrupt {};
+    interrupt.sa_handler = Interrupted;
+    sigemptyset(&interrupt.sa_mask);
+    interrupt.sa_flags = 0;  // a write call it interrupts returns
+    sigaction(InterruptSignal(), &interrupt, nullptr);
     for (std::size_t i = 0; i < kSignalCount; ++i) {
         struct sigaction current {};
         sigaction(kSignals[i], nullptr, &current);
@@ -146,6 +174,39 @@ void EndingSignals::Done() noexcept {
     State& state = TheState();
     const std::lock_guard<std::mutex> lock(state.mutex);
     state.done = true;
+}
+
+int EndingSignals::InterruptSignal() { return SIGRTMIN + 1; }
+
+int EndingSignals::WriteWork(int fd, const char* data, std::size_t size, WriteCall write) {
+    State& state = TheState();
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.writing = true;
+    state.interrupted = false;
+    state.writer = pthread_self();
+    std::size_t sent = 0;
+    int error = 0;
+    while (sent < size && error == 0 && !state.interrupted) {
+        lock.unlock();
+        const ssize_t written = write(fd, data + sent, size - sent);
+        const int failure = errno;
+        lock.lock();
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+        } else if (written == 0) {
+            error = EIO;
+        } else if (failure != EINTR) {
+            error = failure;
+        }
+    }
+    state.writing = false;
+    if (sent == size) state.done = true;
+    const bool cut = state.interrupted && sent < size;
+    lock.unlock();
+    state.stopped.notify_all();
+    // The signal's thread ends the process by the signal.
+    while (cut) pause();
+    return sent == size ? 0 : error;
 }
 
 void EndingSignals::Release(const std::string& path) noexcept {

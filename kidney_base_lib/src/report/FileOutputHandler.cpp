@@ -11,8 +11,7 @@ void FileOutputHandler::Output() {
     ReplacingFile file(fileName_);
     if (file.Direct()) {
         // A device or a pipe receives only a complete report.
-        const std::string text = Render("FileOutputHandler::Output");
-        file.Stream() << text;
+        file.WriteWhole(Render("FileOutputHandler::Output"));
     } else {
         // The report goes to the temporary file as it is rendered; a failure
         // part-way leaves the target as it was.

@@ -139,6 +139,7 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
 }
 
 ReplacingFile::~ReplacingFile() {
+    if (direct_ >= 0) close(direct_);
     if (!temporary_.empty() && !committed_) {
         stream_.reset();
         buffer_.reset();  // closes the file
@@ -147,32 +148,31 @@ ReplacingFile::~ReplacingFile() {
     }
 }
 
-void ReplacingFile::WriteDirectly(int fd) {
-    try {
-        buffer_ = std::make_unique<DescriptorBuffer>(fd, std::ios::out | std::ios::binary);
-        stream_ = std::make_unique<std::ostream>(buffer_.get());
-    } catch (...) {
-        if (!buffer_) close(fd);
-        throw;
+void ReplacingFile::WriteDirectly(int fd) { direct_ = fd; }
+
+void ReplacingFile::WriteWhole(const std::string& text) {
+    const int error = EndingSignals::WriteWork(direct_, text.data(), text.size());
+    if (error != 0) {
+        Fail(KHERE, "Cannot write the report to the output file ", error);
     }
 }
 
 void ReplacingFile::Commit() {
+    if (Direct()) {
+        const int fd = direct_;
+        direct_ = -1;
+        if (close(fd) != 0) {
+            Fail(KHERE, "Cannot write the report to the output file ", errno);
+        }
+        committed_ = true;
+        return;
+    }
     errno = 0;
     stream_->flush();
     if (!*stream_) {
         Fail(KHERE, "Cannot write the report to the output file ", errno);
     }
     auto& buffer = static_cast<DescriptorBuffer&>(*buffer_);
-    if (temporary_.empty()) {
-        errno = 0;
-        if (buffer.close() == nullptr) {
-            Fail(KHERE, "Cannot write the report to the output file ", errno);
-        }
-        committed_ = true;
-        EndingSignals::Done();
-        return;
-    }
     if (fsync(buffer.fd()) != 0) {
         Fail(KHERE, "Cannot write the report to the output file ", errno);
     }

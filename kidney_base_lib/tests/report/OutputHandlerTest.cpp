@@ -198,7 +198,7 @@ TEST_F(OutputHandlerTest, FileThatCannotBeWrittenIsAnErrorNamingIt) {
         handler.Output();
         FAIL() << "no error";
     } catch (const KidneyException& e) {
-        EXPECT_STREQ("Cannot write the report to the output file /dev/full", e.what());
+        EXPECT_STREQ("Cannot write the report to the output file /dev/full: No space left on device", e.what());
     }
 }
 
@@ -269,7 +269,11 @@ TEST_F(OutputHandlerTest, SignalAfterTheReportIsInPlaceEndsWithStatusZero) {
                 const int fd = open(appended.c_str(), O_WRONLY | O_APPEND);
                 if (fd < 0) _exit(2);
                 ReplacingFile file(direct ? "/dev/fd/" + std::to_string(fd) : report);
-                file.Stream() << "<report/>";
+                if (direct) {
+                    file.WriteWhole("<report/>");
+                } else {
+                    file.Stream() << "<report/>";
+                }
                 file.Commit();
                 kill(getpid(), SIGTERM);
                 Linger();
