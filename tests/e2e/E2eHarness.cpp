@@ -157,7 +157,8 @@ std::vector<std::string> E2eHarness::LogRecords(const std::string& logFile) cons
 }
 
 pid_t E2eHarness::Start(const std::vector<std::string>& args, const std::string& executable,
-                        const std::vector<std::pair<std::string, std::string>>& environment) const {
+                        const std::vector<std::pair<std::string, std::string>>& environment,
+                        const std::vector<std::pair<int, int>>& descriptors) const {
     // Everything the child needs is made before the fork: after it, only
     // calls that are safe in the copy of a threaded process.
     std::vector<std::string> words{executable};
@@ -182,6 +183,12 @@ pid_t E2eHarness::Start(const std::vector<std::string>& args, const std::string&
     dup2(null, STDIN_FILENO);
     dup2(null, STDOUT_FILENO);
     dup2(null, STDERR_FILENO);
+    // Moved out of the way first: one of them may be a number another takes.
+    std::vector<std::pair<int, int>> moved;
+    for (const auto& [target, source] : descriptors) moved.emplace_back(target, fcntl(source, F_DUPFD, 100));
+    for (const auto& [target, source] : moved) {
+        if (source < 0 || dup2(source, target) < 0) _exit(127);
+    }
     execv(argv[0], argv.data());
     _exit(127);
 }

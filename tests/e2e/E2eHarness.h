@@ -58,9 +58,12 @@ public:
     // its standard streams on /dev/null, SIGHUP, SIGINT, SIGQUIT and SIGTERM
     // as an interactive shell leaves them (whatever the tests were started
     // with), no core file (SIGQUIT would write one).  `environment` holds
-    // (name, value) settings of the child.  The caller waits for the child.
+    // (name, value) settings of the child; `descriptors` (the child's
+    // descriptor, the caller's descriptor it becomes) put pipes in place of
+    // /dev/null or beside it.  The caller waits for the child.
     pid_t Start(const std::vector<std::string>& args, const std::string& executable = KIDNEY_EXECUTABLE,
-                const std::vector<std::pair<std::string, std::string>>& environment = {}) const;
+                const std::vector<std::pair<std::string, std::string>>& environment = {},
+                const std::vector<std::pair<int, int>>& descriptors = {}) const;
 
     // The log records (without the leading empty line), one per element.
     std::vector<std::string> LogRecords(const std::string& logFile = "kidney_log.txt") const;

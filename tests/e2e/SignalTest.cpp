@@ -7,7 +7,9 @@
 // command usually does, and end with the program.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -98,6 +101,148 @@ std::vector<std::string> TemporaryFiles(const E2eHarness& run, const std::string
         closedir(listing);
     }
     return found;
+}
+
+// A pipe of one page: a report of a few kilobytes fills it.
+struct SmallPipe {
+    SmallPipe() {
+        if (pipe2(ends, O_CLOEXEC) == 0) capacity = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    }
+    ~SmallPipe() {
+        for (const int end : ends) {
+            if (end >= 0) close(end);
+        }
+    }
+    SmallPipe(const SmallPipe&) = delete;
+    SmallPipe& operator=(const SmallPipe&) = delete;
+    void CloseWriteEnd() {
+        close(ends[1]);
+        ends[1] = -1;
+    }
+    int Held() const {
+        int held = 0;
+        return ioctl(ends[0], FIONREAD, &held) == 0 ? held : -1;
+    }
+    // Full, so that a write to it waits for a reader.
+    void Fill() const {
+        const int flags = fcntl(ends[1], F_GETFL);
+        fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+        const std::string page(4096, 'f');
+        while (write(ends[1], page.data(), page.size()) > 0) {
+        }
+        fcntl(ends[1], F_SETFL, flags);
+    }
+    // Reads until the text holds size bytes, the pipe ends or the bound
+    // passes.
+    void ReadUntil(std::string& text, std::size_t size) const {
+        const Clock::time_point start = Clock::now();
+        char buffer[4096];
+        while (text.size() < size && Since(start) < kRecordBoundSecs) {
+            pollfd readable{ends[0], POLLIN, 0};
+            if (poll(&readable, 1, 100) <= 0) continue;
+            const ssize_t got = read(ends[0], buffer, sizeof buffer);
+            if (got <= 0) return;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+
+    int ends[2] = {-1, -1};
+    int capacity = -1;
+};
+
+// A report through a pipe (standard output, -o /dev/stdout, -o
+// /proc/self/fd/3) is in place once its last byte has gone: a signal while
+// the pipe holds part of it, its reader stopped, ends the run by the signal;
+// one sent as soon as the reader has it whole ends the run with status 0.
+// The run cannot end by itself meanwhile: a script left text for its
+// standard error, a full pipe, which the process's end must flush.
+TEST(EndingSignals, EndWithStatusZeroOnceTheReportWentThroughAPipeWhole) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples/example_pool.json");
+    run.WriteFile("constraints/held.lua", "io.stderr:setvbuf('full')\nio.stderr:write('flushed at the end')\n" +
+                                              run.ReadFile("constraints/size.lua"));
+    run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:held\""}});
+    const std::vector<std::string> args = {"-i", "examples/example_pool.json", "-t", "json"};
+    const RunResult reference = run.Run(args);
+    ASSERT_EQ(reference.exitStatus, 0) << reference.err;
+    ASSERT_THAT(reference.err, ::testing::HasSubstr("flushed at the end"));
+    const struct {
+        std::vector<std::string> output;
+        int descriptor;  // the report's
+    } forms[] = {{{}, 1}, {{"-o", "/dev/stdout"}, 1}, {{"-o", "/proc/self/fd/3"}, 3}};
+    const int signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+    std::size_t next = 0;
+    for (const auto& form : forms) {
+        for (const bool whole : {false, true}) {
+            const int signal = signals[next++ % 4];
+            SCOPED_TRACE(std::string(whole ? "whole, " : "part, ") + strsignal(signal) + ", report on descriptor " +
+                         std::to_string(form.descriptor) + (form.output.empty() ? "" : " -o " + form.output[1]));
+            SmallPipe report;
+            SmallPipe err;
+            ASSERT_GT(report.capacity, 0) << std::strerror(errno);
+            ASSERT_GT(err.capacity, 0) << std::strerror(errno);
+            ASSERT_GT(reference.out.size(), static_cast<std::size_t>(report.capacity));
+            err.Fill();
+            std::vector<std::string> all = args;
+            all.insert(all.end(), form.output.begin(), form.output.end());
+            const pid_t child =
+                run.Start(all, KIDNEY_EXECUTABLE, {}, {{form.descriptor, report.ends[1]}, {2, err.ends[1]}});
+            ASSERT_GT(child, 0);
+            report.CloseWriteEnd();
+            err.CloseWriteEnd();
+            std::string got;
+            if (whole) {
+                report.ReadUntil(got, reference.out.size());
+            } else {
+                const Clock::time_point start = Clock::now();
+                while (report.Held() != report.capacity && Since(start) < kRecordBoundSecs &&
+                       waitpid(child, nullptr, WNOHANG) == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            }
+            int status = 0;
+            if (waitpid(child, &status, WNOHANG) != 0) {
+                ADD_FAILURE() << "ended before the signal, status " << status;
+                continue;
+            }
+            kill(child, signal);
+            if (!Ended(child, kDeathBoundSecs, status)) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                ADD_FAILURE() << "still running " << kDeathBoundSecs << " s after the signal";
+                continue;
+            }
+            if (whole) {
+                EXPECT_EQ(got, reference.out);
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            } else {
+                report.ReadUntil(got, reference.out.size());
+                EXPECT_LT(got.size(), reference.out.size());
+                EXPECT_EQ(got, reference.out.substr(0, got.size()));
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+            }
+        }
+    }
+}
+
+// The process ends at once when the run is over, yet flushes every stream
+// first: a file a script left open keeps all it was given.  Each run of the
+// script notes itself in a file it closes, and gives the open one a line.
+TEST(ProcessEnd, AFileAScriptLeftOpenKeepsWhatItWasGiven) {
+    E2eHarness run;
+    run.CopyRunTimeFiles();
+    run.CopyFromSource("examples/example_pool.json");
+    run.WriteFile("constraints/kept.lua",
+                  "io.open('runs.txt', 'a'):write('a run\\n'):close()\n"
+                  "kept = io.open('kept.txt', 'a')\n"
+                  "kept:write('a run\\n')\n" +
+                      run.ReadFile("constraints/size.lua"));
+    run.EditFile("config/app_config.json", {{"\"optimal\": \"[^\"]*\"", "\"optimal\": \"quick_effective:kept\""}});
+    const RunResult result = run.Run({"-i", "examples/example_pool.json"});
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    ASSERT_THAT(run.ReadFile("runs.txt"), ::testing::StartsWith("a run\n"));
+    EXPECT_EQ(run.ReadFile("kept.txt"), run.ReadFile("runs.txt"));
 }
 
 TEST(EndingSignals, EndABranchAndPriceRunAtOnceWhereverTheyCome) {
