@@ -696,10 +696,7 @@ TEST_F(LuaExecutorTest, AStreamLeftOpenIsClosedWithoutWaitingForItsCommand) {
         {"at chunk level", "left = io.popen(" + command + ")\n", false},
         {"in a function", "function description() left = io.popen(" + command + ") return 'x' end\n", true},
         {"collected",
-         "function description() local f = io.popen(" + command +
-             ") f = nil collectgarbage() "
-             "return 'x' end\n",
-         true},
+         "function description() local f = io.popen(" + command + ") f = nil collectgarbage() return 'x' end\n", true},
         // The pipe filled (64 KB), and one byte more in the stream's buffer:
         // closing writes what the pipe takes, and drops the rest.
         {"written to", "left = io.popen(" + command + ", 'w') left:write(string.rep('x', 2^16)) left:write('y')\n",
