@@ -1,7 +1,8 @@
 #ifndef KIDNEY_PROCESS_END_H
 #define KIDNEY_PROCESS_END_H
 
-// How the program's process ends once its run is over: the streams
+// How the program's process ends once its run is over: the commands the
+// scripts started and that still run are ended (CommandGroups), the streams
 // (std::cout, std::cerr, every C stream, a script's open files among them)
 // are flushed, then the process exits with the status at once
 // (std::quick_exit: only at_quick_exit's functions run), without the

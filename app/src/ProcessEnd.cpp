@@ -4,11 +4,17 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "frame/CommandGroups.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
 void ProcessEnd::Now(int status) {
+    // The commands the scripts started end with the run, before the streams
+    // are flushed: one whose stream a script left open would keep the flush
+    // waiting for it to read.
+    CommandGroups::EndAll();
     std::cout.flush();
     std::cerr.flush();
     std::clog.flush();

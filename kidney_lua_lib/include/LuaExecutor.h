@@ -35,8 +35,8 @@ struct LuaScriptWatch;
 // unless one library call outlasts it.  The watch behind the hook is kept
 // where no script reaches it (the allocator's user data).  The commands the
 // scripts started (os.execute, io.popen) are ended when the alarm rings, so
-// that a script waiting for one is stopped as well; so are those of the
-// streams a script left open, for which Close waits.
+// that a script waiting for one is stopped as well.  Closing a state does not
+// wait for the commands of the streams its script left open.
 //
 // The debug library holds traceback and getinfo only (getinfo without its
 // option '>', which pops the stack of the thread it looks at): the other

@@ -23,6 +23,7 @@
 #include "matching/DataStore.h"
 #include "ResultHolder.h"
 #include "ScriptAlarm.h"
+#include "ScriptCommands.h"
 
 namespace {
 
@@ -195,15 +196,12 @@ void LuaExecutor::Load(const std::string& path) {
 
 void LuaExecutor::Close() {
     if (state_ != nullptr) {
-        // Closing the state closes the command streams the script left
-        // open, each waiting for its command: these are ended at the deadline
-        // as well.
+        // Closing the state closes the command streams the script left open
+        // without waiting for their commands (ScriptCommands).
         watch_->running.store(nullptr);
-        {
-            const ScriptAlarm alarm(watch_->CurrentDeadline(), LuaScriptWatch::RingAlarm, watch_.get());
-            lua_close(state_);
-        }
+        lua_close(state_);
         state_ = nullptr;
+        ScriptCommands::CollectLeft();
         if (--openStates == 0) ScriptAlarm::Disarm();
     }
 }

@@ -12,9 +12,20 @@ struct lua_State;
 //
 // A command leads a process group of its own, noted among the CommandGroups
 // until it has been waited for: at the run's deadline (the alarm of the
-// scripts) and when an ending signal ends the program, the group is ended,
-// the children of the shell with it.  A command that reads the terminal
-// stops there, as a background job does.
+// scripts), when the run is over and when an ending signal ends the program,
+// the group is ended, the children of the shell with it.  A command that
+// reads the terminal stops there, as a background job does.
+//
+// Where Lua's would wait for a command the script did not ask to wait for,
+// or end the process, these do not:
+// - a stream the script leaves open (collected, or closed with its state)
+//   is closed without waiting for its command, which is ended with the run
+//   if it has not ended by then;
+// - a write to a command that has ended fails with EPIPE ("Broken pipe")
+//   instead of ending the process by SIGPIPE.
+// Once an ending signal has ended the commands, the thread that asks one of
+// them for anything waits for the process's end (which comes at once)
+// instead of handing the script an answer the ending made.
 class ScriptCommands {
 public:
     // os.execute([command]): true, "exit", status, or nil, "exit" or
@@ -26,6 +37,11 @@ public:
     // error number; closing it waits for the command and answers as
     // os.execute.
     static int Popen(lua_State* L);
+
+    // Reaps the commands of the streams left open that have ended, and gives
+    // their places back.  Each command's start does it, and each closing of
+    // an interpreter state.
+    static void CollectLeft();
 };
 
 #endif

@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -9,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cycles/AllCyclesList.h"
@@ -582,8 +587,12 @@ constexpr double kCommandLatenessSecs = 4.0;
 #define LONG_COMMAND "sleep 8"
 
 // Every place of the CommandGroups is free: no command is noted after it
-// was waited for.
+// was waited for, or after it ended when the script left its stream open
+// (the next closing of a state collects those).
 void ExpectEveryPlaceFree() {
+    LuaExecutor collecting;
+    collecting.Load("/dev/null");
+    collecting.Close();
     std::vector<int> taken;
     for (int place = CommandGroups::Reserve(); place >= 0; place = CommandGroups::Reserve()) taken.push_back(place);
     EXPECT_EQ(static_cast<std::size_t>(CommandGroups::kPlaces), taken.size());
@@ -592,9 +601,8 @@ void ExpectEveryPlaceFree() {
 
 // A command a script starts ends at the run's deadline, the children of its
 // shell with it, and the script stops with the time-limit error: whether it
-// waits for the command, reads from it, or leaves it to the closing of the
-// state.  Each command first notes its process group (its shell's id) in a
-// file.
+// waits for the command or reads from it.  Each command first notes its
+// process group (its shell's id) in a file.
 TEST_F(LuaExecutorTest, EndsTheCommandsAScriptStartsAtTheDeadline) {
     const std::string groupFile = (dir_ / "group").string();
     const std::string noteGroup = "'echo $$ > " + groupFile + "; ";
@@ -609,8 +617,6 @@ TEST_F(LuaExecutorTest, EndsTheCommandsAScriptStartsAtTheDeadline) {
         {"io.popen closed", "io.popen(" + noteGroup + LONG_COMMAND "', 'w'):close()"},
         {"io.popen in a coroutine",
          "coroutine.wrap(function() io.popen(" + noteGroup + LONG_COMMAND "'):read('*a') end)()"},
-        // Closing the state waits for the command.
-        {"io.popen left open", "left = io.popen(" + noteGroup + LONG_COMMAND "') return 'started'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -626,8 +632,7 @@ TEST_F(LuaExecutorTest, EndsTheCommandsAScriptStartsAtTheDeadline) {
         const Deadline deadline = timer->GetDeadline();
         try {
             const std::string answer = lua.Description();
-            EXPECT_EQ("started", answer);
-            executor_.Close();
+            ADD_FAILURE() << "not stopped; answered " << answer;
         } catch (const KidneyException& e) {
             EXPECT_EQ("Time limit of 2s reached in the constraint file " + path_, e.what());
         }
@@ -661,6 +666,144 @@ end
 )");
     EXPECT_EQ("nil exit 3 out nil exit 4 true exit 0", lua.Description());
     ExpectEveryPlaceFree();
+}
+
+// The id a command noted in the file, once it is there (0 when it is not
+// within the bound).
+pid_t NotedPid(const std::filesystem::path& file) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pid_t pid = 0;
+        if (std::ifstream(file) >> pid) return pid;
+        if (std::chrono::steady_clock::now() > until) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// A stream the script leaves open, collected or closed with its state, is
+// closed without waiting for its command, which runs on until it ends or the
+// run ends it (CommandGroups::EndAll, as the program does once its run is
+// over).  Each command notes its id (exec: the shell becomes the command)
+// and lasts far longer than a closing that does not wait for it.
+TEST_F(LuaExecutorTest, AStreamLeftOpenIsClosedWithoutWaitingForItsCommand) {
+    const std::filesystem::path pidFile = dir_ / "pid";
+    const std::string command = "'echo $$ > " + pidFile.string() + "; exec sleep 10'";
+    const struct {
+        const char* name;
+        std::string script;
+        bool described;  // whether description() is asked for before the close
+    } cases[] = {
+        {"at chunk level", "left = io.popen(" + command + ")\n", false},
+        {"in a function", "function description() left = io.popen(" + command + ") return 'x' end\n", true},
+        {"collected",
+         "function description() local f = io.popen(" + command + ") f = nil collectgarbage() return 'x' end\n", true},
+        // The pipe filled (64 KB), and one byte more in the stream's buffer:
+        // closing writes what the pipe takes, and drops the rest.
+        {"written to", "left = io.popen(" + command + ", 'w') left:write(string.rep('x', 2^16)) left:write('y')\n",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(pidFile);
+        LuaExecutor& lua = Loaded(c.script);
+        if (c.described) {
+            EXPECT_EQ("x", lua.Description());
+        }
+        executor_.Close();
+        const pid_t pid = NotedPid(pidFile);
+        ASSERT_GT(pid, 0) << "the command did not start";
+        EXPECT_TRUE(ProcessRunning(pid)) << "the command was waited for";
+        CommandGroups::EndAll();
+        EXPECT_TRUE(ProcessesEnd({pid})) << "the command was not ended";
+        EndProcesses({pid});
+        ExpectEveryPlaceFree();
+    }
+}
+
+// Once the process is ending by a signal (CommandGroups::EndAllForExit, which
+// the signal's thread calls before it ends the process), a script gets no
+// answer from its commands, which the ending ended, nor a new command: its
+// thread waits for the end.  Each case runs in a child process, whose script
+// runs on its main thread while another thread ends the commands as the
+// signal's thread does, and ends the process a second later: far longer than
+// a script takes to go on with a wrong answer, which would end the child.
+TEST_F(LuaExecutorTest, OnceTheProcessIsEndingAScriptGetsNoAnswerFromItsCommands) {
+    enum Outcome { kWaitedForTheEnd = 10, kAnswered, kFailed, kNoCommand, kNotLoaded };
+    const struct {
+        const char* name;
+        std::string body;  // of description(); COMMAND notes that it runs, then lasts
+        bool endingFirst;  // the process is ending before the script runs
+    } cases[] = {
+        {"io.popen read", "local f = io.popen(COMMAND) return 'read ' .. f:read('*a')", false},
+        {"io.popen closed", "return 'closed ' .. tostring(io.popen(COMMAND, 'w'):close())", false},
+        {"io.popen written to", "return 'written ' .. tostring(io.popen(COMMAND, 'w'):write(string.rep('x', 2^20)))",
+         false},
+        {"os.execute", "return 'executed ' .. tostring(os.execute(COMMAND))", false},
+        {"io.popen started", "return 'started ' .. tostring(io.popen('true'))", true},
+        {"os.execute started", "return 'started ' .. tostring(os.execute('true'))", true},
+    };
+    std::vector<pid_t> children;
+    for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const auto& c = cases[i];
+        const std::filesystem::path started = dir_ / ("started" + std::to_string(i));
+        std::string body = c.body;
+        const std::string noted = "'echo $$ > " + started.string() + "; exec sleep 20'";
+        for (std::size_t at = body.find("COMMAND"); at != std::string::npos; at = body.find("COMMAND")) {
+            body.replace(at, 7, noted);
+        }
+        const std::string path =
+            WriteFile("ending" + std::to_string(i) + ".lua", "function description() " + body + " end\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child > 0) {
+            children.push_back(child);
+            continue;
+        }
+        // The child: ends by _exit only.
+        LuaExecutor lua;
+        try {
+            lua.Load(path);
+        } catch (...) {
+            _exit(kNotLoaded);
+        }
+        if (c.endingFirst) CommandGroups::EndAllForExit();
+        std::thread ending([&] {
+            if (!c.endingFirst) {
+                if (NotedPid(started) == 0) _exit(kNoCommand);
+                CommandGroups::EndAllForExit();
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            _exit(kWaitedForTheEnd);
+        });
+        try {
+            (void)lua.Description();
+            _exit(kAnswered);
+        } catch (...) {
+            _exit(kFailed);
+        }
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        int status = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (waitpid(children[i], &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                kill(children[i], SIGKILL);
+                waitpid(children[i], &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (WIFSIGNALED(status)) {
+            ADD_FAILURE() << "the child was killed by signal " << WTERMSIG(status);
+            continue;
+        }
+        const int outcome = WEXITSTATUS(status);
+        EXPECT_EQ(outcome, kWaitedForTheEnd) << (outcome == kAnswered    ? "the script got an answer"
+                                                 : outcome == kFailed    ? "the script failed"
+                                                 : outcome == kNoCommand ? "the command did not start"
+                                                                         : "the script did not load");
+    }
 }
 
 // What the watch cannot stop is refused with an error naming it, the debug

@@ -10,12 +10,15 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "E2eHarness.h"
 #include "test_support/ProcessGroups.h"
 
 namespace {
 
+using ::testing::AllOf;
+using ::testing::Contains;
 using ::testing::HasSubstr;
 
 constexpr int kLimitSecs = 2;
@@ -136,6 +139,8 @@ TEST(ScriptWatch, ACommandTheScriptStartsEndsAtTheLimit) {
     } cases[] = {
         {"os.execute", "os.execute('" + command + "')"},
         {"io.popen", "io.popen('" + command + "; echo done'):read('*a')"},
+        // Blocked on a full pipe: the write fails once the command ends.
+        {"io.popen written to", "io.popen('" + command + "', 'w'):write(string.rep('x', 2^20))"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -143,11 +148,76 @@ TEST(ScriptWatch, ACommandTheScriptStartsEndsAtTheLimit) {
         const RunResult result = RunUnderTheLimit(run, test.script);
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.err, HasSubstr(kTimeLimit));
+        EXPECT_THAT(run.LogRecords(), Contains(AllOf(HasSubstr(" : ERROR : "), HasSubstr(kTimeLimit))));
         ASSERT_TRUE(run.Exists("group")) << "the command did not start";
         const pid_t group = std::stoi(run.ReadFile("group"));
         EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
         kill(-group, SIGKILL);
     }
+}
+
+// A command whose stream the script leaves open is not waited for: the run
+// goes on, and the commands still running end with it, however it ends.
+// Each command notes its shell's id and its child's, and says so on its
+// output, which the script reads before it goes on; it would note its own
+// end when it ended by itself, long after any run of these has ended.
+TEST(ScriptWatch, TheCommandsAScriptLeavesOpenEndWithTheRun) {
+    const std::string command = "sleep " + std::to_string(static_cast<int>(kBoundSecs) + 8) +
+                                " & echo $$ $! >> pids; echo noted; wait; echo $$ >> ended";
+    const std::string open = "local f = io.popen('" + command + "') f:read('*l') ";
+    const std::string inObjective = "local o = objective function objective(c, n) " + open;
+    const struct {
+        const char* name;
+        std::string script;  // one line after the shipped size criterion
+        bool limit;          // under the limit of kLimitSecs
+        int exitStatus;
+        const char* error;  // on standard error; nullptr: none
+    } cases[] = {
+        {"in objective", inObjective + "return o(c, n) end", false, 0, nullptr},
+        {"at chunk level", open, false, 0, nullptr},
+        {"in description", "function description() " + open + "return 'left open' end", false, 0, nullptr},
+        {"the run ends by an error", inObjective + "error('the objective fails') end", false, 1,
+         "Problems when calling the function objective"},
+        {"the run ends by os.exit", inObjective + "os.exit(3) end", false, 1, "called os.exit"},
+        {"the run ends at the limit", inObjective + "while true do end end", true, 1, kTimeLimit},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        E2eHarness run;
+        RunResult result;
+        if (test.limit) {
+            result = RunUnderTheLimit(run, test.script);
+        } else {
+            WatchScript(run, test.script);
+            result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+        }
+        EXPECT_EQ(result.exitStatus, test.exitStatus) << result.err;
+        if (test.error != nullptr) {
+            EXPECT_THAT(result.err, HasSubstr(test.error));
+        } else {
+            EXPECT_THAT(result.out, HasSubstr("</kidney_exchange>"));  // the report, whole
+        }
+        ASSERT_TRUE(run.Exists("pids")) << "no command started";
+        const std::vector<pid_t> pids = PidsIn(run.ReadFile("pids"));
+        EXPECT_FALSE(run.Exists("ended")) << "the run waited for a command: " << run.ReadFile("ended");
+        EXPECT_TRUE(ProcessesEnd(pids)) << RunningOf(pids) << " of the commands' " << pids.size()
+                                        << " processes left running";
+        EndProcesses(pids);
+    }
+}
+
+// A write to a command that has ended is an error the script sees, as Lua
+// gives it with SIGPIPE ignored, and the run goes on: the command ends at
+// once, and the write, more than a pipe holds, fails once it has.
+TEST(ScriptWatch, AWriteToACommandThatEndedIsAnErrorTheScriptSees) {
+    E2eHarness run;
+    WatchScript(run,
+                "local f = io.popen('exit 0', 'w') local ok, message, code = f:write(string.rep('x', 2^20)) "
+                "assert(ok == nil and message == 'Broken pipe' and code == 32, tostring(message)) "
+                "assert(f:close())");
+    const RunResult result = run.Run({"-i", "examples/example_pool.json"}, kCpuLimit);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("</kidney_exchange>"));
 }
 
 // Memory capped for the process: a script that fills it ends the run with

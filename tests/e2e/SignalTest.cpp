@@ -341,17 +341,23 @@ TEST(EndingSignals, ReachTheCommandsAScriptStarts) {
                                                                << run.ReadFile("kidney_log.txt");
 }
 
-// A command the script is waiting for ends with the program, the children
-// of its shell too.  The command notes its process group (its shell's id),
-// then lasts far beyond the bounds.
+// The commands a script starts end with the program, the children of a
+// shell too, whatever the script does with them: waits for one, reads from
+// it, is blocked writing to it, or has left its stream open.  Each command
+// notes its shell's id and those of the shell's two children, which last far
+// beyond the bounds: all three are seen running before the signal, and gone
+// after it.
 TEST(EndingSignals, EndTheCommandsAScriptStarts) {
-    const std::string command = "echo $$ > group.tmp && mv group.tmp group; sleep 600 & sleep 600";
+    const std::string command =
+        "sleep 600 & a=$!; sleep 600 & b=$!; echo $$ $a $b > pids.tmp && mv pids.tmp pids; wait";
     const struct {
         int signal;
         std::string script;
     } tries[] = {
         {SIGINT, "os.execute('" + command + "')\n"},
         {SIGTERM, "io.popen('" + command + "'):read('*a')\n"},
+        {SIGQUIT, "io.popen('" + command + "', 'w'):write(string.rep('x', 2^20))\n"},
+        {SIGHUP, "left = io.popen('" + command + "') while true do end\n"},
     };
     for (const auto& t : tries) {
         SCOPED_TRACE(t.script);
@@ -365,15 +371,17 @@ TEST(EndingSignals, EndTheCommandsAScriptStarts) {
         ASSERT_GT(child, 0);
         int status = 0;
         const Clock::time_point start = Clock::now();
-        while (!run.Exists("group") && Since(start) < kRecordBoundSecs && waitpid(child, &status, WNOHANG) == 0) {
+        while (!run.Exists("pids") && Since(start) < kRecordBoundSecs && waitpid(child, &status, WNOHANG) == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        if (!run.Exists("group")) {
+        if (!run.Exists("pids")) {
             kill(child, SIGKILL);
             waitpid(child, &status, 0);
             FAIL() << "the command did not start";
         }
-        const pid_t group = std::stoi(run.ReadFile("group"));
+        const std::vector<pid_t> pids = PidsIn(run.ReadFile("pids"));
+        EXPECT_EQ(pids.size(), 3u);
+        EXPECT_EQ(RunningOf(pids), 3) << "before the signal";
         kill(child, t.signal);
         if (!Ended(child, kDeathBoundSecs, status)) {
             kill(child, SIGKILL);
@@ -381,8 +389,8 @@ TEST(EndingSignals, EndTheCommandsAScriptStarts) {
             ADD_FAILURE() << "still running " << kDeathBoundSecs << " s after the signal";
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == t.signal) << "status " << status;
-        EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
-        kill(-group, SIGKILL);
+        EXPECT_TRUE(ProcessesEnd(pids)) << RunningOf(pids) << " of the command's processes left running";
+        EndProcesses(pids);
     }
 }
 

@@ -6,8 +6,9 @@
 // The process groups of the commands the program has started and not yet
 // waited for: each command leads a group of its own, so that ending the
 // group ends a shell and the commands it started.  EndAll ends every one of
-// them (SIGKILL): the scripts' alarm calls it at the run's deadline, and
-// EndingSignals before the process ends by a signal.
+// them (SIGKILL): the scripts' alarm calls it at the run's deadline, the
+// program when its run is over, and EndingSignals (EndAllForExit) before the
+// process ends by a signal.
 //
 // A command holds a place from before it starts (Reserve) until it has been
 // waited for (Free, before the group's leader is reaped: its id could lead
@@ -33,7 +34,12 @@ public:
     static void EndAll() noexcept;
     // EndAll for the end of the process: no command starts any more, and a
     // command being started now is waited for (a second at most) and ended.
+    // Its caller ends the process.
     static void EndAllForExit() noexcept;
+    // Whether EndAllForExit has run: the process is ending, and what a
+    // command answers from now on (its end, its closed pipe, a command that
+    // cannot start) is the ending's doing.
+    static bool Exiting() noexcept;
 };
 
 #endif

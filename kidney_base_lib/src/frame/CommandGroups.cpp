@@ -74,3 +74,5 @@ void CommandGroups::EndAllForExit() noexcept {
         usleep(1000);
     }
 }
+
+bool CommandGroups::Exiting() noexcept { return exiting.load(); }
