@@ -1,12 +1,15 @@
 #include "frame/Log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -128,12 +131,72 @@ void ReportFailure(int error) noexcept {
     WriteWhole(STDERR_FILENO, pieces, 5);
 }
 
-// Appends the pieces to the log file, opened for this write only, under the
-// file lock; a failure to open or write it is reported (ReportFailure) and
-// the record dropped.
+// A log that is a named pipe stays open from the record that opened it: its
+// reader sees the end of the file whenever the writer closes it, and another
+// open would wait for a reader that may never come.  Under the file lock.
+struct KeptPipe {
+    int file = -1;
+    std::uint64_t name = 0;  // NameHash of the log file it was opened for
+};
+KeptPipe keptPipe;
+
+// Writes to a pipe with SIGPIPE held back: a reader that has gone is the
+// error EPIPE, never the end of the process.  0, or the errno.
+int WriteToPipe(int file, iovec* pieces, int count) noexcept {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    const int error = WriteWhole(file, pieces, count);
+    if (error == EPIPE && !alreadyPending) {
+        // Takes the signal this write raised, if any (none when ignored).
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return error;
+}
+
+// Appends the pieces to the log file under the file lock: a regular file
+// (or a device) opened for this write only, a named pipe kept open
+// (KeptPipe) and opened without waiting, so that one nobody reads fails at
+// once.  A failure to open or write it is reported (ReportFailure) and the
+// record dropped.
 void AppendToLog(iovec* pieces, int count) noexcept {
     std::lock_guard<std::mutex> lock(FileMutex());
-    const int file = ::open(Log::FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const char* name = Log::FileName.c_str();
+    const std::uint64_t hash = NameHash(name);
+    if (keptPipe.file >= 0 && keptPipe.name != hash) {
+        ::close(keptPipe.file);
+        keptPipe.file = -1;
+    }
+    struct stat info {};
+    if (keptPipe.file < 0 && ::stat(name, &info) == 0 && S_ISFIFO(info.st_mode)) {
+        const int file = ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0) {
+            ReportFailure(errno);
+            return;
+        }
+        // Once open, a record waits for the reader as any writer of a pipe.
+        const int flags = ::fcntl(file, F_GETFL);
+        if (flags >= 0) ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+        keptPipe = {file, hash};
+    }
+    if (keptPipe.file >= 0) {
+        const int error = WriteToPipe(keptPipe.file, pieces, count);
+        if (error != 0) {
+            ::close(keptPipe.file);
+            keptPipe.file = -1;
+            ReportFailure(error);
+        }
+        return;
+    }
+    const int file = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (file < 0) {
         ReportFailure(errno);
         return;
