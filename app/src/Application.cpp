@@ -50,7 +50,9 @@ bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConf
 void Application::ReportFailure(std::ostream& err, const std::exception& failure) {
     const auto* raised = dynamic_cast<const KidneyException*>(&failure);
     if (raised == nullptr || !raised->Logged()) {
-        KLOG(ERROR) << failure.what();
+        // Made without allocating: the failure may be memory's, or come
+        // with little of it left.
+        Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, failure.what());
     }
     ReportProblem(err, failure.what());
 }
