@@ -164,8 +164,9 @@ int WriteToPipe(int file, iovec* pieces, int count) noexcept {
 
 // Appends the pieces to the log file under the file lock: a regular file
 // (or a device) opened for this write only, a named pipe kept open
-// (KeptPipe) and opened without waiting, so that one nobody reads fails at
-// once.  A failure to open or write it is reported (ReportFailure) and the
+// (KeptPipe).  The file is opened without waiting, so that a named pipe
+// nobody reads fails at once, and, being no regular file, waits again once
+// open.  A failure to open or write it is reported (ReportFailure) and the
 // record dropped.
 void AppendToLog(iovec* pieces, int count) noexcept {
     std::lock_guard<std::mutex> lock(FileMutex());
@@ -175,37 +176,38 @@ void AppendToLog(iovec* pieces, int count) noexcept {
         ::close(keptPipe.file);
         keptPipe.file = -1;
     }
-    struct stat info {};
-    if (keptPipe.file < 0 && ::stat(name, &info) == 0 && S_ISFIFO(info.st_mode)) {
-        const int file = ::open(name, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (keptPipe.file < 0) {
+        const int file = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
         if (file < 0) {
             ReportFailure(errno);
             return;
         }
-        // Once open, a record waits for the reader as any writer of a pipe.
+        struct stat info {};
+        if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+            int error = WriteWhole(file, pieces, count);
+            if (::close(file) != 0 && error == 0 && errno != EINTR) {
+                error = errno;
+            }
+            if (error != 0) {
+                ReportFailure(error);
+            }
+            return;
+        }
+        // A record waits for a device or a pipe, as any writer's does.
         const int flags = ::fcntl(file, F_GETFL);
         if (flags >= 0) ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+        if (!S_ISFIFO(info.st_mode)) {
+            const int error = WriteToPipe(file, pieces, count);
+            ::close(file);
+            if (error != 0) ReportFailure(error);
+            return;
+        }
         keptPipe = {file, hash};
     }
-    if (keptPipe.file >= 0) {
-        const int error = WriteToPipe(keptPipe.file, pieces, count);
-        if (error != 0) {
-            ::close(keptPipe.file);
-            keptPipe.file = -1;
-            ReportFailure(error);
-        }
-        return;
-    }
-    const int file = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (file < 0) {
-        ReportFailure(errno);
-        return;
-    }
-    int error = WriteWhole(file, pieces, count);
-    if (::close(file) != 0 && error == 0 && errno != EINTR) {
-        error = errno;
-    }
+    const int error = WriteToPipe(keptPipe.file, pieces, count);
     if (error != 0) {
+        ::close(keptPipe.file);
+        keptPipe.file = -1;
         ReportFailure(error);
     }
 }
