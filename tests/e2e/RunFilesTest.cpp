@@ -39,12 +39,13 @@ const char* const kPool = R"({"data": {
   "4": {"sources": [4], "dage": 51, "matches": [{"recipient": 3, "score": 5}]}
 }})";
 
-// A run that outlives this is killed, and fails its case: far beyond the
-// second a run takes, the bound of a run that waits for ever.
+// A run that outlives this (seconds) is killed, and fails its case: a
+// hundred times what a run of the pool takes, the bound of a run that
+// waits for ever (on a named pipe nobody opens).
 #if defined(__SANITIZE_ADDRESS__)
-const char* const kRunBound = "600";
+const char* const kRunBound = "200";
 #else
-const char* const kRunBound = "30";
+const char* const kRunBound = "20";
 #endif
 
 const std::string kProblem = "The application encountered a problem: \n\t";
