@@ -23,8 +23,8 @@ enum class LogLevel : int {
 // file is opened for that write only), so that records written on several
 // threads never share a line.  A log that is a named pipe is opened once,
 // without waiting for a reader, and kept open for the records after: its
-// reader gets them all, up to the end of the process.  Use it through KLOG, which skips building the
-// record when the level is switched off.
+// reader gets them all, up to the end of the process.  Use it through KLOG,
+// which skips building the record when the level is switched off.
 //
 // Record layout: line end, "- ", timestamp (asctime form), " : ", level name, " : ",
 // "[file:line]", tab, message.  The file therefore starts with an empty line
