@@ -24,6 +24,8 @@ public:
     ReservedStdout& operator=(const ReservedStdout&) = delete;
 
     std::ostream& Stream();
+    // The descriptor Stream() writes to; -1 when standard output is not open.
+    int Descriptor() const { return kept_; }
 
 private:
     int kept_ = -1;  // the original standard output

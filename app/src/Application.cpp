@@ -7,10 +7,10 @@
 #include "frame/AlgorithmContext.h"
 #include "frame/AppConfig.h"
 #include "CommandLineOptions.h"
+#include "ConstraintFinder.h"
 #include "CorvelModellerFactory.h"
 #include "frame/CustomTimer.h"
 #include "frame/DisplayContext.h"
-#include "DynamicIPIteration.h"
 #include "DynamicIterationHolder.h"
 #include "IPAlgorithm.h"
 #include "input/InputData.h"
@@ -23,9 +23,10 @@
 #include "input/Parser.h"
 #include "input/ParserFactory.h"
 
-Application::Application(std::ostream& standardOutput) : standardOutput_(standardOutput) {}
+Application::Application(std::ostream& standardOutput, int standardOutputDescriptor)
+    : standardOutput_(standardOutput), standardOutputDescriptor_(standardOutputDescriptor) {}
 
-Application::Application() : Application(std::cout) {}
+Application::Application() : Application(std::cout, -1) {}
 
 bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConfig> appConfig) {
     try {
@@ -39,11 +40,21 @@ bool Application::Run(const CommandLineOptions& options, std::shared_ptr<AppConf
         return false;
     } catch (const std::exception& e) {
         // KidneyException is the normal error channel; anything else (a
-        // library's conversion failure, memory exhaustion) is shown the same
-        // way rather than aborting the process.
-        ReportProblem(std::cerr, e.what());
+        // library's conversion failure) is shown the same way rather than
+        // aborting the process.
+        ReportFailure(std::cerr, e);
         return false;
     }
+}
+
+void Application::ReportFailure(std::ostream& err, const std::exception& failure) {
+    const auto* raised = dynamic_cast<const KidneyException*>(&failure);
+    if (raised == nullptr || !raised->Logged()) {
+        // Made without allocating: the failure may be memory's, or come
+        // with little of it left.
+        Log::WriteWithoutAllocating(LogLevel::ERROR, KHERE, failure.what());
+    }
+    ReportProblem(err, failure.what());
 }
 
 void Application::ReportProblem(std::ostream& err, const char* message) {
@@ -54,24 +65,23 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     auto timer = std::make_shared<CustomTimer>(appConfig->GetMaxRunTimeSecs(), 0);
     timer->start = static_cast<int64_t>(std::time(nullptr));
 
+    auto display = options.CreateDisplayContext();
+    appConfig->FillDisplayContext(display);
+    auto executor = std::make_shared<LuaExecutor>();
+    executor->SetTimer(timer);
+    CheckRunFiles(options, *display, executor->Extension());
+
     auto input = ParserFactory::ParseFile(options.Input());
 
     auto context = options.CreateAlgorithmContext();
     appConfig->FillAlgorithmContext(context);
     input->LoadWeightConfig(context->GetWeightFile());
 
-    auto display = options.CreateDisplayContext();
-    appConfig->FillDisplayContext(display);
     FillDisplayContext(display, appConfig, context, input);
 
     auto factory = std::make_shared<CorvelModellerFactory>();
-    auto executor = std::make_shared<LuaExecutor>();
-    executor->SetTimer(timer);
     auto holder = std::make_shared<DynamicIterationHolder>();
-    holder->Load(executor, "constraints");
-    if (!options.Output().empty()) {
-        CheckOutputFile(options.Output(), options, context, display, holder);
-    }
+    holder->Load(executor, kConstraintsDir);
 
     auto algorithm = std::make_shared<IPAlgorithm>(context, factory, holder);
     algorithm->SetTimer(timer);
@@ -84,17 +94,29 @@ void Application::Execute(const CommandLineOptions& options, std::shared_ptr<App
     handler->Output();
 }
 
-void Application::CheckOutputFile(const std::string& output, const CommandLineOptions& options,
-                                  std::shared_ptr<AlgorithmContext> context, std::shared_ptr<DisplayContext> display,
-                                  std::shared_ptr<DynamicIterationHolder> holder) {
+void Application::CheckRunFiles(const CommandLineOptions& options, const DisplayContext& display,
+                                const std::string& scriptExtension) const {
     RunFiles files;
     files.Add("pool", options.Input());
-    files.Add("log file", Log::FileName);
     files.Add("configuration file", kConfigFile);
-    files.Add("weight file", context->GetWeightFile());
-    for (const auto& iteration : holder->Iterations()) files.Add("script", iteration->Path());
-    for (const char* name : DisplayContext::kTemplateNames) files.Add("template", display->TemplateFile(name));
-    files.CheckOutput(output);
+    files.Add("weight file", AlgorithmContext::kWeightFile);
+    ConstraintFinder::FileList scripts;
+    // A folder that cannot be listed is reported, with its record, where
+    // the scripts are loaded.
+    ConstraintFinder::List(kConstraintsDir, scriptExtension, scripts);
+    for (const auto& script : scripts) files.Add("script", script.second);
+    // The templates of the report's format and version, by the command
+    // line's names: versions are matched exactly, so an unknown one names no
+    // file.
+    for (const char* name : DisplayContext::kTemplateNames) files.Add("template", display.TemplateFile(name));
+    files.CheckLog(Log::FileName);
+
+    files.Add("log file", Log::FileName);
+    if (!options.Output().empty()) {
+        files.CheckOutput(options.Output());
+    } else if (standardOutputDescriptor_ >= 0) {
+        files.CheckStandardOutput(standardOutputDescriptor_);
+    }
 }
 
 void Application::FillDisplayContext(std::shared_ptr<DisplayContext> display, std::shared_ptr<AppConfig>,

@@ -16,21 +16,24 @@ struct Identity {
     ino_t inode = 0;
     std::string name;  // kUnmade only
 
+    bool Checked() const { return kind == Kind::kFile || kind == Kind::kUnmade; }
     bool Same(const Identity& other) const {
-        return kind == other.kind && (kind == Kind::kFile || kind == Kind::kUnmade) && device == other.device &&
-               inode == other.inode && name == other.name;
+        return kind == other.kind && Checked() && device == other.device && inode == other.inode && name == other.name;
     }
 };
 
-Identity IdentityOf(const std::string& path) {
+Identity OfStatus(const struct stat& info) {
     Identity identity;
+    identity.kind = S_ISREG(info.st_mode) ? Identity::Kind::kFile : Identity::Kind::kOther;
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    return identity;
+}
+
+Identity IdentityOf(const std::string& path) {
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
-        identity.kind = S_ISREG(info.st_mode) ? Identity::Kind::kFile : Identity::Kind::kOther;
-        identity.device = info.st_dev;
-        identity.inode = info.st_ino;
-        return identity;
-    }
+    if (stat(path.c_str(), &info) == 0) return OfStatus(info);
+    Identity identity;
     const std::string::size_type slash = path.rfind('/');
     const std::string directory = slash == std::string::npos ? std::string(".")
                                   : slash == 0               ? std::string("/")
@@ -45,18 +48,47 @@ Identity IdentityOf(const std::string& path) {
     return identity;
 }
 
+Identity IdentityOf(int descriptor) {
+    struct stat info {};
+    return fstat(descriptor, &info) == 0 ? OfStatus(info) : Identity();
+}
+
+using File = std::pair<std::string, std::string>;
+
+// The file of `files` that `identity` is, or nullptr.
+const File* Find(const std::vector<File>& files, const Identity& identity) {
+    if (!identity.Checked()) return nullptr;
+    for (const auto& file : files) {
+        if (identity.Same(IdentityOf(file.second))) return &file;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void RunFiles::Add(const std::string& what, const std::string& path) {
     if (!path.empty()) files_.emplace_back(what, path);
 }
 
+void RunFiles::CheckLog(const std::string& log) const {
+    if (log.empty()) return;
+    if (const auto* file = Find(files_, IdentityOf(log))) {
+        // `log` may be the log's own name, which the switch empties.
+        const std::string message =
+            "Cannot write the log to " + log + ": it is the " + file->first + " " + file->second;
+        Log::SetLogFile("");
+        throw KidneyException(message);
+    }
+}
+
 void RunFiles::CheckOutput(const std::string& output) const {
-    const Identity target = IdentityOf(output);
-    if (target.kind != Identity::Kind::kFile && target.kind != Identity::Kind::kUnmade) return;
-    for (const auto& file : files_) {
-        if (target.Same(IdentityOf(file.second))) {
-            KRAISE("Cannot write the report to " + output + ": it is the " + file.first + " " + file.second);
-        }
+    if (const auto* file = Find(files_, IdentityOf(output))) {
+        KRAISE("Cannot write the report to " + output + ": it is the " + file->first + " " + file->second);
+    }
+}
+
+void RunFiles::CheckStandardOutput(int descriptor) const {
+    if (const auto* file = Find(files_, IdentityOf(descriptor))) {
+        KRAISE("Cannot write the report to standard output: it is the " + file->first + " " + file->second);
     }
 }

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
         // A report on standard output is all that goes there.
         std::optional<ReservedStdout> reserved;
         if (options.Output().empty()) reserved.emplace();
-        Application application(reserved ? reserved->Stream() : std::cout);
+        Application application(reserved ? reserved->Stream() : std::cout, reserved ? reserved->Descriptor() : -1);
         const int status = application.Run(options, appConfig) ? 0 : 1;
         if (reserved) reserved->Stream().flush();
         // Ends here, with the run's data still held.
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
         Application::ReportProblem(std::cerr, Application::kOutOfMemory);
         return 1;
     } catch (const std::exception& e) {
-        Application::ReportProblem(std::cerr, e.what());
+        Application::ReportFailure(std::cerr, e);
         return 1;
     }
 }

@@ -20,6 +20,10 @@ public:
 
     const FileList& Files() const { return files_; }
 
+    // The same listing, appended to files, without a record: false when the
+    // directory cannot be opened.
+    static bool List(const std::string& directory, const std::string& extension, FileList& files);
+
 private:
     void Find(const std::string& directory, const std::string& extension);
 

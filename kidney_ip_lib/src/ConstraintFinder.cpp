@@ -25,10 +25,16 @@ ConstraintFinder::ConstraintFinder(const std::string& directory, const std::stri
 
 void ConstraintFinder::Find(const std::string& directory, const std::string& extension) {
     KLOG(DEBUG) << "Finding files";
+    if (!List(directory, extension, files_)) {
+        KRAISE("Problems loading constraints when opening directory " + directory);
+    }
+}
+
+bool ConstraintFinder::List(const std::string& directory, const std::string& extension, FileList& files) {
     // Closed on every way out, a failed allocation of the listing included.
     const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), &::closedir);
     if (!listing) {
-        KRAISE("Problems loading constraints when opening directory " + directory);
+        return false;
     }
     std::string dir = directory;
     if (!dir.empty() && dir.back() == '/') {
@@ -41,6 +47,7 @@ void ConstraintFinder::Find(const std::string& directory, const std::string& ext
         if (dot == std::string::npos || Lower(name.substr(dot + 1)) != wanted) {
             continue;
         }
-        files_.emplace_back(name.substr(0, dot), dir + "/" + name);
+        files.emplace_back(name.substr(0, dot), dir + "/" + name);
     }
+    return true;
 }

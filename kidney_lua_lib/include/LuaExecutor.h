@@ -53,6 +53,10 @@ struct LuaScriptWatch;
 // could open Lua's libraries again without these guards.  Each refusal is an
 // error of the script that names what it refused.
 //
+// The script file must be a regular file: it is read again by every Load,
+// which a named pipe (its text given once) or a device cannot answer; any
+// other file is refused with a KidneyException naming it.
+//
 // Only Lua source is loaded, as the script file and by the script (load,
 // loadstring, loadfile, dofile, require): Lua does not verify precompiled
 // chunks.  A precompiled script file is refused with a KidneyException

@@ -1,5 +1,7 @@
 #include "LuaExecutor.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <exception>
 #include <limits>
@@ -122,6 +124,12 @@ LuaExecutor::~LuaExecutor() { Close(); }
 void LuaExecutor::Load(const std::string& path) {
     path_ = path;
     Close();
+    // A script is read for every model that uses it: a named pipe would give
+    // its text once and then wait for a writer, a device might never end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        KRAISE("The constraint file " + path + " is not a regular file");
+    }
     const std::string recordStart = "Problems loading/running constraint config file " + path + ". Error: ";
     const char* failure = "Problems loading a constraint configuration file";
     // Once per process: the binding's handlers are global.

@@ -11,6 +11,7 @@
 
 namespace {
 
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // A token of the input far longer than a message quotes (within the size
@@ -153,6 +154,73 @@ TEST(Messages, ASettingOfAMillionCharactersIsRefusedWithItsMessage) {
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_THAT(result.out + result.err, HasSubstr(c.message));
         EXPECT_LT(result.out.size() + result.err.size(), 1000u);
+    }
+}
+
+// Every failure the run reports on standard error has its ERROR record in
+// the log, once: one raised without a record of its own (a setting the run
+// refuses, a library's failure) gets it where the failure is reported, one
+// recorded where it was raised gets no second.
+TEST(Messages, EveryReportedFailureHasOneErrorRecord) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // after "-i examples/example_pool.json"
+        FileEdits config;               // of config/app_config.json
+        const char* weights;            // config/weight.json; nullptr keeps it
+        std::string message;
+    } cases[] = {
+        {"weight file",
+         {},
+         {},
+         R"({"age_weight": "x"})",
+         "The value of age_weight in the weight config file must be a number"},
+        {"unknown solver",
+         {},
+         {{"\"solver\"\\s*:\\s*\"[^\"]*\"", "\"solver\": \"nosuch\""}},
+         nullptr,
+         "Unrecognised solver it must be one of coin, cplex, or gurobi"},
+        {"solver without a back-end",
+         {},
+         {{"\"solver\"\\s*:\\s*\"[^\"]*\"", "\"solver\": \"gurobi\""}},
+         nullptr,
+         "There is no back-end for the solver gurobi; the solvers that can run are: coin, cplex"},
+        {"column generation's time",
+         {},
+         {{"\"col_gen_detect\"\\s*:\\s*\\{[^}]*\\}", "\"col_gen_detect\": {\"coin\": 0, \"cplex\": 0}"},
+          {"\"max_col_gen_iteration_time\"\\s*:\\s*\"[^\"]*\"", "\"max_col_gen_iteration_time\": \"x\""}},
+         nullptr,
+         "The max_col_gen_iteration_time \"x\" is not of the form hh:mm:ss"},
+        {"chain length", {"-a", "6"}, {}, nullptr, "Altruistic chain length must be between 1 and 5"},
+        {"report version", {"-f", "peltov3"}, {}, nullptr, "Unrecognised item to passed as ouput version arg."},
+        // Recorded where they are raised.
+        {"criterion name",
+         {},
+         {{"\"optimal\"\\s*:\\s*\"[^\"]*\"", "\"optimal\": \"quick_effective:nosuch\""}},
+         nullptr,
+         "Cannot find a valid iteration corresponding to the name nosuch"},
+        {"report over the pool",
+         {"-o", "examples/example_pool.json"},
+         {},
+         nullptr,
+         "Cannot write the report to examples/example_pool.json: it is the pool examples/example_pool.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        E2eHarness run;
+        run.CopyRunTimeFiles();
+        run.CopyFromSource("examples/example_pool.json");
+        if (!c.config.empty()) run.EditFile("config/app_config.json", c.config);
+        if (c.weights != nullptr) run.WriteFile("config/weight.json", c.weights);
+        std::vector<std::string> args = {"-i", "examples/example_pool.json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult result = run.Run(args);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.err, "The application encountered a problem: \n\t" + c.message + "\n");
+        std::vector<std::string> errors;
+        for (const std::string& record : run.LogRecords()) {
+            if (record.find(" : ERROR : ") != std::string::npos) errors.push_back(record);
+        }
+        EXPECT_THAT(errors, ElementsAre(HasSubstr("]\t" + c.message)));
     }
 }
 

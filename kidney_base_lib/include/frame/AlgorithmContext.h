@@ -20,6 +20,9 @@ public:
     enum DisplayType : int { PELTOV1 = 0, PELTOV2 = 1 };  // report version: the templates' subdirectory
     enum DisplayFormat : int { XML = 0, JSON = 1 };       // report format
 
+    // The weight file of a run, relative to the working directory.
+    static constexpr const char* kWeightFile = "config/weight.json";
+
     AlgorithmContext();
     virtual ~AlgorithmContext() = default;
     AlgorithmContext(const AlgorithmContext&) = delete;
@@ -80,7 +83,7 @@ private:
     SolverType solver_ = COIN;
     DisplayType displayType_ = PELTOV1;
     DisplayFormat displayFormat_ = JSON;
-    std::string weightFile_ = "config/weight.json";
+    std::string weightFile_ = kWeightFile;
     std::string optimal_ = "quick_effective:size:pairwise:backarc:weight";
     std::string constraintsDir_ = "constraints";
     std::string seeders_ = "last_result:multi:random";

@@ -21,15 +21,18 @@ enum class LogLevel : int {
 // its header, the caller streams the message, and the destructor appends the
 // whole record to the log file in one write under a process-wide lock (the
 // file is opened for that write only), so that records written on several
-// threads never share a line.  Use it through KLOG, which skips building the
-// record when the level is switched off.
+// threads never share a line.  A log that is a named pipe is opened once,
+// without waiting for a reader, and kept open for the records after: its
+// reader gets them all, up to the end of the process.  Use it through KLOG,
+// which skips building the record when the level is switched off.
 //
 // Record layout: line end, "- ", timestamp (asctime form), " : ", level name, " : ",
 // "[file:line]", tab, message.  The file therefore starts with an empty line
 // and its last record has no line end.
 //
-// A log file that cannot be opened or written drops the record and says so
-// on standard error, "Cannot write the log file <name>: <reason>": once, and
+// A log file that cannot be opened or written (a named pipe that nobody
+// reads, or no longer reads, included) drops the record and says so on
+// standard error, "Cannot write the log file <name>: <reason>": once, and
 // again only after the log file has changed.  The run goes on.
 class Log {
 public:

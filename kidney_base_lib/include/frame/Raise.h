@@ -7,9 +7,10 @@
 #include "frame/Log.h"
 #include "frame/SourcePlace.h"
 
-// The one way to raise an error that the log records: an "ERROR" record
-// written at the place of the call, then a KidneyException.  Errors raised
-// without a record throw KidneyException themselves.
+// The one way to raise an error with a record of its own: an "ERROR" record
+// written at the place of the call, then a KidneyException that says it was
+// recorded.  Errors raised without a record throw KidneyException
+// themselves; the run sequence records their message when it reports them.
 
 // Writes the record `record` at `where` and throws a KidneyException
 // carrying `message`; the second form records the message itself.  For a

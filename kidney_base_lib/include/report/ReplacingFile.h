@@ -10,9 +10,10 @@
 #include "frame/SourcePlace.h"
 
 // A file written in full or not at all.  The text goes to a new temporary
-// file beside the target (same directory, the target's name followed by six
-// random characters), which Commit flushes to disk and renames over the
-// target.  Until then, and whenever anything fails, the target stays
+// file beside the target (same directory, the target's name followed by "."
+// and six random characters, the name cut short where the whole would be
+// longer than the directory takes), which Commit flushes to disk and renames
+// over the target.  Until then, and whenever anything fails, the target stays
 // exactly as it was and the temporary file is removed.
 //
 // The new file keeps the permission bits of the file it replaces (a new one

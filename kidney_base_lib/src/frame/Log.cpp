@@ -1,12 +1,15 @@
 #include "frame/Log.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -128,21 +131,83 @@ void ReportFailure(int error) noexcept {
     WriteWhole(STDERR_FILENO, pieces, 5);
 }
 
-// Appends the pieces to the log file, opened for this write only, under the
-// file lock; a failure to open or write it is reported (ReportFailure) and
-// the record dropped.
+// A log that is a named pipe stays open from the record that opened it: its
+// reader sees the end of the file whenever the writer closes it, and another
+// open would wait for a reader that may never come.  Under the file lock.
+struct KeptPipe {
+    int file = -1;
+    std::uint64_t name = 0;  // NameHash of the log file it was opened for
+};
+KeptPipe keptPipe;
+
+// Writes to a pipe with SIGPIPE held back: a reader that has gone is the
+// error EPIPE, never the end of the process.  0, or the errno.
+int WriteToPipe(int file, iovec* pieces, int count) noexcept {
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    const int error = WriteWhole(file, pieces, count);
+    if (error == EPIPE && !alreadyPending) {
+        // Takes the signal this write raised, if any (none when ignored).
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return error;
+}
+
+// Appends the pieces to the log file under the file lock: a regular file
+// (or a device) opened for this write only, a named pipe kept open
+// (KeptPipe).  The file is opened without waiting, so that a named pipe
+// nobody reads fails at once, and, being no regular file, waits again once
+// open.  A failure to open or write it is reported (ReportFailure) and the
+// record dropped.
 void AppendToLog(iovec* pieces, int count) noexcept {
     std::lock_guard<std::mutex> lock(FileMutex());
-    const int file = ::open(Log::FileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (file < 0) {
-        ReportFailure(errno);
-        return;
+    const char* name = Log::FileName.c_str();
+    const std::uint64_t hash = NameHash(name);
+    if (keptPipe.file >= 0 && keptPipe.name != hash) {
+        ::close(keptPipe.file);
+        keptPipe.file = -1;
     }
-    int error = WriteWhole(file, pieces, count);
-    if (::close(file) != 0 && error == 0 && errno != EINTR) {
-        error = errno;
+    if (keptPipe.file < 0) {
+        const int file = ::open(name, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (file < 0) {
+            ReportFailure(errno);
+            return;
+        }
+        struct stat info {};
+        if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode)) {
+            int error = WriteWhole(file, pieces, count);
+            if (::close(file) != 0 && error == 0 && errno != EINTR) {
+                error = errno;
+            }
+            if (error != 0) {
+                ReportFailure(error);
+            }
+            return;
+        }
+        // A record waits for a device or a pipe, as any writer's does.
+        const int flags = ::fcntl(file, F_GETFL);
+        if (flags >= 0) ::fcntl(file, F_SETFL, flags & ~O_NONBLOCK);
+        if (!S_ISFIFO(info.st_mode)) {
+            const int error = WriteToPipe(file, pieces, count);
+            ::close(file);
+            if (error != 0) ReportFailure(error);
+            return;
+        }
+        keptPipe = {file, hash};
     }
+    const int error = WriteToPipe(keptPipe.file, pieces, count);
     if (error != 0) {
+        ::close(keptPipe.file);
+        keptPipe.file = -1;
         ReportFailure(error);
     }
 }

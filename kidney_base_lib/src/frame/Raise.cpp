@@ -4,7 +4,7 @@ void RaiseAt(SourcePlace where, const std::string& record, const std::string& me
     if (LogEnabled(LogLevel::ERROR)) {
         Log().Get(LogLevel::ERROR, where.file, where.line) << record;
     }
-    throw KidneyException(message);
+    throw KidneyException(message, true);
 }
 
 void RaiseAt(SourcePlace where, const std::string& message) { RaiseAt(where, message, message); }

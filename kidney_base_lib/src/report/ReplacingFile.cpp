@@ -68,6 +68,25 @@ int NamedDescriptor(std::string path) {
     return -1;
 }
 
+// The template of the temporary file beside `path`: its name followed by
+// ".XXXXXX", the name cut short (at a character's start) where the whole
+// would pass the longest name the directory takes.
+std::string TemporaryName(const std::string& path) {
+    const std::string suffix = ".XXXXXX";
+    const std::string::size_type slash = path.rfind('/');
+    const std::string::size_type start = slash == std::string::npos ? 0 : slash + 1;
+    const std::string directory = start == 0 ? std::string(".") : path.substr(0, start);
+    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+    std::string::size_type end = path.size();
+    if (end - start + suffix.size() > limit && limit > suffix.size()) {
+        end = start + (limit - suffix.size());
+        // Not within a character of several bytes (UTF-8).
+        while (end > start && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    }
+    return path.substr(0, end) + suffix;
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), path_(target_) {
@@ -103,7 +122,7 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)), p
         return;
     }
 
-    temporary_ = path_ + ".XXXXXX";
+    temporary_ = TemporaryName(path_);
     int fd = -1;
     try {
         fd = EndingSignals::MakeGuardedFile(temporary_);
