@@ -12,6 +12,7 @@ class CommandLineOptions;
 class DisplayContext;
 class DynamicIterationHolder;
 class InputData;
+class RunFiles;
 
 // Drives one whole run: input, settings, criteria, optimisation, report.
 class Application {
@@ -50,6 +51,9 @@ private:
     // or a report that is another file the run reads or writes.
     void CheckRunFiles(const CommandLineOptions& options, const DisplayContext& display,
                        const std::string& scriptExtension) const;
+    // Adds every template of the templates folder, of any version and
+    // format.
+    static void AddEveryTemplate(const std::string& templatesDir, RunFiles& files);
 
     std::ostream& standardOutput_;
     int standardOutputDescriptor_;

@@ -1,6 +1,7 @@
 #include "Application.h"
 
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -106,9 +107,12 @@ void Application::CheckRunFiles(const CommandLineOptions& options, const Display
     ConstraintFinder::List(kConstraintsDir, scriptExtension, scripts);
     for (const auto& script : scripts) files.Add("script", script.second);
     // The templates of the report's format and version, by the command
-    // line's names: versions are matched exactly, so an unknown one names no
-    // file.
+    // line's names (versions are matched exactly, so an unknown one names no
+    // file), and every other template of the folder: the log and a report
+    // outlive the run, and a template written over breaks the runs of its
+    // format and version.
     for (const char* name : DisplayContext::kTemplateNames) files.Add("template", display.TemplateFile(name));
+    AddEveryTemplate(display.templatesDir, files);
     files.CheckLog(Log::FileName);
 
     files.Add("log file", Log::FileName);
@@ -116,6 +120,20 @@ void Application::CheckRunFiles(const CommandLineOptions& options, const Display
         files.CheckOutput(options.Output());
     } else if (standardOutputDescriptor_ >= 0) {
         files.CheckStandardOutput(standardOutputDescriptor_);
+    }
+}
+
+void Application::AddEveryTemplate(const std::string& templatesDir, RunFiles& files) {
+    // <templatesDir>/<version>/<name>.<format>.tpl; a folder that cannot be
+    // read holds no template the run could read either.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator version(templatesDir, error), end; !error && version != end; version.increment(error)) {
+        if (!version->is_directory(error)) continue;
+        for (fs::directory_iterator file(version->path(), error); !error && file != end; file.increment(error)) {
+            if (file->path().extension() == ".tpl") files.Add("template", file->path().string());
+        }
+        error.clear();
     }
 }
 
