@@ -25,8 +25,8 @@ constexpr double kLargestCount = 1e6;
 bool Count(double value) { return value == std::round(value) && std::fabs(value) <= kLargestCount; }
 
 bool Holds(const Programme& programme, const std::vector<double>& values) {
-    return !values.empty() && RowScaling::RowsHold(programme.matrix, programme.shift, programme.rowLower.data(),
-                                                   programme.rowUpper.data(), values.data());
+    return !values.empty() &&
+           RowScaling::RowsHold(programme.matrix, programme.rowLower.data(), programme.rowUpper.data(), values.data());
 }
 
 double Value(const Programme& programme, const std::vector<double>& values) {

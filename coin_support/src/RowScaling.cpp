@@ -5,7 +5,7 @@
 
 #include "CoinFinite.hpp"
 #include "CoinPackedMatrix.hpp"
-#include "coin/ValueTolerances.h"
+#include "coin/RowSum.h"
 
 std::vector<int> RowScaling::Apply(int rows, CoinBigIndex count, const int* indices, double* elements, double* rowLower,
                                    double* rowUpper) {
@@ -29,10 +29,11 @@ std::vector<int> RowScaling::Apply(int rows, CoinBigIndex count, const int* indi
     return shift;
 }
 
-bool RowScaling::RowsHold(const CoinPackedMatrix& scaled, const std::vector<int>& shift, const double* rowLower,
-                          const double* rowUpper, const double* values) {
-    const auto rows = static_cast<std::size_t>(scaled.getNumRows());
-    std::vector<double> sum(rows, 0.0), size(rows, 0.0);
+bool RowScaling::RowsHold(const CoinPackedMatrix& scaled, const double* rowLower, const double* rowUpper,
+                          const double* values) {
+    // Scaling by powers of two changes no sum's rounding: each row is
+    // judged in its scaled units.
+    std::vector<RowSum> sums(static_cast<std::size_t>(scaled.getNumRows()));
     const CoinBigIndex* starts = scaled.getVectorStarts();
     const int* lengths = scaled.getVectorLengths();
     const int* indices = scaled.getIndices();
@@ -41,22 +42,11 @@ bool RowScaling::RowsHold(const CoinPackedMatrix& scaled, const std::vector<int>
         const double x = values[j];
         if (x == 0.0) continue;
         for (CoinBigIndex k = starts[j]; k < starts[j] + lengths[j]; ++k) {
-            const double term = elements[k] * x;
-            sum[static_cast<std::size_t>(indices[k])] += term;
-            size[static_cast<std::size_t>(indices[k])] += std::fabs(term);
+            sums[static_cast<std::size_t>(indices[k])].Add(elements[k] * x);
         }
     }
-    for (std::size_t r = 0; r < rows; ++r) {
-        const double lower = rowLower[r];
-        const double upper = rowUpper[r];
-        const double bound = lower > -COIN_DBL_MAX ? std::fabs(lower) : 0.0;
-        const double other = upper < COIN_DBL_MAX ? std::fabs(upper) : 0.0;
-        // the slack in the row's own units, then scaled as the row is
-        const double unscaledSize = std::ldexp(size[r] + std::max(bound, other), -shift[r]);
-        const double slack = std::ldexp(kRowSums.relative(unscaledSize), shift[r]);
-        if (sum[r] < lower - slack || sum[r] > upper + slack) {
-            return false;
-        }
+    for (std::size_t r = 0; r < sums.size(); ++r) {
+        if (!sums[r].Meets(rowLower[r], rowUpper[r])) return false;
     }
     return true;
 }

@@ -28,7 +28,7 @@ struct Rows {
         matrix = CoinPackedMatrix(true, 2, 2, 4, elements.data(), indices.data(), starts.data(), lengths.data());
     }
     bool Holds(const std::vector<double>& values) const {
-        return RowScaling::RowsHold(matrix, shift, lower.data(), upper.data(), values.data());
+        return RowScaling::RowsHold(matrix, lower.data(), upper.data(), values.data());
     }
 };
 
@@ -45,18 +45,23 @@ TEST(RowScalingTest, BringsEachRowsLargestCoefficientIntoOneToTwoChangingNoDigit
     EXPECT_EQ(rows.upper[1], 1.0);
 }
 
-// A weight's row misses its bound by a thousand: far within Clp's primal
-// tolerance of the scaled row (1e-7 of 3e13), far beyond the round-off of
-// its sum.  A miss of one is round-off.
+// A weight's row misses its bound by one or by a thousand: far within Clp's
+// primal tolerance of the scaled row (1e-7 of 3e13), and beyond the
+// round-off of its sum, whatever share of the row that is.  A miss of one
+// unit in the last place is round-off.
 TEST(RowScalingTest, ASolutionHoldsOnlyWithinTheRoundOffOfTheRowsSum) {
     struct Case {
         double bound;
         std::vector<double> values;
         bool holds;
     };
+    const double weight = 3.0000000000123e13;
     const std::vector<Case> cases = {
-        {3.0000000000123e13, {1.0, 0.0}, true},        {3.0000000000123e13 + 1.0, {1.0, 0.0}, true},
-        {3.0000000000123e13 + 1e3, {1.0, 0.0}, false}, {1.7000000000456e13, {0.0, 1.0}, true},
+        {weight, {1.0, 0.0}, true},
+        {std::nextafter(weight, COIN_DBL_MAX), {1.0, 0.0}, true},
+        {weight + 1.0, {1.0, 0.0}, false},
+        {weight + 1e3, {1.0, 0.0}, false},
+        {1.7000000000456e13, {0.0, 1.0}, true},
         {1.7000000000456e13, {1.0, 1.0}, false},  // the count row
     };
     for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
 #include "coin/ExactRowSearch.h"
+#include "coin/RowCheckedSolve.h"
 #include "coin/RowScaling.h"
 #include "coin/ValueTolerances.h"
 
@@ -49,26 +50,60 @@ concert::SolveResult CbcRunner::Run(const concert::EnvData& env, const concert::
     }
 
     StreamMessageHandler handler(out);
-    runner.Solve(handler, kPrimalFeasibility);
-    // An integer solution that misses a row by more than the round-off of
-    // its sum, or a proof that there is none, may rest on the usual
-    // tolerance: the model is solved again under the strict one.
-    if (!runner.integers_.empty() && runner.result_.status != IloCplex::Unknown && !runner.RowsHold()) {
-        if (runner.limit_.Expired()) {
-            runner.SetNoSolution(IloCplex::Unknown, kTimeLimitReason);
-        } else {
-            runner.SetNoSolution(IloCplex::Unknown, "");
-            runner.Solve(handler, kStrictRowPrimalFeasibility);
-            if (!runner.RowsHold() && !runner.limit_.Expired()) {
-                runner.SearchExactly(handler);
-            }
-            if (!runner.result_.values.empty() && !runner.RowsHold()) {
-                runner.SetNoSolution(IloCplex::Error, kBrokenRowReason);
-            }
-        }
+    if (runner.integers_.empty()) {
+        runner.Solve(handler, kPrimalFeasibility);
+    } else {
+        runner.SolveCheckingRows(handler);
     }
     runner.EvaluateObjective();
     return runner.result_;
+}
+
+// An integer solution that misses a row by more than the round-off of its
+// sum, or a proof that there is none, may rest on the usual tolerance: the
+// model is solved again under the strict one, then, where it is of that
+// form, by the exact search under one fine row (RowCheckedSolve); a
+// solution that still breaks a row is no solution.
+void CbcRunner::SolveCheckingRows(StreamMessageHandler& handler) {
+    concert::SolveResult first, strict;
+    RowCheckedSolve::Steps steps;
+    steps.search = [this, &handler, &first, &strict](double tolerance) {
+        SetNoSolution(IloCplex::Unknown, "");
+        Solve(handler, tolerance);
+        (tolerance == kPrimalFeasibility ? first : strict) = result_;
+        return RowCheckedSolve::Found{result_.values, outcome_};
+    };
+    // Only a model of 0/1 columns is of the exact search's form.
+    if (integers_.size() == static_cast<std::size_t>(result_.columns)) {
+        steps.exact = [this, &handler] { return SearchExactly(handler); };
+    }
+    steps.adopt = [](const std::vector<double>& values) {
+        return RowCheckedSolve::Found{values, SolveOutcome::Optimal};
+    };
+    steps.expired = [this] { return limit_.Expired(); };
+    const RowCheckedSolve::Answer answer = RowCheckedSolve(matrix_, rowLower_, rowUpper_, integers_).Run(steps);
+    switch (answer.step) {
+        case RowCheckedSolve::Step::First:
+            result_ = first;
+            break;
+        case RowCheckedSolve::Step::Strict:
+            result_ = strict;
+            break;
+        case RowCheckedSolve::Step::Exact:
+            result_.status = IloCplex::Optimal;
+            result_.reason = "";
+            result_.values = answer.found.values;
+            break;
+        case RowCheckedSolve::Step::None:
+            if (answer.found.outcome == SolveOutcome::TimeLimit) {
+                SetNoSolution(IloCplex::Unknown, kTimeLimitReason);
+            } else if (answer.found.outcome == SolveOutcome::Infeasible) {
+                SetNoSolution(IloCplex::Infeasible, kInfeasibleReason);
+            } else {
+                SetNoSolution(IloCplex::Error, kBrokenRowReason);
+            }
+            break;
+    }
 }
 
 void CbcRunner::Solve(StreamMessageHandler& handler, double primalTolerance) {
@@ -84,33 +119,16 @@ void CbcRunner::Solve(StreamMessageHandler& handler, double primalTolerance) {
     }
 }
 
-// A programme of 0/1 columns under an earlier criterion's row of weights
-// too fine for Clp, decided without that row in the linear programmes
-// (ExactRowSearch); the strict solve's verdict stands where the search
-// cannot decide.
-void CbcRunner::SearchExactly(StreamMessageHandler& handler) {
-    if (integers_.size() != static_cast<std::size_t>(result_.columns)) {
-        return;
-    }
+// The model, of 0/1 columns, under an earlier criterion's row of weights
+// too fine for Clp, decided without that row in the linear programmes.
+ExactRowSearch::Answer CbcRunner::SearchExactly(StreamMessageHandler& handler) {
     ExactRowSearch::Programme programme{matrix_,   rowLower_, rowUpper_,      rowShift_,
                                         colLower_, colUpper_, objectiveCoefs_};
     if (!maximise_) {
         for (double& coefficient : programme.objective) coefficient = -coefficient;
     }
-    const concert::SolveResult strict = result_;
-    const ExactRowSearch::Answer answer = ExactRowSearch::Run(
+    return ExactRowSearch::Run(
         programme, [this, &handler](const ExactRowSearch::Programme& each) { return SolveProgramme(each, handler); });
-    if (limit_.Expired()) {
-        SetNoSolution(IloCplex::Unknown, kTimeLimitReason);
-    } else if (answer.verdict == ExactRowSearch::Verdict::Solved) {
-        result_.status = IloCplex::Optimal;
-        result_.reason = "";
-        result_.values = answer.values;
-    } else if (answer.verdict == ExactRowSearch::Verdict::Infeasible) {
-        SetNoSolution(IloCplex::Infeasible, kInfeasibleReason);
-    } else {
-        result_ = strict;
-    }
 }
 
 ExactRowSearch::Outcome CbcRunner::SolveProgramme(const ExactRowSearch::Programme& programme,
@@ -228,14 +246,6 @@ void CbcRunner::ScaleRows(const int* indices, double* elements, CoinBigIndex cou
     rowShift_ = RowScaling::Apply(result_.rows, count, indices, elements, rowLower_.data(), rowUpper_.data());
 }
 
-// The solution meets every row within the round-off of its sum (relative
-// to the size of its terms and bound, as a solution of branch and price is
-// judged).  Scaling by powers of two leaves every relation unchanged.
-bool CbcRunner::RowsHold() const {
-    return !result_.values.empty() &&
-           RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), result_.values.data());
-}
-
 void CbcRunner::SolveWithoutColumns() {
     // Nothing to choose: the model holds when every row admits 0.
     if (!CoinValues::ZeroMeetsRows(rowLower_.data(), rowUpper_.data(), result_.rows)) {
@@ -316,6 +326,7 @@ void CbcRunner::SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& 
 
     // The root relaxation counts against the limit too.
     if (!limit_.SolveRoot(model)) {
+        outcome_ = SolveOutcome::TimeLimit;
         SetNoSolution(IloCplex::Unknown, kTimeLimitReason);
         return;
     }
@@ -325,6 +336,7 @@ void CbcRunner::SolveInteger(OsiSolverInterface*& solver, StreamMessageHandler& 
     // search.
     const double* best = model.bestSolution();
     const SolveOutcome outcome = CoinStatus::Of(model);
+    outcome_ = outcome;
     if (best) {
         result_.status = outcome == SolveOutcome::Optimal ? IloCplex::Optimal : IloCplex::Feasible;
         result_.values.assign(best, best + result_.columns);

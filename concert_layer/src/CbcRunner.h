@@ -8,6 +8,7 @@
 #include "ConcertData.h"
 #include "coin/CoinTimeLimit.h"
 #include "coin/ExactRowSearch.h"
+#include "coin/SolveOutcome.h"
 
 class OsiClpSolverInterface;
 class OsiSolverInterface;
@@ -45,13 +46,12 @@ private:
     void ScaleRows(const int* indices, double* elements, CoinBigIndex count);
     // The model solved under Clp's given primal tolerance.
     void Solve(StreamMessageHandler& handler, double primalTolerance);
-    // Whether the solution found meets every row within the round-off of its
-    // sum; false without one.
-    bool RowsHold() const;
-    // After the strict solve found no solution that meets every row: the
-    // exact search under one fine row of weights, when the model is of its
-    // form.
-    void SearchExactly(StreamMessageHandler& handler);
+    // A model with integer columns: solved, its rows checked, solved again
+    // (RowCheckedSolve).
+    void SolveCheckingRows(StreamMessageHandler& handler);
+    // The exact search under one fine row of weights of a model of 0/1
+    // columns.
+    ExactRowSearch::Answer SearchExactly(StreamMessageHandler& handler);
     // One search of the exact search's programmes (their maximising form),
     // with the model's integer columns and cut generators.
     ExactRowSearch::Outcome SolveProgramme(const ExactRowSearch::Programme& programme, StreamMessageHandler& handler);
@@ -71,6 +71,8 @@ private:
     const concert::ModelData& model_;
     const CoinTimeLimit limit_;
     concert::SolveResult result_;
+    // How the last integer search ended.
+    SolveOutcome outcome_ = SolveOutcome::Unknown;
 
     // The problem in Cbc's terms.
     std::vector<int> rowOfRange_;

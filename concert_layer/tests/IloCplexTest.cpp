@@ -488,3 +488,42 @@ TEST(IloCplexTest, ARowOfLargeWeightsHoldsExactlyAtItsBound) {
         env.end();
     }
 }
+
+// Three columns, at most two chosen, whose weights reach 2e13 + 400 only
+// with columns 0 and 1 together; columns 0 and 2, which the criterion
+// prefers, fall short by 100, a share of 5e-12 that Clp's tolerances let
+// pass, even the strict one.  A criterion that counts is decided exactly;
+// a fractional one is not, and the short solution is no answer either.
+TEST(IloCplexTest, ASolutionShortOfAFineRowIsNeverTheAnswer) {
+    const double unit = 1e13;
+    const std::vector<double> weights = {unit + 300, unit + 100, unit};
+    for (const std::vector<double>& objective : {std::vector<double>{1.0, 0.0, 2.0}, {1.5, 0.0, 2.5}}) {
+        SCOPED_TRACE(objective[0]);
+        IloEnv env;
+        IloRangeArray rows(env);
+        rows.add(IloRange(env, 0.0, 2.0));
+        rows.add(IloRange(env, 2 * unit + 400, IloInfinity));
+        IloObjective criterion(env, 0.0, IloObjective::Maximize);
+        IloNumVarArray x(env);
+        for (std::size_t j = 0; j < weights.size(); ++j) {
+            IloNumColumn column = criterion(objective[j]) + rows[0](1.0) + rows[1](weights[j]);
+            x.add(IloBoolVar(column));
+            column.end();
+        }
+        IloModel model(env);
+        model.add(rows);
+        model.add(criterion);
+        IloCplex cplex(model);
+        if (objective[0] == 1.0) {
+            ASSERT_TRUE(cplex.solve()) << cplex.getStatus();
+            EXPECT_EQ(cplex.getStatus(), IloCplex::Optimal);
+            EXPECT_EQ(cplex.getValue(x[0]), 1.0);
+            EXPECT_EQ(cplex.getValue(x[1]), 1.0);
+            EXPECT_EQ(cplex.getValue(x[2]), 0.0);
+        } else {
+            EXPECT_FALSE(cplex.solve());
+            EXPECT_EQ(cplex.getStatus(), IloCplex::Error);
+        }
+        env.end();
+    }
+}

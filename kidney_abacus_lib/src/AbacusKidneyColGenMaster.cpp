@@ -17,6 +17,8 @@
 #include "CachedConstraint.h"
 #include "CachedObjective.h"
 #include "ScriptLimit.h"
+#include "CoinFinite.hpp"
+#include "coin/RowSum.h"
 #include "coin/ValueTolerances.h"
 #include "cycles/CycleEntry.h"
 #include "cycles/CycleEntryGenerator.h"
@@ -229,24 +231,20 @@ bool AbacusKidneyColGenMaster::EvaluateSolution(const CycleList& entries, double
         }
     }
     for (const auto& row : *constraints_) {
-        // The sum and the size of its terms, which bounds its round-off.
-        double sum = 0.0;
-        double size = std::fabs(row->Bound());
-        const auto add = [&sum, &size](double term) {
-            sum += term;
-            size += std::fabs(term);
-        };
-        for (const auto& entry : entries) add(row->CycleCoeff(entry));
+        // Summed as the criterion's script sums its bound: the solution's
+        // exchanges in order.
+        RowSum sum;
+        for (const auto& entry : entries) sum.Add(row->CycleCoeff(entry));
         for (std::size_t k = 0; k < altruisticNodes_.size(); ++k) {
-            if (!startsChain[k]) add(row->AltCoeff(altruisticNodes_[k]));
+            if (!startsChain[k]) sum.Add(row->AltCoeff(altruisticNodes_[k]));
         }
         const double bound = row->Bound();
-        const double slack = kRowSums.relative(size);
-        const bool holds = row->Op() == KidneyConstraint::GEQ ? sum >= bound - slack : sum <= bound + slack;
+        const bool holds = row->Op() == KidneyConstraint::GEQ ? sum.Meets(bound, COIN_DBL_MAX)
+                                                              : sum.Meets(-COIN_DBL_MAX, bound);
         if (!holds) {
             if (report) {
-                KLOG(WARNING) << "A solution of value " << sum << " breaks the row " << row->Name() << " (bound "
-                              << bound << ")";
+                KLOG(WARNING) << "A solution of value " << sum.Value() << " breaks the row " << row->Name()
+                              << " (bound " << bound << ")";
             }
             return false;
         }

@@ -77,7 +77,9 @@ int AbacusKidneyColGenSub::pricing() {
         const bool reached = kidneyMaster_->objInteger()
                                  ? std::floor(value + kSums.relative(value)) >= std::floor(dual + kSums.relative(dual))
                                  : value >= dual - kValues.relative(dual);
-        if (reached) {
+        // At the root, the reduced-cost proof needs the programme priced
+        // out unless the best solution already meets the bound.
+        if (reached && (father() || kidneyMaster_->BoundsMeet(dual))) {
             lastColumns_ = 0;
             return 0;
         }

@@ -9,6 +9,9 @@
 
 #include "CoinPackedMatrix.hpp"
 #include "coin/CoinTimeLimit.h"
+#include "coin/ExactRowSearch.h"
+#include "coin/RowCheckedSolve.h"
+#include "coin/SolveOutcome.h"
 
 class CbcModel;
 class CoinProgramme;
@@ -41,6 +44,10 @@ public:
     // search that is not `exhaustive` stops after the first few hundred
     // nodes, with the best solution found so far, and so does one whose
     // solution then reaches `enough` (the criterion in its maximising form).
+    // Solved as RowCheckedSolve solves: the answer's best solution, where it
+    // has one, meets every row; where no search holds an answer, a search
+    // that was not run, whose status says why (CoinStatus reads the time
+    // limit, a proof that there is no solution, or no verdict).
     std::unique_ptr<CbcModel> SolveOver(const std::vector<int>& columns, const std::vector<double>& start,
                                         bool exhaustive = true,
                                         double enough = std::numeric_limits<double>::infinity());
@@ -61,18 +68,20 @@ private:
     // maximises) and then as a minimisation (CoinMipStart).
     void LoadInto(OsiClpSolverInterface& solver, const CoinPackedMatrix& matrix, const std::vector<double>& rowLower,
                   const std::vector<double>& rowUpper, const std::vector<double>& objective, double sense) const;
-    // Whether the search's best solution, each column at its integer, meets
-    // every row within kRowSums; false without one.
-    bool RowsHold(const CbcModel& cbc) const;
-    // The search's best solution, each column at its integer; empty without
-    // one.
-    std::vector<double> Integral(const CbcModel& cbc) const;
-    // After the strict solve found no solution that meets every row: the
-    // exact search under one fine row of weights (ExactRowSearch), its
-    // answer as a search of the loaded problem with every column fixed at
-    // it, or the search the time limit stopped; null when the search cannot
-    // decide.
-    std::unique_ptr<CbcModel> SearchExactly();
+    // What a search found, as RowCheckedSolve judges it: its best solution,
+    // each column at its integer (empty without one), and its outcome.
+    RowCheckedSolve::Found Read(const CbcModel& cbc) const;
+    // The exact search under one fine row of weights (ExactRowSearch) of the
+    // last solve's programme; a solve of it the time limit stopped is kept
+    // in `stopped`.
+    ExactRowSearch::Answer SearchExactly(std::unique_ptr<CbcModel>& stopped);
+    // A search of the last solve's programme with every column fixed at the
+    // given values: the exact search's answer as a search of the driver.
+    std::unique_ptr<CbcModel> Fixed(const std::vector<double>& values);
+    // A search that was not run, whose status says the outcome (the time
+    // limit, proven infeasible, or nothing): the answer where no search
+    // holds one.
+    static std::unique_ptr<CbcModel> Verdict(SolveOutcome outcome);
     // The start restricted to the given columns; empty when it chooses a
     // column left out.
     static std::vector<double> StartWithin(const std::vector<int>& columns, const std::vector<double>& start);
@@ -94,8 +103,10 @@ private:
     CoinPackedMatrix matrix_;
     std::vector<double> rowLower_, rowUpper_;
     std::vector<int> rowShift_;
-    // The last solve's columns' bounds and objective coefficients.
+    // The last solve's columns' bounds and objective coefficients, and its
+    // columns' indices (every one is integer).
     std::vector<double> colLower_, colUpper_, objective_;
+    std::vector<int> integers_;
 };
 
 #endif

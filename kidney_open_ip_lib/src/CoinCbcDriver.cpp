@@ -1,6 +1,7 @@
 #include "CoinCbcDriver.h"
 
 #include <limits>
+#include <numeric>
 #include <sstream>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "coin/CoinStatus.h"
 #include "coin/CoinValues.h"
 #include "coin/ExactRowSearch.h"
+#include "coin/RowCheckedSolve.h"
 #include "coin/RowScaling.h"
 #include "coin/StdoutSilencer.h"
 #include "coin/ValueTolerances.h"
@@ -46,6 +48,8 @@ void CoinCbcDriver::Load(const std::vector<int>& columns, OsiClpSolverInterface&
     matrix_.removeGaps();
     rowLower_ = model_.RowLower();
     rowUpper_ = model_.RowUpper();
+    integers_.resize(static_cast<std::size_t>(kept));
+    std::iota(integers_.begin(), integers_.end(), 0);
     rowShift_ = RowScaling::Apply(matrix_.getNumRows(), matrix_.getNumElements(), matrix_.getIndices(),
                                   matrix_.getMutableElements(), rowLower_.data(), rowUpper_.data());
     LoadInto(solver, matrix_, rowLower_, rowUpper_, objective_, -sign_);
@@ -55,11 +59,9 @@ void CoinCbcDriver::LoadInto(OsiClpSolverInterface& solver, const CoinPackedMatr
                              const std::vector<double>& rowLower, const std::vector<double>& rowUpper,
                              const std::vector<double>& objective, double sense) const {
     const int kept = matrix.getNumCols();
-    std::vector<int> integers(kept);
-    for (int i = 0; i < kept; ++i) integers[i] = i;
     CoinQuiet::Silence(solver);
     solver.loadProblem(matrix, colLower_.data(), colUpper_.data(), objective.data(), rowLower.data(), rowUpper.data());
-    solver.setInteger(integers.data(), kept);
+    solver.setInteger(integers_.data(), kept);
     solver.setObjSense(sense);
     // Cbc's driver reads a start right only on a minimisation.
     CoinMipStart::Minimise(solver);
@@ -130,79 +132,93 @@ std::unique_ptr<CbcModel> CoinCbcDriver::SolveOver(const std::vector<int>& colum
     OsiClpSolverInterface solver;
     Load(columns, solver);
     const std::vector<double> startHere = StartWithin(columns, start);
-    auto cbc = Search(solver, startHere, exhaustive, enough, {});
-    // A solution that misses a row by more than the round-off of its sum,
-    // or a search that ended without one, may rest on the usual tolerance:
-    // the criterion is solved again under the strict one.
-    const SolveOutcome outcome = CoinStatus::Of(*cbc);
-    if (outcome == SolveOutcome::TimeLimit) {
-        return cbc;
-    }
-    if (outcome == SolveOutcome::NodeLimit && !cbc->bestSolution()) {
-        return cbc;
-    }
-    if (!RowsHold(*cbc)) {
-        std::ostringstream strict;
-        strict << kStrictRowPrimalFeasibility;
-        solver.setDblParam(OsiPrimalTolerance, kStrictRowPrimalFeasibility);
-        KLOG(DEBUG) << "Solving again under a primal tolerance of " << strict.str();
-        cbc = Search(solver, startHere, exhaustive, enough, {"-primalT", strict.str()});
-        if (!RowsHold(*cbc) && CoinStatus::Of(*cbc) != SolveOutcome::TimeLimit) {
-            if (auto exact = SearchExactly()) cbc = std::move(exact);
+    // Each search's model, to be handed back as the answer (RowCheckedSolve),
+    // and an exact search's solve the time limit stopped.
+    std::unique_ptr<CbcModel> first, strict, exact, stopped;
+    RowCheckedSolve::Steps steps;
+    steps.search = [&](double tolerance) {
+        std::vector<std::string> settings;
+        if (tolerance != kPrimalFeasibility) {
+            std::ostringstream text;
+            text << tolerance;
+            KLOG(DEBUG) << "Solving again under a primal tolerance of " << text.str();
+            solver.setDblParam(OsiPrimalTolerance, tolerance);
+            settings = {"-primalT", text.str()};
         }
+        std::unique_ptr<CbcModel>& cbc = settings.empty() ? first : strict;
+        cbc = Search(solver, startHere, exhaustive, enough, settings);
+        return Read(*cbc);
+    };
+    steps.exact = [this, &stopped] { return SearchExactly(stopped); };
+    steps.adopt = [this, &exact](const std::vector<double>& values) {
+        KLOG(DEBUG) << "Solved exactly under a row of fine weights";
+        exact = Fixed(values);
+        return Read(*exact);
+    };
+    steps.expired = [&stopped] { return stopped != nullptr; };
+    const RowCheckedSolve::Answer answer = RowCheckedSolve(matrix_, rowLower_, rowUpper_, integers_).Run(steps);
+    switch (answer.step) {
+        case RowCheckedSolve::Step::First:
+            return first;
+        case RowCheckedSolve::Step::Strict:
+            return strict;
+        case RowCheckedSolve::Step::Exact:
+            return exact;
+        case RowCheckedSolve::Step::None:
+            break;
+    }
+    return Verdict(answer.found.outcome);
+}
+
+std::unique_ptr<CbcModel> CoinCbcDriver::Verdict(SolveOutcome outcome) {
+    // Cbc's own statuses of a search stopped by its clock and of a proof of
+    // infeasibility (CoinStatus reads them back); no verdict otherwise.
+    auto cbc = std::make_unique<CbcModel>();
+    if (outcome == SolveOutcome::TimeLimit) {
+        cbc->setProblemStatus(1);
+        cbc->setSecondaryStatus(4);
+    } else if (outcome == SolveOutcome::Infeasible) {
+        cbc->setProblemStatus(0);
+        cbc->setSecondaryStatus(1);
     }
     return cbc;
 }
 
-bool CoinCbcDriver::RowsHold(const CbcModel& cbc) const {
+RowCheckedSolve::Found CoinCbcDriver::Read(const CbcModel& cbc) const {
     // judged as it is read: each column at its integer
-    const std::vector<double> values = Integral(cbc);
-    return !values.empty() &&
-           RowScaling::RowsHold(matrix_, rowShift_, rowLower_.data(), rowUpper_.data(), values.data());
-}
-
-std::vector<double> CoinCbcDriver::Integral(const CbcModel& cbc) const {
-    std::vector<double> values;
+    RowCheckedSolve::Found found;
     if (const double* best = cbc.bestSolution()) {
-        values.assign(best, best + columns_.size());
-        for (double& value : values) value = CoinValues::Integral(value, cbc.getIntegerTolerance());
+        found.values.assign(best, best + columns_.size());
+        for (double& value : found.values) value = CoinValues::Integral(value, cbc.getIntegerTolerance());
     }
-    return values;
+    found.outcome = CoinStatus::Of(cbc);
+    return found;
 }
 
 // The criterion under an earlier criterion's row of weights too fine for
 // Clp, decided without that row in the linear programmes (ExactRowSearch).
-// Its answer comes back as the search of the programme with every column
-// fixed at it, a search the time limit stopped as it is; none where the
-// search cannot decide.
-std::unique_ptr<CbcModel> CoinCbcDriver::SearchExactly() {
+// A solve the run's time limit stopped is kept in `stopped`: the limit ends
+// the criterion.
+ExactRowSearch::Answer CoinCbcDriver::SearchExactly(std::unique_ptr<CbcModel>& stopped) {
     ExactRowSearch::Programme programme{matrix_, rowLower_, rowUpper_, rowShift_, colLower_, colUpper_, objective_};
     for (double& coefficient : programme.objective) coefficient *= sign_;
-    // a search the run's time limit stopped is the answer: the limit ends
-    // the criterion
-    std::unique_ptr<CbcModel> stopped;
     const auto solve = [this, &stopped](const ExactRowSearch::Programme& each) {
         OsiClpSolverInterface solver;
         LoadInto(solver, each.matrix, each.rowLower, each.rowUpper, each.objective, -1.0);
         auto cbc = Search(solver, {}, true, std::numeric_limits<double>::infinity(), {});
-        const SolveOutcome outcome = CoinStatus::Of(*cbc);
-        const ExactRowSearch::Outcome found{Integral(*cbc),
-                                            outcome == SolveOutcome::Optimal || outcome == SolveOutcome::Infeasible};
-        if (outcome == SolveOutcome::TimeLimit) stopped = std::move(cbc);
-        return found;
+        const RowCheckedSolve::Found found = Read(*cbc);
+        if (found.outcome == SolveOutcome::TimeLimit) stopped = std::move(cbc);
+        return ExactRowSearch::Outcome{
+            found.values, found.outcome == SolveOutcome::Optimal || found.outcome == SolveOutcome::Infeasible};
     };
-    const ExactRowSearch::Answer answer = ExactRowSearch::Run(programme, solve);
-    if (stopped) {
-        return stopped;
-    }
-    if (answer.verdict != ExactRowSearch::Verdict::Solved) {
-        return nullptr;
-    }
-    KLOG(DEBUG) << "Solved exactly under a row of fine weights";
+    return ExactRowSearch::Run(programme, solve);
+}
+
+std::unique_ptr<CbcModel> CoinCbcDriver::Fixed(const std::vector<double>& values) {
     OsiClpSolverInterface solver;
     Load(columns_, solver);
-    for (std::size_t j = 0; j < answer.values.size(); ++j) {
-        solver.setColBounds(static_cast<int>(j), answer.values[j], answer.values[j]);
+    for (std::size_t j = 0; j < values.size(); ++j) {
+        solver.setColBounds(static_cast<int>(j), values[j], values[j]);
     }
     return Search(solver, {}, true, std::numeric_limits<double>::infinity(), {});
 }

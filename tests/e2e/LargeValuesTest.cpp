@@ -224,6 +224,83 @@ TEST(LargeValues, CplexEnumerationReachesTheCoinEnumerationOnScaledScores) {
     for (int i : {6, 33, 797, 804, 1014, 1581}) CompareEnumerations(i, true);
 }
 
+// A two-way exchange of pairs 1 and 2 (scores 1.5e9) and a three-way of
+// pairs 1, 3 and 4 (scores 1e9) weigh 3e12 alike but for their donors' age
+// terms, which make the two-way 2 heavier.  The weight takes the two-way;
+// the size after it cannot take the three-way, 2 short of the weight (a
+// share of 7e-13 of it), on any route or setting.
+TEST(LargeValues, ALaterCriterionKeepsTheWeightToTheUnitOnEveryRoute) {
+    const std::string pool = R"({"data": {
+        "1001": {"sources": [1], "dage": 18, "matches": [{"recipient": 2, "score": 1.5e9},
+                                                         {"recipient": 3, "score": 1e9}]},
+        "1002": {"sources": [2], "dage": 40, "matches": [{"recipient": 1, "score": 1.5e9}]},
+        "1003": {"sources": [3], "dage": 39, "matches": [{"recipient": 4, "score": 1e9}]},
+        "1004": {"sources": [4], "dage": 67, "matches": [{"recipient": 1, "score": 1e9}]}}})";
+    const std::vector<std::string> args = {"-c", "3", "-a", "0", "-t", "json"};
+    for (const char* solver : {"\"coin\"", "\"cplex\""}) {
+        for (const char* route : {kNoColumnGeneration, kForcedColumnGeneration}) {
+            SCOPED_TRACE(std::string("solver ") + solver + ", col_gen_detect " + route);
+            const Solved run =
+                Solve(pool, {{"optimal", "\"weight:size\""}, {"col_gen_detect", route}, {"solver", solver}}, args);
+            ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+            const std::vector<std::pair<std::string, double>> expected = {{"weight", 3000000004608.0}, {"size", 2.0}};
+            EXPECT_EQ(run.bounds, expected);
+            ExpectReportKeepsTheWeight(run);
+        }
+    }
+}
+
+// Pool i of the kind where exchanges of the same size differ in weight by
+// their donors' age terms alone: 8 to 25 pairs and 1 to 3 altruistic
+// donors, scores of three values times 1e7, 1e8 or 5e8 (1e7 to 1.5e9),
+// chains of two and three, the weight first.  Every route and setting (full
+// enumeration and branch and price, coin and cplex) reaches the bounds of
+// the coin setting's enumeration, which on pools of up to
+// kPairsTriedByHand pairs are those of trying every set by hand, and every
+// report's weight is the weight's logged value.
+void CompareFewScoreValues(int i) {
+    std::mt19937 random(static_cast<unsigned>(9000 + i));
+    const double scale = std::vector<double>{1e7, 1e8, 5e8}[static_cast<std::size_t>(i % 3)];
+    const int pairs = 8 + static_cast<int>(random() % 18);
+    const int altruists = 1 + static_cast<int>(random() % 3);
+    const int cycleLimit = 3 + static_cast<int>(random() % 2);
+    const int chainLimit = 2 + static_cast<int>(random() % 2);
+    const double density = 0.08 + 0.25 * std::uniform_real_distribution<double>(0.0, 1.0)(random) * 10.0 / pairs;
+    const std::string pool = ThreeScores(GeneratePool(pairs, altruists, density, random, scale), scale);
+    const char* criteria = i / 2 % 2 == 0 ? "\"weight:size\"" : "\"weight:size:pairwise\"";
+    const std::vector<std::string> args = {"-c",  std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t",
+                                           "json"};
+    SCOPED_TRACE("pool " + std::to_string(i) + ": " + std::to_string(pairs) + " pairs, " + std::to_string(altruists) +
+                 " altruists, -c " + std::to_string(cycleLimit) + " -a " + std::to_string(chainLimit) +
+                 ", three scores times " + std::to_string(scale) + ", criteria " + criteria);
+    const auto settings = [criteria](const char* solver, const char* route) {
+        return Settings{{"optimal", criteria}, {"col_gen_detect", route}, {"solver", solver}};
+    };
+    const Solved reference = Solve(pool, settings("\"coin\"", kNoColumnGeneration), args);
+    ASSERT_EQ(reference.result.exitStatus, 0) << reference.result.err;
+    ExpectReportKeepsTheWeight(reference);
+    if (pairs <= kPairsTriedByHand) {
+        Solved byHand;
+        byHand.bounds = TriedByHand(reference.result.out, criteria);
+        ExpectSameBounds(byHand, reference);
+    }
+    const std::vector<std::pair<const char*, const char*>> others = {{"\"cplex\"", kNoColumnGeneration},
+                                                                     {"\"coin\"", kForcedColumnGeneration},
+                                                                     {"\"cplex\"", kForcedColumnGeneration}};
+    for (const auto& [solver, route] : others) {
+        SCOPED_TRACE(std::string("solver ") + solver + ", col_gen_detect " + route);
+        const Solved run = Solve(pool, settings(solver, route), args, {}, "pool.json", i);
+        ASSERT_EQ(run.result.exitStatus, 0) << run.result.err;
+        ExpectSameBounds(reference, run);
+        ExpectReportKeepsTheWeight(run);
+    }
+}
+
+TEST(LargeValues, EveryRouteKeepsTheWeightWhereScoresTakeFewValues) {
+    const int pools = PoolCount(40) / kShare;
+    for (int i = 0; i < pools; ++i) CompareFewScoreValues(i);
+}
+
 // Scores, the age bonus and the age term all times 1e6 scale every weight by
 // exactly 1e6: the weight criterion's optimum scales, and the criteria after
 // it, held by its row, keep their values.

@@ -117,7 +117,21 @@ void CompareRoutes(const std::string& pool, const Settings& settings, const std:
     EXPECT_EQ(actual.result.err, "");
     EXPECT_NE(actual.result.out.find("(ABACUS)"), std::string::npos);
     ExpectSameBounds(expected, actual);
+    ExpectReportKeepsTheWeight(expected);
+    ExpectReportKeepsTheWeight(actual);
     CheckReport(actual.result.out, cycleLimit, chainLimit);
+}
+
+void ExpectReportKeepsTheWeight(const Solved& run) {
+    const auto weight =
+        std::find_if(run.bounds.begin(), run.bounds.end(), [](const auto& bound) { return bound.first == "weight"; });
+    if (weight == run.bounds.end()) return;
+    Json::Value report;
+    std::istringstream in(run.result.out);
+    ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &report, nullptr)) << run.result.out;
+    const double reported = report["exchange_data"][0]["weight"].asDouble();
+    EXPECT_NEAR(reported, weight->second, 1e-14 * std::fabs(weight->second))
+        << "the report's weight is not the weight criterion's logged value";
 }
 
 void ExpectSameBounds(const Solved& expected, const Solved& actual) {

@@ -49,12 +49,18 @@ void CheckReport(const std::string& out, int cycleLimit, int chainLimit);
 
 // The pool under the settings by full enumeration and by forced branch and
 // price (its draws from the seed): both end normally, with the same bounds,
-// and branch and price's JSON report (args ask for one) is a valid answer.
+// both reports keep the weight's bound (ExpectReportKeepsTheWeight), and
+// branch and price's JSON report (args ask for one) is a valid answer.
 void CompareRoutes(const std::string& pool, const Settings& settings, const std::vector<std::string>& args, int seed,
                    int cycleLimit, int chainLimit);
 
 // Both runs logged the same criteria with the same bounds (1e-9 relative).
 void ExpectSameBounds(const Solved& expected, const Solved& actual);
+
+// Where the run logged a bound for the weight criterion, its JSON report's
+// weight is that bound, to the report's 15 significant digits: every later
+// criterion held the weight's row exactly, not within a share of it.
+void ExpectReportKeepsTheWeight(const Solved& run);
 
 // How many pools: KIDNEY_CG_POOLS for a longer run, the given quick sample otherwise.
 int PoolCount(int quick = 120);

@@ -15,9 +15,8 @@ class CoinPackedMatrix;
 // which changes no digit of any coefficient or bound: on rows of unit size
 // both tolerances mean the same share of the row's largest coefficient.
 // That share is coarse for a row of weights (1e-7 of a weight of 1e13 is a
-// million), so a solution found under it is checked against kRowSums
-// (RowsHold), and the problem solved again under kStrictRowPrimalFeasibility
-// when it misses a row.
+// million), so a solution found under it is judged by the round-off of its
+// row sums (RowsHold, RowSum) before it is taken.
 class RowScaling {
 public:
     // Scales the elements (element k in row indices[k]) and the finite row
@@ -26,11 +25,10 @@ public:
     static std::vector<int> Apply(int rows, CoinBigIndex count, const int* indices, double* elements, double* rowLower,
                                   double* rowUpper);
     // Whether the values (one a column of the column-ordered, scaled
-    // matrix) meet every scaled row within kRowSums, relative to the size of
-    // the row's terms and bound in its own units.  Scaling by powers of two
-    // leaves every relation unchanged.
-    static bool RowsHold(const CoinPackedMatrix& scaled, const std::vector<int>& shift, const double* rowLower,
-                         const double* rowUpper, const double* values);
+    // matrix) meet every scaled row within the round-off of its sum
+    // (RowSum).  Scaling by powers of two changes no sum's rounding.
+    static bool RowsHold(const CoinPackedMatrix& scaled, const double* rowLower, const double* rowUpper,
+                         const double* values);
 };
 
 #endif

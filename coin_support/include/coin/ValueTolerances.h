@@ -2,6 +2,7 @@
 #define COIN_VALUE_TOLERANCES_H
 
 #include <algorithm>
+#include <limits>
 
 #include "coin/Tolerance.h"
 
@@ -14,11 +15,17 @@
 // cut generators.  None is written down anywhere else.
 //
 // A criterion's values may be counts of a few or weights of 1e13 a
-// transplant, so a tolerance is relative to the size of what it compares:
-// Tolerance::relative(v) is epsilon * max(1, |v|), with v the size named
-// beside it (a value, a bound, the sum of a row's terms' magnitudes).  A
-// column's value lies in [0, 1], where relative and absolute agree.  The
-// two that are not of this form say why beside them.
+// transplant, so most tolerances are relative to the size of what they
+// compare: Tolerance::relative(v) is epsilon * max(1, |v|), with v the size
+// named beside it (a value, a bound, the sum of a row's terms' magnitudes).
+// The others say beside them what they are measured in: a column's value,
+// which lies in [0, 1] (kIntegral, kBetweenBounds, kGomoryFractional); an
+// entry of a row of the basis inverse or a cut made from it, about 1
+// whatever the criterion's values (kCutViolation, kZeroMultiplier,
+// kBasicCoefficient, kCutCoefficient, kCutRoundingPerRow); the reduced-cost
+// floor (kReducedCostFloor); the round-off of a row's sum (RowSumSlack), in
+// units in the last place of its terms; and the solvers' own settings
+// (Clp's primal tolerances, the framework's eps).
 
 // --- Objective values and bounds ---
 
@@ -47,19 +54,26 @@ inline constexpr Tolerance kNoBoundAnswer(1e-4);
 
 // --- Row sums ---
 
-// A solution's row sums are exact sums of the scripts' coefficients, as the
-// row's bound is (summed in another order): a row holds within this,
-// relative to the size of its terms and its bound, far above their
-// round-off and far below one unit of a weight of 1e11.  Branch and price
-// judges its solutions by it, the Concert-style layer every solution Cbc
-// hands back.
-inline constexpr Tolerance kRowSums(1e-12);
+// A solution's sum over a row of an earlier criterion and the row's bound
+// are sums of the same coefficients: the bound is that criterion's value,
+// which its script summed over its own solution.  A sum of n terms in
+// doubles errs by at most (n - 1) * epsilon / 2 times the sum of their
+// magnitudes (epsilon the doubles' machine epsilon), so a row holds only
+// within (terms + 1) * epsilon * size, size being the magnitudes of the
+// solution's terms and the bound: room for the round-off of both sums,
+// where the bound's has up to about twice as many terms.  Not a share of
+// the row: at 3e13 the slack of ten terms is 0.15, and a solution 61 short
+// of the bound breaks the row.  Every judgement of a solution against the
+// rows (RowSum) uses it.
+inline double RowSumSlack(int terms, double size) {
+    return (terms + 1) * std::numeric_limits<double>::epsilon() * size;
+}
 
 // The exact search under a fine row of an earlier criterion
 // (ExactRowSearch) widens that row by this, relative to its bound, in the
 // relaxation it starts from: far above the errors with which Clp judges
 // such a row (seen up to 5e-7 of it), so that the relaxation is not called
-// infeasible; the solutions it lets in are judged by kRowSums.
+// infeasible; the solutions it lets in are judged by RowSumSlack.
 inline constexpr Tolerance kWidenedRow(1e-5);
 
 // --- Reduced costs ---
@@ -139,15 +153,13 @@ inline constexpr double kCutRoundingPerRow = 1e-9;
 // Clp's primal tolerance (absolute, on the rows as Clp has scaled them): its
 // own default, with which every programme is solved first, and the strict
 // one under which a node of column generation that the default could not
-// decide is solved again.
+// decide, or a solution of the Cbc settings that breaks a row
+// (RowCheckedSolve, on rows scaled to a largest coefficient of 1 to 2), is
+// sought again.  Clp's primal simplex keeps no tighter one: asked for
+// 1e-12, its steepest-edge pricing now and then fails a check of its own,
+// which Debian's build keeps as an assertion that ends the process.
 inline constexpr double kPrimalFeasibility = 1e-7;
 inline constexpr double kStrictPrimalFeasibility = 1e-10;
-// The Concert-style layer and the coin back-end's Cbc driver hand Cbc every
-// row scaled to a largest coefficient of 1 to 2 (RowScaling), so that Clp's
-// primal tolerance and Cbc's check of a solution are shares of the row's
-// largest term; a solution that breaks kRowSums under kPrimalFeasibility is
-// sought again under this, which is kRowSums itself.
-inline constexpr double kStrictRowPrimalFeasibility = kRowSums.epsilon();
 
 // The ABACUS-style framework's own parameters, which its interface keeps:
 // eps (the framework compares nothing with it) and machine eps, which is
