@@ -588,10 +588,11 @@ constexpr double kCommandLatenessSecs = 4.0;
 
 // Every place of the CommandGroups is free: no command is noted after it
 // was waited for, or after it ended when the script left its stream open
-// (the next closing of a state collects those).
-void ExpectEveryPlaceFree() {
+// (the next closing of a state collects those).  emptyScript: a script
+// without statements.
+void ExpectEveryPlaceFree(const std::string& emptyScript) {
     LuaExecutor collecting;
-    collecting.Load("/dev/null");
+    collecting.Load(emptyScript);
     collecting.Close();
     std::vector<int> taken;
     for (int place = CommandGroups::Reserve(); place >= 0; place = CommandGroups::Reserve()) taken.push_back(place);
@@ -642,7 +643,7 @@ TEST_F(LuaExecutorTest, EndsTheCommandsAScriptStartsAtTheDeadline) {
         pid_t group = 0;
         ASSERT_TRUE(std::ifstream(groupFile) >> group) << "the command did not start";
         EXPECT_TRUE(GroupEnds(group)) << LiveInGroup(group) << " process(es) left in group " << group;
-        ExpectEveryPlaceFree();
+        ExpectEveryPlaceFree(WriteFile("empty.lua", ""));
     }
 }
 
@@ -665,7 +666,7 @@ function description()
 end
 )");
     EXPECT_EQ("nil exit 3 out nil exit 4 true exit 0", lua.Description());
-    ExpectEveryPlaceFree();
+    ExpectEveryPlaceFree(WriteFile("empty.lua", ""));
 }
 
 // The id a command noted in the file, once it is there (0 when it is not
@@ -716,7 +717,7 @@ TEST_F(LuaExecutorTest, AStreamLeftOpenIsClosedWithoutWaitingForItsCommand) {
         CommandGroups::EndAll();
         EXPECT_TRUE(ProcessesEnd({pid})) << "the command was not ended";
         EndProcesses({pid});
-        ExpectEveryPlaceFree();
+        ExpectEveryPlaceFree(WriteFile("empty.lua", ""));
     }
 }
 
