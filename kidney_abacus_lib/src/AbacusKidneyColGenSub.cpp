@@ -76,7 +76,7 @@ int AbacusKidneyColGenSub::pricing() {
         const double dual = kidneyMaster_->dualBound();
         const bool reached = kidneyMaster_->objInteger()
                                  ? std::floor(value + kSums.relative(value)) >= std::floor(dual + kSums.relative(dual))
-                                 : value >= dual - kValues.relative(dual);
+                                 : value >= dual - kidneyMaster_->valueSlack(dual);
         if (reached) {
             lastColumns_ = 0;
             return 0;
