@@ -82,7 +82,8 @@ public:
     // The slack within which a bound meets a solution's value of an
     // objective that is not integral (ValueSlack): kValues, or less than half
     // the grain of the objective's coefficients met (every column's, and
-    // those noted with noteValue) where that is finer.
+    // those noted with noteValue) where that is finer, never less than the
+    // value's round-off (kValueRoundOff).
     double valueSlack(double value) const { return ValueSlack(value, grain_.Grain()); }
     double valueGrain() const { return grain_.Grain(); }
     // A coefficient of the objective that a solution may hold beyond the
