@@ -393,9 +393,9 @@ struct ProofLimit {
 // programme's columns finds w, and only the proof's search for the columns
 // within reach of the bound finds the three-way exchange.  With weights of
 // 2e13 a few units apart, Cbc's optimum over those columns proves nothing
-// (its tolerances are far coarser than a unit there): the root branches
-// from it however right it is; weights of 2e13 a whole 1e12 apart it tells
-// apart.
+// (its tolerances are far coarser than a unit there), nor over weights of
+// no grain: the root branches from it however right it is; weights of 2e13
+// a whole 1e12 apart it tells apart.
 TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithinReach) {
     const struct {
         const char* name;
@@ -418,6 +418,9 @@ TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithi
          false, 180, 200000, false},
         {"weights of 2e13 a few units apart: incumbent kept, branching", 20000000000005.0, 20000000000002.0, false, 180,
          200000, false},
+        // No power of two or ten above their round-off divides them.
+        {"weights of 2e13 of no grain a few units apart: better solution found, branching",
+         20000000000002.0 + 1.0 / 3.0, 20000000000005.0 + 1.0 / 3.0, false, 180, 200000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
