@@ -10,6 +10,7 @@
 #include "AbaBuffer.h"
 #include "AbaTypes.h"
 #include "coin/Deadline.h"
+#include "coin/ValueGrain.h"
 #include "coin/ValueTolerances.h"
 
 class AbaConstraint;
@@ -78,6 +79,16 @@ public:
     bool betterDual(double x) const;
     bool primalBoundAvailable() const;
     bool dualBoundAvailable() const;
+    // The slack within which a bound meets a solution's value of an
+    // objective that is not integral (ValueSlack): kValues, or less than half
+    // the grain of the objective's coefficients met (every column's, and
+    // those noted with noteValue) where that is finer, never less than the
+    // value's round-off (kValueRoundOff).
+    double valueSlack(double value) const { return ValueSlack(value, grain_.Grain()); }
+    double valueGrain() const { return grain_.Grain(); }
+    // A coefficient of the objective that a solution may hold beyond the
+    // columns given to the framework (a solution found elsewhere).
+    void noteValue(double value) { grain_.Add(value); }
     // 100 |dual - primal| / |primal|; 0 when the bounds are equal, infinity()
     // when either is missing or the primal bound is 0 and the dual is not.
     double guarantee() const;
@@ -209,6 +220,7 @@ private:
     int nPricing_ = 0;
     int nUndecided_ = 0;
     double lpSeconds_ = 0.0;
+    ValueGrain grain_;
 };
 
 #endif

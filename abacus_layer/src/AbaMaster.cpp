@@ -129,8 +129,12 @@ void AbaMaster::initializePools(AbaBuffer<AbaConstraint>& constraints, AbaBuffer
     for (auto& var : variables.release()) {
         AbaColumn column;
         var->nonZeros(rowPtrs_, column.index, column.value);
+        const double obj = var->obj();
         const auto [index, isNew] = pool_->insert(std::move(var), std::move(column));
-        if (isNew) startVars_.push_back(index);
+        if (isNew) {
+            startVars_.push_back(index);
+            grain_.Add(obj);
+        }
     }
     poolsInitialized_ = true;
 }
@@ -165,7 +169,7 @@ double AbaMaster::roundBound(double value) const {
 bool AbaMaster::canFathom(double bound) const {
     if (!primalBoundAvailable()) return false;
     if (objInteger_) return maximize() ? bound < primalBound_ + 0.5 : bound > primalBound_ - 0.5;
-    const double slack = kValues.relative(primalBound_);
+    const double slack = valueSlack(primalBound_);
     return maximize() ? bound <= primalBound_ + slack : bound >= primalBound_ - slack;
 }
 
@@ -200,6 +204,7 @@ AbaMaster::Status AbaMaster::optimize() {
 
 AbaMaster::Status AbaMaster::run() {
     nSub_ = nLp_ = nPricing_ = nUndecided_ = 0;
+    grain_ = ValueGrain();
     lpSeconds_ = 0.0;
     pool_ = std::make_unique<AbaVarPool>();
     lp_ = std::make_unique<AbaLp>(sense_);

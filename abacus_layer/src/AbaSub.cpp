@@ -192,7 +192,9 @@ int AbaSub::addVars(AbaBuffer<AbaVariable>& vars) {
     for (auto& var : vars.release()) {
         AbaColumn column;
         var->nonZeros(master_->rowPtrs_, column.index, column.value);
-        const int index = pool.insert(std::move(var), std::move(column)).first;
+        const double obj = var->obj();
+        const auto [index, isNew] = pool.insert(std::move(var), std::move(column));
+        if (isNew) master_->grain_.Add(obj);
         if (isActive(index)) continue;
         // A column fixed to 0 is active at this node, so it never gets here;
         // the check keeps a branch safe whatever a pricer offers.

@@ -39,7 +39,7 @@ public:
 
     virtual void SetSolution(const CycleList& entries);
     virtual std::shared_ptr<CycleList> GetSolution() const { return solution_; }
-    virtual void AddToSolution(std::shared_ptr<CycleEntry> entry) { solution_->push_back(std::move(entry)); }
+    virtual void AddToSolution(std::shared_ptr<CycleEntry> entry);
     virtual void SetNumUnusedAltruistics(int count) { numUnusedAltruistics_ = count; }
     virtual int NumUnusedAltruistics() const { return numUnusedAltruistics_; }
     virtual void IncrementNumUnusedAltruistics() { ++numUnusedAltruistics_; }
@@ -93,11 +93,14 @@ public:
     // terms (coin/ValueTolerances.h); report: log a broken row as a warning.
     bool EvaluateSolution(const CycleList& entries, double& value, int& unused, bool report = true) const;
     // Whether a value counts as an improvement of the primal bound: above it
-    // by more than the rounding of an all-integer criterion or kValues
-    // otherwise (coin/ValueTolerances.h).
+    // by more than the rounding of an all-integer criterion or the value
+    // slack otherwise (valueSlack, coin/ValueTolerances.h).
     bool Improves(double value) const;
     // Whether the bounds meet: no solution can be better than the primal.
     bool BoundsMeet(double dual) const;
+    // Every objective coefficient of those entries noted (noteValue): the
+    // values of the solutions they make are told apart by them too.
+    void NoteValues(const CycleList& entries);
 
 protected:
     void initializeParameters() override;

@@ -29,7 +29,10 @@ class AbacusKidneyColGenSub;
 //      reach to its gap.
 //   4. One complete search lists the columns within reach; when they are at
 //      most ColumnLimit(), the integer programme over them (the coin route's
-//      exact solve) either finds a better solution or shows there is none.
+//      exact solve) either finds a better solution or shows there is none,
+//      where Cbc's proof tells their values apart (SolverProofExact): with
+//      values of 1e13 a few units apart it does not, and the root branches
+//      from the best solution found.
 //   5. With more columns within reach, a solution over the programme's
 //      columns within reach and some from outside may still meet the root's
 //      bound.
@@ -80,9 +83,11 @@ public:
 private:
     using KeySet = std::unordered_set<ColumnKey, ColumnKey::Hasher>;
     // How an exact solve over some columns ended: its optimum taken (when
-    // better than the incumbent), no solution at all, or not solved (the
-    // clock, or Cbc gave no proof).
-    enum class Exact { Solved, NoSolution, NotSolved };
+    // better than the incumbent), no solution at all, its best solution
+    // taken where Cbc's proof cannot tell values as close as the columns'
+    // apart (SolverProofExact), or not solved (the clock, or Cbc gave no
+    // proof).
+    enum class Exact { Solved, NoSolution, Unproven, NotSolved };
 
     Outcome Ended(Outcome::Ending ending) const { return Outcome{ending, programmeSolved_}; }
     // Step 1: the programme reached the search's bound without a complete
@@ -112,7 +117,9 @@ private:
     // columns from outside above the floor (`outside`, or as many as the
     // limit allows when empty).
     Outcome MeetBoundNearby(std::vector<const AbaVariable*> columns, const CycleList& outside);
-    // The coin route's exact solve over the columns and the incumbent's.
+    // The coin route's exact solve over the columns and the incumbent's;
+    // Unproven (never Solved or NoSolution) where the grain of their values
+    // is finer than what Cbc's proof tells apart at the solution's value.
     Exact SolveExactly(std::vector<const AbaVariable*> columns, const char* what);
     // Columns made for entries from outside the programme, appended to
     // `columns`; `made` keeps them alive.

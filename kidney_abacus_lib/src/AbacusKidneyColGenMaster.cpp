@@ -167,7 +167,22 @@ int AbacusKidneyColGenMaster::AltruisticPosition(int node) const {
     return node >= 0 && node < static_cast<int>(altruisticOfNode_.size()) ? altruisticOfNode_[node] : -1;
 }
 
-void AbacusKidneyColGenMaster::SetSolution(const CycleList& entries) { *solution_ = entries; }
+void AbacusKidneyColGenMaster::SetSolution(const CycleList& entries) {
+    *solution_ = entries;
+    NoteValues(entries);
+}
+
+void AbacusKidneyColGenMaster::AddToSolution(std::shared_ptr<CycleEntry> entry) {
+    noteValue(objective_->CycleCoeff(entry));
+    solution_->push_back(std::move(entry));
+}
+
+void AbacusKidneyColGenMaster::NoteValues(const CycleList& entries) {
+    // A solution found over columns the framework never held (the last
+    // result, the root proof's) is told apart from others by their values
+    // too.
+    for (const auto& entry : entries) noteValue(objective_->CycleCoeff(entry));
+}
 
 void AbacusKidneyColGenMaster::ClearSolution() {
     solution_->clear();
@@ -184,14 +199,14 @@ void AbacusKidneyColGenMaster::SetPricingMode(int mode) {
 bool AbacusKidneyColGenMaster::Improves(double value) const {
     if (!primalBoundAvailable()) return true;
     const double primal = primalBound();
-    return allIntegers_ ? value > primal + 0.5 : value > primal + kValues.relative(primal);
+    return allIntegers_ ? value > primal + 0.5 : value > primal + valueSlack(primal);
 }
 
 bool AbacusKidneyColGenMaster::BoundsMeet(double dual) const {
     if (!primalBoundAvailable() || std::fabs(dual) >= infinity()) return false;
     const double primal = primalBound();
     if (allIntegers_) return std::floor(dual + kSums.relative(dual)) < primal + 0.5;
-    return dual <= primal + kValues.relative(primal);
+    return dual <= primal + valueSlack(primal);
 }
 
 bool AbacusKidneyColGenMaster::Admits(const CycleEntry& entry) const {

@@ -76,7 +76,7 @@ int AbacusKidneyColGenSub::pricing() {
         const double dual = kidneyMaster_->dualBound();
         const bool reached = kidneyMaster_->objInteger()
                                  ? std::floor(value + kSums.relative(value)) >= std::floor(dual + kSums.relative(dual))
-                                 : value >= dual - kValues.relative(dual);
+                                 : value >= dual - kidneyMaster_->valueSlack(dual);
         // At the root, the reduced-cost proof needs the programme priced
         // out unless the best solution already meets the bound.
         if (reached && (father() || kidneyMaster_->BoundsMeet(dual))) {

@@ -226,9 +226,18 @@ RootProof::Outcome RootProof::SolveWithinReach(std::vector<const AbaVariable*> c
     AddColumns(priced, made, columns);
     KLOG(INFO) << "Reduced-cost proof at the root: " << columns.size() << " columns above " << floor_ << " (incumbent "
                << master_.primalBound() << ", bound " << bound_ << ", " << priced.size() << " of them priced now)";
-    if (SolveExactly(columns, "every column within reach") == Exact::NotSolved) {
+    const Exact exact = SolveExactly(columns, "every column within reach");
+    if (exact == Exact::NotSolved) {
         KLOG(INFO) << "Reduced-cost proof at the root: the integer programme over those columns was not solved; "
                       "branching";
+        return Ended(Outcome::Ending::NotSolved);
+    }
+    if (exact == Exact::Unproven) {
+        // Its best solution is the programme's columns' best as far as Cbc
+        // can tell: the heuristic, over fewer columns, has nothing to add.
+        programmeSolved_ = true;
+        KLOG(INFO) << "Reduced-cost proof at the root: values as close as the columns' (grain " << master_.valueGrain()
+                   << ") are not told apart at " << master_.primalBound() << "; branching";
         return Ended(Outcome::Ending::NotSolved);
     }
     KLOG(INFO) << "Reduced-cost proof at the root: the root is closed at " << master_.primalBound();
@@ -287,6 +296,10 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
         if (!listed.count(ColumnKey(*entry))) joining.push_back(entry);
     }
     AddColumns(joining, made, columns);
+    // A better solution over these columns lies a whole multiple of their
+    // values' grain above the incumbent: the master's closing tests too
+    // must tell those values apart.
+    for (const AbaVariable* var : columns) master_.noteValue(var->obj());
     // Nothing is solved once the search's time is up.
     if (master_.timeUp()) return Exact::NotSolved;
     KLOG(INFO) << "Reduced-cost proof at the root: exact solve over " << columns.size() << " columns, " << what;
@@ -324,7 +337,10 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
     std::vector<int> all(columns.size());
     std::iota(all.begin(), all.end(), 0);
     std::unique_ptr<CbcModel> cbc;
-    if (static_cast<int>(all.size()) >= kReducedSolveFrom) {
+    // ReducedSolve closes within the relaxation's tolerances, coarser than
+    // Cbc's proof: not where even that proof is no proof.
+    const bool provable = SolverProofExact(master_.primalBound(), master_.valueGrain());
+    if (provable && static_cast<int>(all.size()) >= kReducedSolveFrom) {
         ReducedSolve reduced(*programme, 1.0, driver, all, start, 0, true, master.timeEnd());
         cbc = reduced.Solve().cbc;
     }
@@ -333,7 +349,10 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
         cbc = driver.SolveOver(all, start);
     }
     const SolveOutcome outcome = CoinStatus::Of(*cbc);
-    if (outcome == SolveOutcome::Infeasible) return Exact::NoSolution;
+    const auto proven = [this](Exact exact) {
+        return SolverProofExact(master_.primalBound(), master_.valueGrain()) ? exact : Exact::Unproven;
+    };
+    if (outcome == SolveOutcome::Infeasible) return proven(Exact::NoSolution);
     if (outcome != SolveOutcome::Optimal || !cbc->bestSolution()) return Exact::NotSolved;
     CycleList chosen;
     const std::vector<int>& solved = driver.Columns();
@@ -341,5 +360,5 @@ RootProof::Exact RootProof::SolveExactly(std::vector<const AbaVariable*> columns
         const auto& entry = programme->Cycles()[static_cast<std::size_t>(solved[static_cast<std::size_t>(i)])];
         if (entry && CoinValues::Chosen(cbc->bestSolution()[i])) chosen.push_back(entry);
     }
-    return node_.AdoptSolution(chosen, "reduced-cost proof") ? Exact::Solved : Exact::NotSolved;
+    return node_.AdoptSolution(chosen, "reduced-cost proof") ? proven(Exact::Solved) : Exact::NotSolved;
 }

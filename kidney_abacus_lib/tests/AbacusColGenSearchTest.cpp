@@ -387,33 +387,47 @@ struct ProofLimit {
 
 }  // namespace
 
-// The triangle of two-way exchanges of weight 2 (programme value 3 at one
-// half each, duals 1 per patient) and the three-way exchange, which no
+// The triangle of two-way exchanges of weight w (programme value 1.5 w at one
+// half each, duals w / 2 per patient) and the three-way exchange, which no
 // pricing brings in (reduced cost 0 or below): the heuristic over the
-// programme's columns finds 2, and only the proof's search for the columns
-// within reach of the bound finds the three-way exchange.
+// programme's columns finds w, and only the proof's search for the columns
+// within reach of the bound finds the three-way exchange.  With weights of
+// 2e13 a few units apart, Cbc's optimum over those columns proves nothing
+// (its tolerances are far coarser than a unit there), nor over weights of
+// no grain: the root branches from it however right it is; weights of 2e13
+// a whole 1e12 apart it tells apart.
 TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithinReach) {
     const struct {
         const char* name;
+        double twoWay;    // each one's weight
         double threeWay;  // its weight
         bool allIntegers;
         int64_t heuristicSecs;
         int limit;  // of the proof's columns
         bool closes;
     } cases[] = {
-        {"better solution found by the proof", 2.9, false, 180, 200000, true},
-        {"integral, better solution at reduced cost 0", 3.0, true, 180, 200000, true},
-        {"incumbent proven optimal", 1.9, false, 180, 200000, true},
-        {"too many columns within reach: branching", 2.9, false, 180, 4, false},
-        {"too many columns within reach, a solution meets the bound", 3.0, true, 180, 3, true},
-        {"heuristic off: branching", 2.9, false, 0, 200000, false},
+        {"better solution found by the proof", 2, 2.9, false, 180, 200000, true},
+        {"integral, better solution at reduced cost 0", 2, 3.0, true, 180, 200000, true},
+        {"incumbent proven optimal", 2, 1.9, false, 180, 200000, true},
+        {"too many columns within reach: branching", 2, 2.9, false, 180, 4, false},
+        {"too many columns within reach, a solution meets the bound", 2, 3.0, true, 180, 3, true},
+        {"heuristic off: branching", 2, 2.9, false, 0, 200000, false},
+        {"weights of 2e13 a whole 1e12 apart: better solution found by the proof", 2e13, 2.9e13, false, 180, 200000,
+         true},
+        {"weights of 2e13 a few units apart: better solution found, branching", 20000000000002.0, 20000000000005.0,
+         false, 180, 200000, false},
+        {"weights of 2e13 a few units apart: incumbent kept, branching", 20000000000005.0, 20000000000002.0, false, 180,
+         200000, false},
+        // No power of two or ten above their round-off divides them.
+        {"weights of 2e13 of no grain a few units apart: better solution found, branching",
+         20000000000002.0 + 1.0 / 3.0, 20000000000005.0 + 1.0 / 3.0, false, 180, 200000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ProofLimit limit(c.limit);
         HandMadeProgramme programme;
-        programme.strategy->seeds = {programme.Cycle({1000, 1001}, 2), programme.Cycle({1001, 1002}, 2),
-                                     programme.Cycle({1000, 1002}, 2)};
+        programme.strategy->seeds = {programme.Cycle({1000, 1001}, c.twoWay), programme.Cycle({1001, 1002}, c.twoWay),
+                                     programme.Cycle({1000, 1002}, c.twoWay)};
         programme.strategy->hidden = {programme.Cycle({1000, 1001, 1002}, c.threeWay)};
         programme.strategy->listsAbove = true;
         programme.context->maxHeuristicTimeSecs = c.heuristicSecs;
@@ -422,16 +436,16 @@ TEST(AbacusColGenSearchTest, TheRootIsClosedByReducedCostsWhenFewColumnsAreWithi
         ASSERT_EQ(master->optimize(), AbaMaster::Status::Optimal);
         EXPECT_EQ(master->rootClosed, c.closes);
         EXPECT_EQ(master->nSub() == 1, c.closes) << master->nSub() << " nodes";
-        const double best = std::max(2.0, c.threeWay);
-        EXPECT_NEAR(master->primalBound(), best, 1e-9);
+        // To the unit, however large.
+        EXPECT_EQ(master->primalBound(), std::max(c.twoWay, c.threeWay));
         ExpectSolutionOfPrimal(*master);
-        if (c.closes) {
-            // One search at the root, from the bound 3 less the incumbent's
-            // 2 (less the next integer, 3, for integral values, with a
-            // little room for round-off: the three-way exchange at reduced
-            // cost 0 is within reach).
+        if (c.heuristicSecs != 0) {
+            // One search at the root, from the bound 1.5 w less the
+            // incumbent's w (less the next integer, 3, for integral values,
+            // with a little room for round-off: the three-way exchange at
+            // reduced cost 0 is within reach).
             ASSERT_FALSE(programme.strategy->floors.empty());
-            EXPECT_NEAR(programme.strategy->floors.front(), c.allIntegers ? 0.0 : -1.0, 1e-4);
+            EXPECT_NEAR(programme.strategy->floors.front(), c.allIntegers ? 0.0 : -c.twoWay / 2, 1e-4 * c.twoWay);
             if (c.allIntegers) {
                 EXPECT_LT(programme.strategy->floors.front(), 0.0);
             }

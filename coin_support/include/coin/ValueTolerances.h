@@ -29,12 +29,33 @@
 
 // --- Objective values and bounds ---
 
-// Values of an objective that is not integral are equal within this,
-// relative to their size: far below any gap between two solutions' values,
-// far above the round-off of summing a solution's coefficients.  A node
-// whose bound lies within it of the best solution cannot beat it; a
-// script's value exceeds its limit only by more.
+// The solvers' proofs about an objective that is not integral (a linear
+// programme's value, the optimum Cbc reports) tell two values apart only
+// beyond this, relative to their size: far above the round-off of summing
+// a solution's coefficients.  A script's value exceeds its limit only by
+// more.
 inline constexpr Tolerance kValues(1e-9);
+
+// A solution's value is the sum of its columns' coefficients, summed in
+// the order its columns come: two sums of the same terms differ by their
+// round-off, far below this, relative to their size (a tenth of a unit of a
+// weight of 1e13, 50 units in the last place).
+inline constexpr Tolerance kValueRoundOff(1e-14);
+
+// Two solutions' values differ by 0 or by a whole multiple of the grain of
+// the objective's coefficients (ValueGrain), which kValues need not stay
+// below: weights of 1e13 a solution whose exchanges differ by age terms of a
+// few units lie 1e-13 apart.  A bound within ValueSlack of the best
+// solution's value cannot beat it: kValues, or less than half the grain
+// where that is finer, but never less than kValueRoundOff (coefficients of
+// no grain, 0, such as weights with an age factor of a third, are told
+// apart no more finely than that).  A solver's proof that no solution beats
+// a value is exact only where the grain leaves no value within kValues of
+// it (SolverProofExact); elsewhere it is a good solution, no proof.
+inline double ValueSlack(double value, double grain) {
+    return std::max(std::min(kValues.relative(value), grain / 2.0), kValueRoundOff.relative(value));
+}
+inline bool SolverProofExact(double value, double grain) { return kValues.relative(value) < grain / 2.0; }
 
 // What a linear programme's solver answers (a programme's value, a bound
 // from its duals about to be rounded down to an integer, Cbc's bound at its
