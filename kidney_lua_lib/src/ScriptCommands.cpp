@@ -15,6 +15,7 @@
 
 #include "frame/CommandGroups.h"
 #include "frame/EndingSignals.h"
+#include "frame/HeldPipeSignal.h"
 
 extern char** environ;
 
@@ -120,35 +121,24 @@ ssize_t ReadCommand(void* cookie, char* buffer, size_t size) {
     return got;
 }
 
-// All of data, or 0 with errno set.  SIGPIPE is blocked in this thread for
-// the write, and the one the write raised taken back before it is
-// unblocked (one already pending is left as it was).
+// All of data, or 0 with errno set.  A write to a command that has ended
+// fails with EPIPE (HeldPipeSignal).
 ssize_t WriteCommand(void* cookie, const char* data, size_t size) {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
     size_t written = 0;
-    while (written < size) {
-        const ssize_t n = write(EndOf(cookie), data + written, size - written);
-        if (n >= 0) {
-            written += static_cast<size_t>(n);
-        } else if (errno != EINTR) {
-            break;
+    {
+        HeldPipeSignal held;
+        while (written < size) {
+            const ssize_t n = write(EndOf(cookie), data + written, size - written);
+            if (n >= 0) {
+                written += static_cast<size_t>(n);
+            } else if (errno != EINTR) {
+                if (errno == EPIPE) held.Broken();
+                break;
+            }
         }
     }
-    const int error = errno;
-    if (written < size && error == EPIPE && !pendingBefore) {
-        const timespec none{};
-        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (written == size) return static_cast<ssize_t>(size);
+    const int error = errno;
     AwaitTheEndWhenExiting();
     errno = error;
     return 0;

@@ -17,26 +17,6 @@
 
 namespace {
 
-// The pool with each score s (a whole number times scale) replaced by one of
-// three, s mod 3 + 1, times scale: exchanges of the same size then often
-// differ in weight by their donors' age terms alone.
-std::string OfThreeScores(const std::string& pool, double scale) {
-    static const std::regex score("\"score\": ([-+.0-9e]+)");
-    std::string out;
-    auto from = pool.cbegin();
-    for (std::sregex_iterator m(pool.begin(), pool.end(), score), end; m != end; ++m) {
-        out.append(from, (*m)[1].first);
-        const auto s = static_cast<long long>(std::llround(std::stod((*m)[1].str()) / scale));
-        std::ostringstream value;
-        value.precision(17);
-        value << static_cast<double>(s % 3 + 1) * scale;
-        out += value.str();
-        from = (*m)[1].second;
-    }
-    out.append(from, pool.cend());
-    return out;
-}
-
 // Every criterion's value the same on both routes; the weights, whole
 // numbers of up to 1e13, to the unit.
 void ExpectSameToTheUnit(const Solved& expected, const Solved& actual) {
@@ -65,7 +45,7 @@ void ComparePool(int i, const std::vector<int>& seeds) {
     const int chainLimit = 2 + static_cast<int>(random() % 2);
     const double density = 0.1 + 0.15 * std::uniform_real_distribution<double>(0.0, 1.0)(random);
     const double scale = i % 2 == 0 ? 1e7 : 1e8;
-    const std::string pool = OfThreeScores(GeneratePool(pairs, altruists, density, random, scale), scale);
+    const std::string pool = ThreeScores(GeneratePool(pairs, altruists, density, random, scale), scale);
     const std::vector<std::string> args = {"-c",  std::to_string(cycleLimit), "-a", std::to_string(chainLimit), "-t",
                                            "json"};
     const Settings criteria = {{"optimal", "\"weight:size\""}};

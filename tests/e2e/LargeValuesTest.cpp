@@ -71,27 +71,6 @@ TEST(LargeValues, BranchAndPriceReachesTheEnumeratedOptimaOnScaledScores) {
     for (int i = 0; i < pools; ++i) ComparePool(i);
 }
 
-// The pool with each score s (a whole number times scale) replaced by one of
-// three: s mod 3 + 1, times scale.  Exchanges of the same size then often
-// differ in weight by their donors' age terms alone, a few hundred in a
-// weight of 1e10 or more.
-std::string ThreeScores(const std::string& pool, double scale) {
-    static const std::regex score("\"score\": ([-+.0-9e]+)");
-    std::string out;
-    auto from = pool.cbegin();
-    for (std::sregex_iterator m(pool.begin(), pool.end(), score), end; m != end; ++m) {
-        out.append(from, (*m)[1].first);
-        const auto s = static_cast<long long>(std::llround(std::stod((*m)[1].str()) / scale));
-        std::ostringstream value;
-        value.precision(17);
-        value << static_cast<double>(s % 3 + 1) * scale;
-        out += value.str();
-        from = (*m)[1].second;
-    }
-    out.append(from, pool.cend());
-    return out;
-}
-
 // Every criterion's optimum found by trying every set of disjoint exchanges
 // in the report's list of all cycles and chains, criterion after criterion
 // in the list's order (each maximised over the sets that reach the earlier

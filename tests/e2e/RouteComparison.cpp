@@ -54,6 +54,23 @@ std::string GeneratePool(int pairs, int altruists, double density, std::mt19937&
     return out.str();
 }
 
+std::string ThreeScores(const std::string& pool, double scale) {
+    static const std::regex score("\"score\": ([-+.0-9e]+)");
+    std::string out;
+    auto from = pool.cbegin();
+    for (std::sregex_iterator m(pool.begin(), pool.end(), score), end; m != end; ++m) {
+        out.append(from, (*m)[1].first);
+        const auto s = static_cast<long long>(std::llround(std::stod((*m)[1].str()) / scale));
+        std::ostringstream value;
+        value.precision(17);
+        value << static_cast<double>(s % 3 + 1) * scale;
+        out += value.str();
+        from = (*m)[1].second;
+    }
+    out.append(from, pool.cend());
+    return out;
+}
+
 Solved Solve(const std::string& pool, const Settings& settings, const std::vector<std::string>& args,
              const std::vector<std::pair<std::string, std::string>>& extraFiles, const std::string& poolFile,
              int seed) {

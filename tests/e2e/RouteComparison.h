@@ -22,6 +22,12 @@ extern const char* const kNoColumnGeneration;
 // scores 1 to 100 times scoreScale (the same draws whatever the scale).
 std::string GeneratePool(int pairs, int altruists, double density, std::mt19937& random, double scoreScale = 1.0);
 
+// The pool with each score s (a whole number times scale) replaced by one of
+// three: s mod 3 + 1, times scale.  Exchanges of the same size then often
+// differ in weight by their donors' age terms alone, a few hundred in a
+// weight of 1e10 or more.
+std::string ThreeScores(const std::string& pool, double scale);
+
 struct Solved {
     RunResult result;
     std::vector<std::pair<std::string, double>> bounds;  // "Bound for iteration NAME is B"

@@ -16,6 +16,8 @@
 #include <ctime>
 #include <mutex>
 
+#include "frame/HeldPipeSignal.h"
+
 std::string Log::FileName = "kidney_log.txt";
 int Log::CurrentLevel = static_cast<int>(LogLevel::INFO);
 
@@ -143,22 +145,9 @@ KeptPipe keptPipe;
 // Writes to a pipe with SIGPIPE held back: a reader that has gone is the
 // error EPIPE, never the end of the process.  0, or the errno.
 int WriteToPipe(int file, iovec* pieces, int count) noexcept {
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    sigset_t previous;
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+    HeldPipeSignal held;
     const int error = WriteWhole(file, pieces, count);
-    if (error == EPIPE && !alreadyPending) {
-        // Takes the signal this write raised, if any (none when ignored).
-        const timespec none{0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (error == EPIPE) held.Broken();
     return error;
 }
 
